@@ -1,0 +1,39 @@
+// How values read from a reply are turned into numbers, flags and times.
+// Each rule refuses a text by returning an empty optional.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace sms {
+
+// A local calendar date-time (the machine's wall clock), millisecond resolution.
+using LocalDateTime = std::chrono::local_time<std::chrono::milliseconds>;
+
+// Leading spaces, an optional sign, decimal digits and nothing after them, within the
+// 32-bit range; or up to eight hex digits after "$", "x", "X", "0x" or "0X".
+std::optional<std::int32_t> ParseInteger(std::string_view text);
+
+// The integer rule, with fallback for a text it refuses.
+std::int32_t ParseIntegerOr(std::string_view text, std::int32_t fallback);
+
+// A decimal number written with "." as XML Schema writes it, whatever the locale;
+// spaces around it, an optional sign and exponent, no grouping.
+std::optional<double> ParseFloat(std::string_view text);
+
+// A number (zero is false) or "true" / "false" in any letter case.
+std::optional<bool> ParseBoolean(std::string_view text);
+
+// XML Schema dateTime: the written time less its zone offset ("Z" or none is UTC),
+// turned into local time with the offset from UTC in force now.
+std::optional<LocalDateTime> ParseXsDateTime(std::string_view text);
+
+// The service stamps its messages on its own clock, 4 h 30 min ahead of the time
+// the client reads them as.
+inline constexpr std::chrono::minutes kServiceClockOffset{270};
+
+LocalDateTime FromServiceClock(LocalDateTime serviceTime);
+
+}  // namespace sms

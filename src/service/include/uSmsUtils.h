@@ -1,0 +1,121 @@
+// The SMS service client: TSendSmsWS and the types its operations exchange.
+// Plain C++, UTF-8 std::string throughout; no Qt.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ServiceConversions.h"
+
+namespace sms {
+
+// Where and how the service is reached. The program's values come from the build.
+struct ServiceSettings {
+  std::string endpointUrl;
+  std::string serviceNamespace;
+  std::string arraysNamespace;
+  std::chrono::milliseconds connectTimeout;
+  std::chrono::milliseconds replyTimeout;  // for the whole reply, from the first byte sent
+  std::size_t maxReplyBytes;
+};
+
+ServiceSettings BuiltInServiceSettings();
+
+// Told once per failed exchange, before the operation returns its failure value.
+using FailureNotice = std::function<void(const std::string& message)>;
+
+struct ServiceContext {
+  ServiceSettings settings;
+  FailureNotice failureNotice;
+};
+
+// Built-in settings; its notice writes the message to standard error.
+const ServiceContext& DefaultServiceContext();
+
+// The text of every failed exchange.
+inline constexpr char kExchangeFailureMessage[] = "خطا در ارتباط با سرويس دهنده";
+
+// An empty checked argument; what() is the Persian message in UTF-8.
+class ServiceArgumentError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+using ArrayOfString = std::vector<std::string>;
+using ArrayOfInteger = std::vector<std::int32_t>;
+
+// One listed message, fields in the order the service client declares them.
+struct TMessageInfoRec {
+  std::int32_t MessageId = 0;
+  std::int32_t UserId = 0;
+  double Tariff = 0.0;
+  std::string Content;
+  LocalDateTime ActionDateTime{};
+  std::int32_t MessageType = 0;
+  std::string Sender;
+  std::string Receiver;
+  bool Flash = false;
+  std::int32_t Pages = 0;
+  std::int32_t Lang = 0;
+  std::int32_t Status = 0;
+  std::string Title;
+  std::int32_t Count = 0;
+  std::int32_t Sent = 0;
+  std::string Description;
+  std::int32_t NotSent = 0;
+  bool MoneyIsRefunded = false;
+  bool IsRead = false;
+
+  friend bool operator==(const TMessageInfoRec&, const TMessageInfoRec&) = default;
+};
+
+using ArrayOfMessageInfoRec = std::vector<TMessageInfoRec>;
+
+// Codes of the names the service writes; ASCII case is ignored, -10 for no match.
+std::int32_t StrToMessageType(const std::string& text);
+std::int32_t StrToLang(const std::string& text);
+std::int32_t StrToMessageStatus(const std::string& text);
+
+// One static operation per service operation. Each runs one SOAP exchange; when it
+// fails, context.failureNotice is told and the operation returns its failure value.
+class TSendSmsWS {
+ public:
+  TSendSmsWS() = delete;
+
+  // Remaining credit; -1 wrong credentials, -2 inactive user; 0 on failure.
+  static double GetCredit(const std::string& userName, const std::string& password,
+                          const ServiceContext& context = DefaultServiceContext());
+
+  // Received messages whose read flag equals isRead; -1 on failure.
+  static std::int32_t GetInboxCount(const std::string& userName, const std::string& password,
+                                    bool isRead,
+                                    const ServiceContext& context = DefaultServiceContext());
+
+  // Result code (0 accepted); batchSmsId receives the batch's identifier. -1 on failure.
+  static std::int32_t SendBatchSms(const std::string& userName, const std::string& password,
+                                   const ArrayOfString& toNumbers, const std::string& fromNumber,
+                                   const std::string& messageContent, bool isFlash,
+                                   std::int32_t& batchSmsId,
+                                   const ServiceContext& context = DefaultServiceContext());
+
+  // Result code (0 delivered); when 0, numbers and deliveryStatus are resized and
+  // filled pairwise. -1 on a failure before the code was read.
+  static std::int32_t GetBatchDelivery(const std::string& userName, const std::string& password,
+                                       std::int32_t batchSmsId, ArrayOfString& numbers,
+                                       ArrayOfInteger& deliveryStatus, std::int32_t index,
+                                       std::int32_t count,
+                                       const ServiceContext& context = DefaultServiceContext());
+
+  // A page of the account's messages; messages is left alone when there are none.
+  static void GetMessages(const std::string& userName, const std::string& password,
+                          std::int32_t messageType, const ArrayOfString& fromNumbers,
+                          std::int32_t index, std::int32_t count, ArrayOfMessageInfoRec& messages,
+                          const ServiceContext& context = DefaultServiceContext());
+};
+
+}  // namespace sms

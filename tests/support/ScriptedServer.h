@@ -1,0 +1,79 @@
+// A loopback HTTP server for tests: it records every request's raw bytes and plays
+// canned reply bytes from a script, one step per request.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "uSmsUtils.h"
+
+namespace sms::testing {
+
+// One scripted answer. The bytes go out exactly as written, so a step can hold a
+// close-delimited reply, a chunked one or an interim "100 Continue" before the real one.
+struct ScriptStep {
+  std::string bytes;
+  bool answer = true;      // false: read the request and never write (timeout tests)
+  bool closeAfter = true;  // false: keep the connection and read a further request on it
+};
+
+// A server on 127.0.0.1 at an ephemeral port, running on its own thread. Each accepted
+// connection reads one whole request (head, then a Content-Length body), records it and
+// plays the next step of the script; the last step repeats.
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::vector<ScriptStep> script);
+  explicit ScriptedServer(std::vector<std::string> replies);  // each answered, then closed
+  ~ScriptedServer();                                           // closes every socket, joins
+
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  std::uint16_t Port() const;
+  std::string Url(const std::string& path = "/SendService.svc") const;  // http://127.0.0.1:PORT/...
+
+  std::vector<std::string> Requests() const;  // raw bytes per request, in arrival order
+  std::string LastRequestBody() const;        // "" when no request has arrived
+
+  // Waits until at least count requests have been recorded; false when time ran out.
+  bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+
+ private:
+  struct Engine;  // the Asio side, kept out of this header
+
+  std::size_t RecordAndCount(std::string request);  // the request's number, from 0
+  const ScriptStep& StepFor(std::size_t requestNumber) const;
+
+  const std::vector<ScriptStep> script_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable requestArrived_;
+  std::vector<std::string> requests_;
+  std::unique_ptr<Engine> engine_;
+  std::thread thread_;
+};
+
+// An HTTP/1.1 reply framed by Content-Length.
+std::string HttpReply(int status, const std::string& body,
+                      const std::string& contentType = "text/xml; charset=utf-8");
+
+// 200 with <s:Envelope xmlns:s="..."><s:Body>bodyContent</s:Body></s:Envelope>.
+std::string SoapReply(const std::string& bodyContent);
+
+// The envelope alone, for tests that frame it themselves.
+std::string SoapEnvelopeOf(const std::string& bodyContent);
+
+// The default namespaces of the service, the server's URL and short time limits.
+sms::ServiceSettings SettingsFor(const ScriptedServer& server,
+                                 std::chrono::milliseconds replyTimeout = std::chrono::seconds(5));
+
+// The part of a raw request after the blank line that ends its head.
+std::string BodyOf(const std::string& rawRequest);
+
+}  // namespace sms::testing

@@ -1,0 +1,43 @@
+// The codes of the names the service writes for a message's type, language and status.
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "AsciiText.h"
+#include "uSmsUtils.h"
+
+namespace sms {
+namespace {
+
+constexpr std::int32_t kUnknownName = -10;
+
+template <std::size_t N>
+std::int32_t CodeOf(const std::string& text,
+                    const std::array<std::pair<std::string_view, std::int32_t>, N>& names) {
+  for (const auto& [name, code] : names) {
+    if (EqualsIgnoringAsciiCase(text, name)) return code;
+  }
+  return kUnknownName;
+}
+
+constexpr std::array<std::pair<std::string_view, std::int32_t>, 3> kMessageTypes{{
+    {"In", 1}, {"Out", 2}, {"Schedule", 3},
+}};
+
+constexpr std::array<std::pair<std::string_view, std::int32_t>, 2> kLanguages{{
+    {"FA", 1}, {"EN", 2},
+}};
+
+// There is no status 5.
+constexpr std::array<std::pair<std::string_view, std::int32_t>, 9> kStatuses{{
+    {"Pending", 1}, {"Illegal", 2}, {"Sending", 3}, {"NotApproved", 4}, {"Canceled", 6},
+    {"Error", 7}, {"NoCredit", 8}, {"NotSent", 9}, {"WaitForSend", 10},
+}};
+
+}  // namespace
+
+std::int32_t StrToMessageType(const std::string& text) { return CodeOf(text, kMessageTypes); }
+std::int32_t StrToLang(const std::string& text) { return CodeOf(text, kLanguages); }
+std::int32_t StrToMessageStatus(const std::string& text) { return CodeOf(text, kStatuses); }
+
+}  // namespace sms

@@ -1,0 +1,9 @@
+#include "OperationSupport.h"
+
+namespace sms {
+
+void RequireArgument(const std::string& argument, const char* message) {
+  if (IsBlank(argument)) throw ServiceArgumentError(message);
+}
+
+}  // namespace sms

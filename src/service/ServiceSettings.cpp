@@ -1,0 +1,29 @@
+#include <iostream>
+
+#include "BuildSettings.h"
+#include "uSmsUtils.h"
+
+namespace sms {
+
+ServiceSettings BuiltInServiceSettings() {
+  using namespace std::chrono_literals;
+  return ServiceSettings{
+      .endpointUrl = SMS_SERVICE_URL,
+      .serviceNamespace = SMS_SERVICE_NAMESPACE,
+      .arraysNamespace = SMS_ARRAYS_NAMESPACE,
+      .connectTimeout = 10s,
+      .replyTimeout = 30s,
+      .maxReplyBytes = 64u * 1024u * 1024u,
+  };
+}
+
+const ServiceContext& DefaultServiceContext() {
+  // Immutable once built, so sharing it between calls shares no state.
+  static const ServiceContext context{
+      BuiltInServiceSettings(),
+      [](const std::string& message) { std::cerr << message << '\n'; },
+  };
+  return context;
+}
+
+}  // namespace sms

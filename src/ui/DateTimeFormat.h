@@ -1,0 +1,11 @@
+// A message's date-time as the user reads it: the locale's short date, a space and
+// its long time without the time zone; the time is left out at exactly midnight.
+// Digits are ASCII whatever the locale.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include "ServiceConversions.h"
+
+QString FormatDateTime(sms::LocalDateTime value, const QLocale& locale = QLocale());

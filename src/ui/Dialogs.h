@@ -1,0 +1,20 @@
+// The window's modal dialogs. The window is handed an implementation, so that the
+// program shows real boxes and tests answer them without a modal loop.
+#pragma once
+
+#include <QString>
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // The message box: no icon, the text unchanged, one "OK" button.
+  virtual void ShowMessage(const QString& text) = 0;
+
+  // The input box; returns the edited text untrimmed, or startText when cancelled.
+  virtual QString InputBox(const QString& caption, const QString& prompt,
+                           const QString& startText) = 0;
+
+  // The standard error box, for an error that escaped a click handler.
+  virtual void ShowError(const QString& text) = 0;
+};

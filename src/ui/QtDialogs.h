@@ -1,0 +1,19 @@
+// The real dialogs of the program, captioned with the application title.
+#pragma once
+
+#include <QString>
+
+#include "Dialogs.h"
+
+class QtDialogs final : public Dialogs {
+ public:
+  explicit QtDialogs(QString applicationTitle);
+
+  void ShowMessage(const QString& text) override;
+  QString InputBox(const QString& caption, const QString& prompt,
+                   const QString& startText) override;
+  void ShowError(const QString& text) override;
+
+ private:
+  QString applicationTitle_;
+};

@@ -1,0 +1,47 @@
+#include "Clock.h"
+
+#include <cstdio>
+
+namespace sandbox {
+
+ScaledClock::ScaledClock(double scale)
+    : scale_(scale),
+      startedAt_(std::chrono::system_clock::now()),
+      steadyStart_(std::chrono::steady_clock::now()) {}
+
+TimePoint ScaledClock::Now() const {
+  // Measured on the steady clock so that a change of the system time cannot run it backwards.
+  const std::chrono::duration<double> real = std::chrono::steady_clock::now() - steadyStart_;
+  const auto scaled = std::chrono::duration_cast<TimePoint::duration>(real * scale_);
+  return startedAt_ + scaled;
+}
+
+std::string ServiceDateTimeText(TimePoint utc) {
+  using namespace std::chrono;
+  const auto wall = time_point_cast<milliseconds>(utc + kServiceUtcOffset);
+  const auto day = floor<days>(wall);
+  const year_month_day date{day};
+  const hh_mm_ss time{wall - day};
+
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02lld", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
+                static_cast<long long>(time.seconds().count()));
+  std::string result = text;
+
+  long long millis = time.subseconds().count();
+  if (millis != 0) {
+    std::snprintf(text, sizeof text, ".%03lld", millis);
+    std::string fraction = text;
+    while (fraction.back() == '0') fraction.pop_back();
+    result += fraction;
+  }
+  return result;
+}
+
+std::chrono::sys_days ServiceDay(TimePoint utc) {
+  return std::chrono::floor<std::chrono::days>(utc + kServiceUtcOffset);
+}
+
+}  // namespace sandbox

@@ -1,0 +1,271 @@
+#include "SmsService.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sandbox {
+namespace {
+
+constexpr std::string_view kAutoReplyPrefix = "پاسخ خودکار: ";
+
+std::string AsciiLower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Index counts from 1; a start before 1 is read as 1 and a count below 1 gives nothing.
+template <typename Item>
+std::vector<Item> Page(std::vector<Item> items, std::int32_t index, std::int32_t count) {
+  const std::size_t first = static_cast<std::size_t>(std::max(index, 1) - 1);
+  if (count < 1 || first >= items.size()) return {};
+  const std::size_t last = std::min(items.size(), first + static_cast<std::size_t>(count));
+  return {std::make_move_iterator(items.begin() + first), std::make_move_iterator(items.begin() + last)};
+}
+
+MessageLang LangOf(const PartCount& parts) {
+  return parts.encoding == TextEncoding::Gsm7 ? MessageLang::EN : MessageLang::FA;
+}
+
+std::string JoinNumbers(const std::vector<std::string>& numbers) {
+  std::string joined;
+  for (const std::string& number : numbers) joined += (joined.empty() ? "" : ",") + number;
+  return joined;
+}
+
+}  // namespace
+
+SmsService::SmsService(AccountsFile accounts, const Clock& clock, ServiceOptions options)
+    : clock_(clock),
+      options_(options),
+      filteredWords_([&] {
+        std::vector<std::string> words;
+        for (const std::string& word : accounts.filteredWords) words.push_back(AsciiLower(word));
+        return words;
+      }()),
+      accounts_(std::move(accounts.accounts)) {
+  // Messages present at start arrived an hour apart, the last one an hour ago.
+  const TimePoint now = clock_.Now();
+  for (std::size_t account = 0; account < accounts_.size(); ++account) {
+    const auto& received = accounts_[account].received;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+      const auto hoursAgo = std::chrono::hours(static_cast<int>(received.size() - i));
+      received_.push_back({NextId(), account, received[i].sender, received[i].line, received[i].text,
+                           now - hoursAgo, received[i].isRead});
+    }
+  }
+}
+
+const Account* SmsService::Authenticate(const std::string& userName, const std::string& password,
+                                        std::size_t& index) const {
+  for (index = 0; index < accounts_.size(); ++index) {
+    const Account& account = accounts_[index];
+    if (account.userName == userName) return account.password == password ? &account : nullptr;
+  }
+  return nullptr;
+}
+
+double SmsService::GetCredit(const std::string& userName, const std::string& password) {
+  std::lock_guard lock(mutex_);
+  std::size_t index;
+  const Account* account = Authenticate(userName, password, index);
+  if (account == nullptr) return kCreditWrongCredentials;
+  if (account->state == AccountState::Inactive) return kCreditInactiveUser;
+  return account->credit;
+}
+
+std::int32_t SmsService::GetInboxCount(const std::string& userName, const std::string& password, bool isRead) {
+  std::lock_guard lock(mutex_);
+  std::size_t index;
+  if (Authenticate(userName, password, index) == nullptr) return kInboxWrongCredentials;
+  const TimePoint now = clock_.Now();
+  return static_cast<std::int32_t>(std::count_if(received_.begin(), received_.end(), [&](const Received& m) {
+    return m.account == index && m.arrivesAt <= now && m.isRead == isRead;
+  }));
+}
+
+bool SmsService::ContainsFilteredWord(const std::string& text) const {
+  const std::string lowered = AsciiLower(text);
+  return std::any_of(filteredWords_.begin(), filteredWords_.end(),
+                     [&](const std::string& word) { return lowered.find(word) != std::string::npos; });
+}
+
+std::int64_t SmsService::RecipientsSentOn(std::size_t account, std::chrono::sys_days day) const {
+  std::int64_t total = 0;
+  for (const auto& [id, batch] : batches_) {
+    if (batch.account == account && ServiceDay(batch.sentAt) == day) total += std::ssize(batch.recipients);
+  }
+  return total;
+}
+
+// The checks in the order the service makes them; the first that fails decides the code.
+SendResult SmsService::Refusal(const Account& account, std::size_t accountIndex, const BatchToSend& batch,
+                               const PartCount& parts, TimePoint now) const {
+  if (account.state != AccountState::Active) return SendResult::UserBlocked;
+  if (!account.webServiceEnabled) return SendResult::WebServiceDisabled;
+
+  const SenderLine* line = account.FindLine(batch.fromNumber);
+  if (line == nullptr) return SendResult::LineInactive;
+  if (line->kind == LineKind::Public) return SendResult::PublicLine;
+  if (!line->active) return SendResult::LineInactive;
+
+  if (batch.toNumbers.empty() || batch.toNumbers.size() > kMaxRecipients) return SendResult::RecipientCount;
+  if (batch.isFlash && !line->flash) return SendResult::NotSupported;
+  if (ContainsFilteredWord(batch.messageContent)) return SendResult::FilteredWord;
+
+  const auto recipients = std::ssize(batch.toNumbers);
+  if (RecipientsSentOn(accountIndex, ServiceDay(now)) + recipients > account.dailyLimit) {
+    return SendResult::DailyLimit;
+  }
+  if (static_cast<double>(recipients) * parts.parts * account.tariff > account.credit) {
+    return SendResult::NotEnoughCredit;
+  }
+  return SendResult::Accepted;
+}
+
+SendOutcome SmsService::SendBatchSms(const BatchToSend& batch) {
+  if (options_.maintenance) return {SendResult::Maintenance, 0};
+
+  std::lock_guard lock(mutex_);
+  std::size_t accountIndex;
+  const Account* found = Authenticate(batch.userName, batch.password, accountIndex);
+  if (found == nullptr) return {SendResult::WrongCredentials, 0};
+  Account& account = accounts_[accountIndex];
+
+  const TimePoint now = clock_.Now();
+  const PartCount parts = CountParts(batch.messageContent);
+  if (const SendResult refusal = Refusal(account, accountIndex, batch, parts, now);
+      refusal != SendResult::Accepted) {
+    return {refusal, 0};
+  }
+
+  const double cost = static_cast<double>(batch.toNumbers.size()) * parts.parts * account.tariff;
+  account.credit -= cost;
+  const bool held = std::any_of(batch.toNumbers.begin(), batch.toNumbers.end(), HoldsBatchInQueue);
+  const std::int32_t id = NextId();
+  const Batch& stored = batches_[id] = Batch{accountIndex, batch.fromNumber, batch.toNumbers, batch.messageContent,
+                                             batch.isFlash, parts, cost, now, held};
+  ScheduleAutoReplies(accountIndex, stored);
+  return {SendResult::Accepted, id};
+}
+
+std::int32_t SmsService::NextId() { return nextId_++; }
+
+// The auto-reply number answers each copy it receives once that copy reaches it.
+void SmsService::ScheduleAutoReplies(std::size_t account, const Batch& batch) {
+  for (const std::string& recipient : batch.recipients) {
+    if (recipient != kAutoReplyNumber) continue;
+    received_.push_back({NextId(), account, recipient, batch.line, std::string(kAutoReplyPrefix) + batch.content,
+                         batch.sentAt + kReachesHandsetAfter, false});
+  }
+}
+
+DeliveryReport SmsService::GetBatchDelivery(const std::string& userName, const std::string& password,
+                                            std::int32_t batchSmsId, std::int32_t index, std::int32_t count) {
+  std::lock_guard lock(mutex_);
+  std::size_t accountIndex;
+  const auto found = batches_.find(batchSmsId);
+  if (Authenticate(userName, password, accountIndex) == nullptr || found == batches_.end() ||
+      found->second.account != accountIndex) {
+    return {DeliveryResult::UnknownBatch, {}, {}};
+  }
+
+  const Batch& batch = found->second;
+  const auto sinceSending = clock_.Now() - batch.sentAt;
+  DeliveryReport report{ReportResult(batch.heldInQueue, sinceSending), {}, {}};
+  if (report.result != DeliveryResult::Done) return report;
+
+  report.numbers = Page(batch.recipients, index, count);
+  for (const std::string& number : report.numbers) report.states.push_back(RecipientState(number, sinceSending));
+  return report;
+}
+
+MessageRecord SmsService::OutRecord(std::int32_t batchId, const Batch& batch, TimePoint now) const {
+  const Account& account = accounts_[batch.account];
+  const auto sinceSending = now - batch.sentAt;
+
+  MessageRecord record;
+  record.messageId = batchId;
+  record.userId = account.userId;
+  record.tariff = batch.cost;
+  record.content = batch.content;
+  record.actionTime = batch.sentAt;
+  record.type = MessageType::Out;
+  record.sender = batch.line;
+  record.receiver = JoinNumbers(batch.recipients);
+  record.flash = batch.flash;
+  record.pages = batch.parts.parts;
+  record.lang = LangOf(batch.parts);
+  record.title = account.FindLine(batch.line)->title;
+  record.count = static_cast<std::int32_t>(batch.recipients.size());
+  for (const std::string& recipient : batch.recipients) {
+    const DeliveryState state = RecipientState(recipient, sinceSending);
+    record.sent += state == DeliveryState::Delivered ? 1 : 0;
+    record.notSent += IsFailure(state) ? 1 : 0;
+  }
+  if (ReportResult(batch.heldInQueue, sinceSending) == DeliveryResult::InOperatorQueue) {
+    record.status = MessageStatus::WaitForSend;
+  } else if (record.notSent == record.count) {
+    record.status = MessageStatus::NotSent;
+  }
+  record.isRead = true;
+  return record;
+}
+
+MessageRecord SmsService::InRecord(const Received& message) const {
+  const Account& account = accounts_[message.account];
+  const PartCount parts = CountParts(message.text);
+
+  MessageRecord record;
+  record.messageId = message.messageId;
+  record.userId = account.userId;
+  record.content = message.text;
+  record.actionTime = message.arrivesAt;
+  record.type = MessageType::In;
+  record.sender = message.sender;
+  record.receiver = message.line;
+  record.pages = parts.parts;
+  record.lang = LangOf(parts);
+  record.title = account.FindLine(message.line)->title;
+  record.sent = 1;
+  record.isRead = message.isRead;
+  return record;
+}
+
+std::vector<MessageRecord> SmsService::GetMessages(const MessageQuery& query) {
+  std::lock_guard lock(mutex_);
+  std::size_t accountIndex;
+  if (Authenticate(query.userName, query.password, accountIndex) == nullptr) return {};
+
+  const TimePoint now = clock_.Now();
+  const auto onAskedLine = [&](const std::string& line) {
+    return query.lines.empty() || std::find(query.lines.begin(), query.lines.end(), line) != query.lines.end();
+  };
+
+  std::vector<MessageRecord> records;
+  if (query.messageType == static_cast<std::int32_t>(MessageType::Out)) {
+    for (auto it = batches_.rbegin(); it != batches_.rend(); ++it) {
+      if (it->second.account == accountIndex && onAskedLine(it->second.line)) {
+        records.push_back(OutRecord(it->first, it->second, now));
+      }
+    }
+    return Page(std::move(records), query.index, query.count);
+  }
+  if (query.messageType != static_cast<std::int32_t>(MessageType::In)) return {};  // nothing is ever scheduled
+
+  std::vector<Received*> matching;
+  for (Received& message : received_) {
+    if (message.account == accountIndex && message.arrivesAt <= now && onAskedLine(message.line)) {
+      matching.push_back(&message);
+    }
+  }
+  std::stable_sort(matching.begin(), matching.end(),
+                   [](const Received* a, const Received* b) { return a->arrivesAt > b->arrivesAt; });
+  for (Received* message : Page(std::move(matching), query.index, query.count)) {
+    records.push_back(InRecord(*message));
+    message->isRead = true;
+  }
+  return records;
+}
+
+}  // namespace sandbox

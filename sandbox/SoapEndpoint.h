@@ -1,0 +1,43 @@
+// The service's single endpoint: turns one HTTP request into one HTTP answer,
+// without knowing anything about sockets.
+#pragma once
+
+#include <string>
+
+#include "SmsService.h"
+
+namespace sandbox {
+
+inline constexpr char kEndpointPath[] = "/SendService.svc";
+inline constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
+
+struct EndpointRequest {
+  std::string method;
+  std::string target;      // path and query
+  std::string host;        // the Host header, used for the address in the WSDL
+  std::string soapAction;  // the SOAPAction header, quotes included; empty when absent
+  std::string body;
+};
+
+struct EndpointAnswer {
+  int status = 200;
+  std::string contentType = "text/xml; charset=utf-8";
+  std::string body;
+  // What the request log shows; never a password.
+  std::string operation;
+  std::string userName;
+  std::string result;
+};
+
+class SoapEndpoint {
+ public:
+  explicit SoapEndpoint(SmsService& service);
+  EndpointAnswer Handle(const EndpointRequest& request) const;
+
+ private:
+  EndpointAnswer Soap(const EndpointRequest& request) const;
+
+  SmsService& service_;
+};
+
+}  // namespace sandbox

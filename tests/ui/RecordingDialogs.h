@@ -1,0 +1,42 @@
+// Dialogs that answer themselves: they record what the window showed, and where the
+// keyboard focus was when a message box opened.
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+#include "Dialogs.h"
+
+class RecordingDialogs final : public Dialogs {
+ public:
+  struct InputBoxCall {
+    QString caption;
+    QString prompt;
+    QString startText;
+  };
+
+  void ShowMessage(const QString& text) override {
+    messages << text;
+    focusAtMessage = QApplication::focusWidget();
+  }
+
+  QString InputBox(const QString& caption, const QString& prompt,
+                   const QString& startText) override {
+    inputBoxes.push_back({caption, prompt, startText});
+    return inputAnswer.value_or(startText);
+  }
+
+  void ShowError(const QString& text) override { errors << text; }
+
+  QStringList messages;
+  QStringList errors;
+  QList<InputBoxCall> inputBoxes;
+  QPointer<QWidget> focusAtMessage;
+  std::optional<QString> inputAnswer;  // empty: the user cancels
+};

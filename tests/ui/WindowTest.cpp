@@ -1,0 +1,436 @@
+// The window offscreen: its controls and their layout, keyboard order and focus, the
+// input checks of every action, the recipients list and the message length limit.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "ScriptedServer.h"
+#include "WindowHarness.h"
+
+namespace {
+
+const QString kLetter = QString::fromUtf8("س");
+const QString kEmoji = QString::fromUtf8("😀");  // one character, two UTF-16 units
+
+void Blank(WindowHarness& harness, const QString& input) {
+  if (input == "lbxToNumbers") {
+    harness.Recipients()->clear();
+  } else if (input == "lbxToNumbers:spaces") {
+    harness.Recipients()->clear();
+    harness.Recipients()->addItem(QStringLiteral("   "));
+  } else if (input == "memMessage") {
+    harness.Memo("memMessage")->setPlainText(QStringLiteral(" \t\n "));
+  } else {
+    harness.Edit(qPrintable(input))->setText(QStringLiteral("  "));
+  }
+}
+
+// Types text one character per key press, as a keyboard with these letters would.
+void Type(QWidget* widget, const QString& text) {
+  for (qsizetype at = 0; at < text.size();) {
+    const qsizetype length = text[at].isHighSurrogate() ? 2 : 1;
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(at, length),
+                        Qt::NoModifier);
+    at += length;
+  }
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    server_ = std::make_unique<sms::testing::ScriptedServer>(
+        std::vector<std::string>{sms::testing::HttpReply(500, "")});
+  }
+
+  void init() {
+    harness_ = std::make_unique<WindowHarness>(sms::testing::SettingsFor(*server_));
+    QVERIFY(harness_->Activate());
+  }
+
+  void cleanup() { harness_.reset(); }
+
+  void controlsSitWhereTheFormPlacesThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char* name, const char* className, QRect geometry,
+                        const char* text = "") {
+      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(className)
+                          << geometry << QString::fromUtf8(text);
+    };
+    row("pnlInfo", "QFrame", {0, 0, 695, 174});
+    row("pnlActions", "QFrame", {0, 174, 695, 378});
+    row("lblUserName", "QLabel", {606, 26, 46, 13}, "نام کاربري");
+    row("lblPassword", "QLabel", {606, 58, 45, 13}, "کلمه عبور");
+    row("lblSenderNumber", "QLabel", {606, 92, 73, 13}, "شماره فرستنده");
+    row("lblSmsId", "QLabel", {607, 135, 29, 13}, "SmsId");
+    row("lblMessage", "QLabel", {413, 25, 48, 13}, "متن پيامک");
+    row("lblToNumbers", "QLabel", {157, 21, 38, 13}, "گيرندگان");
+    row("edUserName", "QLineEdit", {479, 22, 121, 21});
+    row("edPassword", "QLineEdit", {479, 54, 121, 21});
+    row("edSenderNumber", "QLineEdit", {479, 88, 121, 21});
+    row("memMessage", "QPlainTextEdit", {216, 22, 193, 99});
+    row("chkFlash", "QCheckBox", {312, 128, 97, 17}, "ارسال فلش باشد");
+    row("lbxToNumbers", "QListWidget", {32, 20, 121, 101});
+    row("edSmsId", "QLineEdit", {540, 131, 63, 21});
+    row("btnAddNumber", "QToolButton", {8, 20, 23, 22}, "+");
+    row("btnDeleteNumber", "QToolButton", {8, 44, 23, 22}, "-");
+    row("Label1", "QLabel", {361, 11, 33, 16}, "نتيجه");
+    row("btnSendSMS", "QPushButton", {425, 27, 257, 25}, "SendSMS <- ارسال پيامک");
+    row("btnGetCredit", "QPushButton", {425, 59, 257, 25}, "GetCredit <- مانده اعتبار");
+    row("btnGetDelivery", "QPushButton", {425, 91, 257, 25}, "GetDelivery <- گرفتن وضعيت پيامک");
+    row("btnGetInboxCount", "QPushButton", {425, 123, 257, 25}, "GetInboxCount <- گرفتن تعداد پيامک هاي دريافتي");
+    row("btnGetMessages", "QPushButton", {425, 155, 257, 25}, "GetMessages <- گرفتن پيامهاي ارسالي و دريافتي");
+    row("memResult", "QPlainTextEdit", {8, 32, 387, 336});
+  }
+
+  void controlsSitWhereTheFormPlacesThem() {
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    auto* control = harness_->Find<QWidget>(qPrintable(name));
+    QVERIFY2(control, "no control of that name");
+    QVERIFY(control->inherits(qPrintable(className)));
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      // A label may widen to fit its text in the font that stands in for Tahoma.
+      QCOMPARE(label->pos(), geometry.topLeft());
+      QCOMPARE(label->height(), geometry.height());
+      QVERIFY(label->width() >= geometry.width());
+      QCOMPARE(label->text(), text);
+    } else {
+      QCOMPARE(control->geometry(), geometry);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      QCOMPARE(button->text(), text);
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      QCOMPARE(edit->text(), QString());
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+      QCOMPARE(memo->toPlainText(), QString());
+    }
+  }
+
+  void windowIsAFixedDialogWithOnlyACloseBox() {
+    TfrmMain& window = harness_->Window();
+    QCOMPARE(window.size(), QSize(695, 552));
+    QCOMPARE(window.minimumSize(), QSize(695, 552));
+    QCOMPARE(window.maximumSize(), QSize(695, 552));
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.windowTitle().contains(QStringLiteral("SMS")));
+    QVERIFY(window.windowTitle().contains(QStringLiteral("Sample")));
+  }
+
+  void fontsAreTahomaWithAPersianFallback() {
+    const QFont font = harness_->Window().font();
+    QCOMPARE(font.pixelSize(), 11);
+    QCOMPARE(font.families(), (QStringList{"Tahoma", "Noto Sans Arabic"}));
+    QCOMPARE(harness_->Edit("edUserName")->font().pixelSize(), 11);
+
+    const auto plus = harness_->Find<QToolButton>("btnAddNumber")->font();
+    QCOMPARE(plus.pixelSize(), 12);
+    QVERIFY(plus.bold());
+    const auto result = harness_->Find<QLabel>("Label1")->font();
+    QCOMPARE(result.pixelSize(), 13);
+    QVERIFY(result.bold());
+  }
+
+  void focusStartsInUserNameAndTabFollowsTheFormOrder() {
+    QCOMPARE(QApplication::focusWidget(), harness_->Edit("edUserName"));
+
+    const QStringList order{"edPassword",     "edSenderNumber",   "memMessage",
+                            "chkFlash",       "lbxToNumbers",     "edSmsId",
+                            "btnSendSMS",     "btnGetCredit",     "btnGetDelivery",
+                            "btnGetInboxCount", "btnGetMessages", "memResult",
+                            "edUserName"};
+    for (const QString& next : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("memResult"));
+  }
+
+  void enterPressesNoButtonFromAnEdit() {
+    for (auto* button : harness_->Window().findChildren<QPushButton*>()) {
+      QVERIFY(!button->autoDefault());
+      QVERIFY(!button->isDefault());
+    }
+    QTest::keyClick(harness_->Edit("edUserName"), Qt::Key_Return);
+    QTest::keyClick(harness_->Edit("edUserName"), Qt::Key_Escape);
+    QCOMPARE(harness_->dialogs.messages, QStringList());
+  }
+
+  void toolButtonsNeverTakeTheFocus() {
+    harness_->dialogs.inputAnswer = QStringLiteral("0912");
+    harness_->Click("btnAddNumber");
+    harness_->Click("btnDeleteNumber");
+    QCOMPARE(QApplication::focusWidget(), harness_->Edit("edUserName"));
+    QCOMPARE(harness_->Find<QToolButton>("btnAddNumber")->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(harness_->Find<QToolButton>("btnDeleteNumber")->focusPolicy(), Qt::NoFocus);
+  }
+
+  void editsHaveTheirReadingDirectionAndRoles() {
+    QCOMPARE(harness_->Edit("edPassword")->echoMode(), QLineEdit::Password);
+
+    auto* message = harness_->Memo("memMessage");
+    QCOMPARE(message->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(message->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    QVERIFY(message->document()->defaultTextOption().alignment().testFlag(Qt::AlignRight));
+    QCOMPARE(message->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+    auto* flash = harness_->Find<QCheckBox>("chkFlash");
+    QCOMPARE(flash->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(!flash->isChecked());
+
+    auto* result = harness_->Memo("memResult");
+    QVERIFY(result->isReadOnly());
+    QVERIFY(result->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QVERIFY(result->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+    QCOMPARE(result->layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(result->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(result->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(result->palette().color(QPalette::Base), QColor(0xD7, 0xE4, 0xF2));
+  }
+
+  void recipientsListHasThirteenPixelRowsAndOneSelection() {
+    auto* list = harness_->Recipients();
+    list->addItem(QStringLiteral("0912"));
+    list->addItem(QStringLiteral("0935"));
+    QCOMPARE(list->visualItemRect(list->item(0)).height(), 13);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(!list->isSortingEnabled());
+  }
+
+  // Each row blanks some inputs of an action whose other inputs are valid.
+  void inputChecksFocusThenTell_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("blanked");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("message");
+
+    const QString userName = QString::fromUtf8("نام کاربري را وارد نماييد");
+    const QString password = QString::fromUtf8("کلمه عبور را وارد نماييد");
+    const QString sender = QString::fromUtf8("شماره فرستنده را وارد نماييد");
+    const QString text = QString::fromUtf8("متن پيامک را وارد نماييد");
+    const QString recipients = QString::fromUtf8("گيرندگان را وارد نماييد");
+    const QString smsId = QString::fromUtf8("را وارد نماييد SmsId");
+
+    for (const char* button : {"btnGetCredit", "btnGetInboxCount", "btnSendSMS",
+                               "btnGetDelivery", "btnGetMessages"}) {
+      const QString b = QString::fromLatin1(button);
+      QTest::addRow("%s: user name", button) << b << QStringList{"edUserName"} << "edUserName"
+                                             << userName;
+      QTest::addRow("%s: password of spaces", button)
+          << b << QStringList{"edPassword"} << "edPassword" << password;
+      QTest::addRow("%s: everything blank", button)
+          << b
+          << QStringList{"edUserName", "edPassword", "edSenderNumber", "memMessage",
+                         "lbxToNumbers", "edSmsId"}
+          << "edUserName" << userName;
+    }
+    for (const char* button : {"btnSendSMS", "btnGetMessages"}) {
+      QTest::addRow("%s: sender number", button)
+          << QString::fromLatin1(button) << QStringList{"edSenderNumber"} << "edSenderNumber"
+          << sender;
+    }
+    QTest::newRow("btnSendSMS: sender checked before the text")
+        << "btnSendSMS" << QStringList{"edSenderNumber", "memMessage"} << "edSenderNumber"
+        << sender;
+    QTest::newRow("btnSendSMS: message text") << "btnSendSMS" << QStringList{"memMessage"}
+                                              << "memMessage" << text;
+    QTest::newRow("btnSendSMS: text checked before the recipients")
+        << "btnSendSMS" << QStringList{"memMessage", "lbxToNumbers"} << "memMessage" << text;
+    QTest::newRow("btnSendSMS: no recipients") << "btnSendSMS" << QStringList{"lbxToNumbers"}
+                                               << "lbxToNumbers" << recipients;
+    QTest::newRow("btnSendSMS: a single row of spaces")
+        << "btnSendSMS" << QStringList{"lbxToNumbers:spaces"} << "lbxToNumbers" << recipients;
+    QTest::newRow("btnGetDelivery: SmsId") << "btnGetDelivery" << QStringList{"edSmsId"}
+                                           << "edSmsId" << smsId;
+    QTest::newRow("btnGetDelivery: password checked before SmsId")
+        << "btnGetDelivery" << QStringList{"edPassword", "edSmsId"} << "edPassword" << password;
+  }
+
+  void inputChecksFocusThenTell() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, blanked);
+    QFETCH(QString, focused);
+    QFETCH(QString, message);
+
+    harness_->FillValidInputs();
+    for (const QString& input : blanked) {
+      Blank(*harness_, input);
+    }
+    harness_->Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
+    const auto requestsBefore = server_->Requests().size();
+
+    harness_->Click(qPrintable(button));
+
+    QCOMPARE(harness_->dialogs.messages, QStringList{message});
+    QVERIFY(harness_->dialogs.focusAtMessage);
+    QCOMPARE(harness_->dialogs.focusAtMessage->objectName(), focused);
+    if (auto* edit = qobject_cast<QLineEdit*>(harness_->dialogs.focusAtMessage.data())) {
+      QCOMPARE(edit->selectedText(), edit->text());
+    }
+    QCOMPARE(harness_->Result(), QStringLiteral("earlier result"));
+    QCOMPARE(server_->Requests().size(), requestsBefore);
+    QCOMPARE(harness_->dialogs.errors, QStringList());
+  }
+
+  void addNumberKeepsTheTextAsTyped_data() {
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("spaces kept") << std::optional<QString>("  0912  ") << QStringList{"0912", "  0912  "};
+    QTest::newRow("only spaces added too") << std::optional<QString>("   ") << QStringList{"0912", "   "};
+    QTest::newRow("duplicate added") << std::optional<QString>("0912") << QStringList{"0912", "0912"};
+    QTest::newRow("cancel adds nothing") << std::optional<QString>() << QStringList{"0912"};
+    QTest::newRow("empty text adds nothing") << std::optional<QString>("") << QStringList{"0912"};
+  }
+
+  void addNumberKeepsTheTextAsTyped() {
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QStringList, rows);
+
+    harness_->Recipients()->addItem(QStringLiteral("0912"));
+    harness_->dialogs.inputAnswer = answer;
+    harness_->Click("btnAddNumber");
+
+    QCOMPARE(harness_->dialogs.inputBoxes.size(), 1);
+    const auto& box = harness_->dialogs.inputBoxes.front();
+    QCOMPARE(box.caption, QString::fromUtf8("شماره را وارد نماييد"));
+    QCOMPARE(box.prompt, QString::fromUtf8("شماره گيرنده"));
+    QCOMPARE(box.startText, QString());
+    QStringList shown;
+    for (int row = 0; row < harness_->Recipients()->count(); ++row) {
+      shown << harness_->Recipients()->item(row)->text();
+    }
+    QCOMPARE(shown, rows);
+  }
+
+  void deleteNumberRemovesTheSelectedRowOnly_data() {
+    QTest::addColumn<int>("selectedRow");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("middle row") << 1 << QStringList{"a", "c"};
+    QTest::newRow("last row") << 2 << QStringList{"a", "b"};
+    QTest::newRow("no selection changes nothing") << -1 << QStringList{"a", "b", "c"};
+  }
+
+  void deleteNumberRemovesTheSelectedRowOnly() {
+    QFETCH(int, selectedRow);
+    QFETCH(QStringList, rows);
+
+    auto* list = harness_->Recipients();
+    list->addItems({"a", "b", "c"});
+    if (selectedRow >= 0) {
+      list->item(selectedRow)->setSelected(true);
+    }
+    harness_->Click("btnDeleteNumber");
+
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row) {
+      shown << list->item(row)->text();
+    }
+    QCOMPARE(shown, rows);
+  }
+
+  void messageTakesAtMost500TypedCharacters_data() {
+    QTest::addColumn<QString>("character");
+    QTest::newRow("Latin") << "a";
+    QTest::newRow("Persian") << kLetter;
+    QTest::newRow("outside the basic plane") << kEmoji;
+  }
+
+  void messageTakesAtMost500TypedCharacters() {
+    QFETCH(QString, character);
+    auto* message = harness_->Memo("memMessage");
+    message->setFocus();
+    Type(message, character.repeated(499));
+    QCOMPARE(message->toPlainText(), character.repeated(499));
+
+    Type(message, character.repeated(2));
+    QCOMPARE(message->toPlainText(), character.repeated(500));
+    QTest::keyClick(message, Qt::Key_Return);
+    QCOMPARE(message->toPlainText(), character.repeated(500));
+
+    QTest::keyClick(message, Qt::Key_Backspace);
+    QTest::keyClick(message, Qt::Key_Return);
+    QCOMPARE(message->toPlainText(), character.repeated(499) + u'\n');
+    Type(message, character);
+    QCOMPARE(message->toPlainText(), character.repeated(499) + u'\n');
+  }
+
+  void pasteIsCutToFit_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("fits whole") << "ab" << "cd" << "abcd";
+    QTest::newRow("cut at the limit") << QString(490, u'a') << kLetter.repeated(20)
+                                      << QString(490, u'a') + kLetter.repeated(10);
+    QTest::newRow("full edit takes nothing") << QString(500, u'a') << "x" << QString(500, u'a');
+    QTest::newRow("surrogate pairs count once") << QString(498, u'a') << kEmoji.repeated(3)
+                                                << QString(498, u'a') + kEmoji.repeated(2);
+    QTest::newRow("a pair is never split") << QString(499, u'a') << kEmoji + kEmoji
+                                           << QString(499, u'a') + kEmoji;
+  }
+
+  void pasteIsCutToFit() {
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    auto* message = harness_->Memo("memMessage");
+    message->setPlainText(before);
+    message->setFocus();
+    message->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(pasted);
+
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(message->toPlainText(), after);
+  }
+
+  void pasteReplacingASelectionCountsWhatItReplaces() {
+    auto* message = harness_->Memo("memMessage");
+    message->setPlainText(QString(500, u'a'));
+    message->setFocus();
+    message->selectAll();
+    QGuiApplication::clipboard()->setText(kLetter.repeated(600));
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(message->toPlainText(), kLetter.repeated(500));
+  }
+
+  void inputMethodTextIsCutToFit() {
+    auto* message = harness_->Memo("memMessage");
+    message->setPlainText(QString(499, u'a'));
+    message->setFocus();
+    message->moveCursor(QTextCursor::End);
+    QInputMethodEvent composed;
+    composed.setCommitString(kLetter + kLetter);
+    QApplication::sendEvent(message, &composed);
+    QCOMPARE(message->toPlainText(), QString(499, u'a') + kLetter);
+  }
+
+ private:
+  std::unique_ptr<sms::testing::ScriptedServer> server_;
+  std::unique_ptr<WindowHarness> harness_;
+};
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"

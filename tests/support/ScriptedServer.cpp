@@ -118,6 +118,7 @@ struct ScriptedServer::Engine {
   void Accept() {
     acceptor_.async_accept([this](error_code error, tcp::socket socket) {
       if (error) return;  // the acceptor was closed
+      server_.CountConnection();
       connections_.remove_if([](const std::weak_ptr<Connection>& c) { return c.expired(); });
       auto connection = std::make_shared<Connection>(server_, std::move(socket));
       connections_.push_back(connection);
@@ -183,6 +184,16 @@ std::vector<std::string> ScriptedServer::Requests() const {
 std::string ScriptedServer::LastRequestBody() const {
   const std::lock_guard lock(mutex_);
   return requests_.empty() ? std::string() : BodyOf(requests_.back());
+}
+
+std::size_t ScriptedServer::ConnectionCount() const {
+  const std::lock_guard lock(mutex_);
+  return connections_;
+}
+
+void ScriptedServer::CountConnection() {
+  const std::lock_guard lock(mutex_);
+  ++connections_;
 }
 
 bool ScriptedServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {

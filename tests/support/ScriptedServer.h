@@ -41,6 +41,7 @@ class ScriptedServer {
 
   std::vector<std::string> Requests() const;  // raw bytes per request, in arrival order
   std::string LastRequestBody() const;        // "" when no request has arrived
+  std::size_t ConnectionCount() const;        // connections accepted so far
 
   // Waits until at least count requests have been recorded; false when time ran out.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
@@ -49,12 +50,14 @@ class ScriptedServer {
   struct Engine;  // the Asio side, kept out of this header
 
   std::size_t RecordAndCount(std::string request);  // the request's number, from 0
+  void CountConnection();
   const ScriptStep& StepFor(std::size_t requestNumber) const;
 
   const std::vector<ScriptStep> script_;
   mutable std::mutex mutex_;
   mutable std::condition_variable requestArrived_;
   std::vector<std::string> requests_;
+  std::size_t connections_ = 0;
   std::unique_ptr<Engine> engine_;
   std::thread thread_;
 };

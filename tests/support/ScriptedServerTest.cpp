@@ -64,6 +64,7 @@ TEST(ScriptedServer, PlaysOneStepPerConnectionAndRepeatsTheLast) {
     EXPECT_EQ(client.ReadToEnd(), expected);
   }
   EXPECT_EQ(server.Requests().size(), 3u);
+  EXPECT_EQ(server.ConnectionCount(), 3u);
 }
 
 TEST(ScriptedServer, KeepsTheConnectionForAFurtherRequestWhenAsked) {
@@ -73,6 +74,7 @@ TEST(ScriptedServer, KeepsTheConnectionForAFurtherRequestWhenAsked) {
   EXPECT_EQ(client.ReadExactly(3), "one");
   client.Send(kRequest);
   EXPECT_EQ(client.ReadToEnd(), "two");
+  EXPECT_EQ(server.ConnectionCount(), 1u);
 }
 
 TEST(ScriptedServer, ShutsDownPromptlyWhileAStepHoldsAClientWaiting) {

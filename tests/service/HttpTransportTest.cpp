@@ -1,0 +1,255 @@
+// The HTTP exchange against a real loopback server: the exact request, reply framing,
+// statuses, time and size limits.
+#include "HttpTransport.h"
+
+#include <gtest/gtest.h>
+
+#include "ExchangeFailure.h"
+#include "ServiceFixtures.h"
+#include "SoapEnvelope.h"
+#include "SoapExchange.h"
+
+namespace sms {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HttpReply;
+using testing::ScriptedServer;
+using testing::ScriptStep;
+using testing::SettingsFor;
+using testing::SoapEnvelopeOf;
+
+const SoapRequest kCreditRequest{"GetCredit",
+                                 {TextParameter("userName", "u1"), TextParameter("password", "p1")}};
+
+TEST(HttpTransport, SendsExactlyTheRequestHeadThenTheBody) {
+  ScriptedServer server(std::vector<std::string>{HttpReply(200, "<ok/>")});
+  const ServiceSettings settings = SettingsFor(server);
+  const std::string body = EnvelopeText(kCreditRequest, settings);
+
+  EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), body), "<ok/>");
+
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0],
+            "POST /SendService.svc HTTP/1.0\r\n"
+            "Connection: keep-alive\r\n"
+            "Content-Type: text/xml;charset=UTF-8\r\n"
+            "Content-Length: " + std::to_string(body.size()) + "\r\n"
+            "SOAPAction: \"http://tempuri.org/ISendService/GetCredit\"\r\n"
+            "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"
+            "Accept: text/html, */*\r\n"
+            "User-Agent: smsdesk/" SMSDESK_VERSION "\r\n"
+            "\r\n" + body);
+  EXPECT_EQ(UserAgent(), "smsdesk/" SMSDESK_VERSION);
+}
+
+TEST(HttpTransport, WritesThePathAndQueryExactlyAsInTheUrl) {
+  ScriptedServer server(std::vector<std::string>{HttpReply(200, "<ok/>")});
+  ServiceSettings settings = SettingsFor(server);
+  settings.endpointUrl = server.Url("/svc/SendService.svc?wsdl&a=%20b");
+  PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].substr(0, server.Requests()[0].find("\r\n")),
+            "POST /svc/SendService.svc?wsdl&a=%20b HTTP/1.0");
+}
+
+struct UrlCase {
+  const char* name;
+  friend void PrintTo(const UrlCase& c, std::ostream* out) { *out << c.name; }
+  std::string url;
+  std::string host;
+  std::uint16_t port;
+  std::string target;
+  std::string hostHeader;
+};
+
+class EndpointUrls : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(EndpointUrls, GiveHostPortTargetAndHostHeader) {
+  const EndpointAddress address = ParseEndpointUrl(GetParam().url);
+  EXPECT_EQ(address.host, GetParam().host);
+  EXPECT_EQ(address.port, GetParam().port);
+  EXPECT_EQ(address.target, GetParam().target);
+  EXPECT_EQ(HostHeaderOf(address), GetParam().hostHeader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndpointUrls,
+    ::testing::Values(
+        UrlCase{"LoopbackWithPort", "http://127.0.0.1:8731/SendService.svc", "127.0.0.1", 8731,
+                "/SendService.svc", "127.0.0.1:8731"},
+        UrlCase{"DefaultPortLeftOut", "http://sms.example/SendService.svc", "sms.example", 80,
+                "/SendService.svc", "sms.example"},
+        UrlCase{"Port80WrittenOut", "http://sms.example:80/SendService.svc", "sms.example", 80,
+                "/SendService.svc", "sms.example"},
+        UrlCase{"QueryKept", "http://h:8080/a/SendService.svc?x=1", "h", 8080,
+                "/a/SendService.svc?x=1", "h:8080"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EndpointUrls, RefuseWhatIsNotPlainHttp) {
+  EXPECT_THROW(ParseEndpointUrl("https://sms.example/SendService.svc"), ExchangeFailure);
+  EXPECT_THROW(ParseEndpointUrl("sms.example/SendService.svc"), ExchangeFailure);
+  EXPECT_THROW(ParseEndpointUrl("http://sms.example:99999/SendService.svc"), ExchangeFailure);
+  EXPECT_THROW(ParseEndpointUrl(""), ExchangeFailure);
+}
+
+const std::string kBody = SoapEnvelopeOf("<r><v>ok</v></r>");
+
+struct FramingCase {
+  const char* name;
+  friend void PrintTo(const FramingCase& c, std::ostream* out) { *out << c.name; }
+  std::vector<ScriptStep> script;
+  std::string expectedBody;
+};
+
+class ReplyFraming : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(ReplyFraming, GivesTheBodyBytes) {
+  ScriptedServer server(GetParam().script);
+  const ServiceSettings settings = SettingsFor(server);
+  EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"),
+            GetParam().expectedBody);
+}
+
+std::string Chunked(const std::vector<std::string>& chunks) {
+  std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (const std::string& chunk : chunks) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zX", chunk.size());
+    out += size + std::string("\r\n") + chunk + "\r\n";
+  }
+  return out + "0\r\n\r\n";
+}
+
+const std::string kLongChunk(300, 'z');  // a size written with letters in hex (12C)
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplyFraming,
+    ::testing::Values(
+        FramingCase{"ContentLength", {{HttpReply(200, kBody)}}, kBody},
+        FramingCase{"ContinueThenOk",
+                    {{"HTTP/1.1 100 Continue\r\n\r\n" + HttpReply(200, kBody)}}, kBody},
+        FramingCase{"TwoContinuesThenOk",
+                    {{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n" +
+                      HttpReply(200, kBody)}},
+                    kBody},
+        FramingCase{"CloseDelimited", {{"HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kBody}},
+                    kBody},
+        FramingCase{"CloseDelimitedHttp11",
+                    {{"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" + kBody}},
+                    kBody},
+        FramingCase{"Chunked", {{Chunked({kBody.substr(0, 10), kBody.substr(10, 7), kBody.substr(17)})}},
+                    kBody},
+        FramingCase{"ChunkSizeInHexLetters", {{Chunked({kLongChunk, "!"})}}, kLongChunk + "!"},
+        FramingCase{"LowerCaseHeaderNames",
+                    {{"HTTP/1.1 200 OK\r\ncontent-type: text/xml\r\ncontent-length: " +
+                      std::to_string(kBody.size()) + "\r\n\r\n" + kBody}},
+                    kBody},
+        FramingCase{"ServerKeepsTheConnectionOpen", {{HttpReply(200, kBody), true, false}}, kBody},
+        FramingCase{"Accepted202", {{HttpReply(202, kBody)}}, kBody},
+        FramingCase{"Status299", {{HttpReply(299, kBody)}}, kBody},
+        FramingCase{"HeaderCharsetIgnored", {{HttpReply(200, kBody, "text/plain; charset=iso-8859-6")}},
+                    kBody}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+  const char* name;
+  friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+  std::vector<ScriptStep> script;
+  std::chrono::milliseconds replyTimeout = 5s;
+  std::size_t maxReplyBytes = 64 * 1024 * 1024;
+};
+
+class FailedExchanges : public ::testing::TestWithParam<FailureCase> {};
+
+// Each failure is reported once, after exactly one request: nothing is retried or followed.
+TEST_P(FailedExchanges, FailAfterOneRequest) {
+  ScriptedServer server(GetParam().script);
+  ServiceSettings settings = SettingsFor(server, GetParam().replyTimeout);
+  settings.maxReplyBytes = GetParam().maxReplyBytes;
+  EXPECT_THROW(SoapExchange(kCreditRequest, settings), ExchangeFailure);
+  EXPECT_TRUE(server.WaitForRequests(1, 5s));
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+const std::string kFault =
+    SoapEnvelopeOf(R"(<s:Fault><faultcode>s:Client</faultcode><faultstring xml:lang="en-US">bad</faultstring></s:Fault>)");
+const std::string kBigBody = SoapEnvelopeOf("<r><v>" + std::string(5000, '1') + "</v></r>");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedExchanges,
+    ::testing::Values(
+        FailureCase{"ServerErrorWithFault", {{HttpReply(500, kFault)}}},
+        FailureCase{"NotFound", {{HttpReply(404, kBody)}}},
+        FailureCase{"RedirectNotFollowed",
+                    {{"HTTP/1.1 302 Found\r\nLocation: /SendService.svc\r\nContent-Length: 0\r\n\r\n"},
+                     {HttpReply(200, kBody)}}},
+        FailureCase{"Status300", {{HttpReply(300, kBody)}}},
+        FailureCase{"SwitchingProtocols", {{"HTTP/1.1 101 Switching Protocols\r\n\r\n"}}},
+        FailureCase{"NoContent", {{"HTTP/1.1 204 No Content\r\n\r\n"}}},
+        FailureCase{"ZeroLength", {{HttpReply(200, "")}}},
+        FailureCase{"NotXml", {{HttpReply(200, "credit=12")}}},
+        FailureCase{"NotHttp", {{"SSH-2.0-OpenSSH\r\n\r\n"}}},
+        FailureCase{"ClosedWithoutReply", {{""}}},
+        FailureCase{"BodyCutShort",
+                    {{"HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n" + kBody.substr(0, 20)}}},
+        FailureCase{"SilentServer", {{"", false}}, 300ms},
+        FailureCase{"HeadThenSilence", {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<s:", false}}, 300ms},
+        FailureCase{"LongerThanTheCap", {{HttpReply(200, kBigBody)}}, 5s, 1000},
+        FailureCase{"ChunkedLongerThanTheCap", {{Chunked({kBigBody.substr(0, 600), kBigBody.substr(600)})}},
+                    5s, 1000},
+        FailureCase{"CloseDelimitedLongerThanTheCap",
+                    {{"HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kBigBody}}, 5s, 1000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpTransport, FailsWhenTheConnectionIsRefused) {
+  std::string url;
+  {
+    ScriptedServer closed(std::vector<std::string>{""});
+    url = closed.Url();
+  }  // the port is free again and nothing listens on it
+  ServiceSettings settings{};
+  settings.endpointUrl = url;
+  settings.serviceNamespace = "http://tempuri.org/";
+  settings.connectTimeout = 5s;
+  settings.replyTimeout = 5s;
+  settings.maxReplyBytes = 1024;
+  EXPECT_THROW(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"), ExchangeFailure);
+}
+
+TEST(HttpTransport, IgnoresProxyEnvironmentVariables) {
+  ScriptedServer proxy(std::vector<std::string>{HttpReply(200, "<from-proxy/>")});
+  ScriptedServer service(std::vector<std::string>{HttpReply(200, "<from-service/>")});
+  const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.Port());
+  const testing::ScopedEnvironmentVariable lower("http_proxy", proxyUrl);
+  const testing::ScopedEnvironmentVariable upper("HTTP_PROXY", proxyUrl);
+  const testing::ScopedEnvironmentVariable all("all_proxy", proxyUrl);
+  const testing::ScopedEnvironmentVariable none("no_proxy", "");
+
+  const ServiceSettings settings = SettingsFor(service);
+  EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"), "<from-service/>");
+  EXPECT_TRUE(proxy.Requests().empty());
+}
+
+TEST(SoapExchange, PostsTheEnvelopeAndParsesTheReply) {
+  ScriptedServer server(std::vector<std::string>{HttpReply(200, kBody)});
+  const ServiceSettings settings = SettingsFor(server);
+  const ReplyDocument reply = SoapExchange(kCreditRequest, settings);
+  EXPECT_EQ(ValueAt(reply, {0, 0}), "ok");
+  EXPECT_EQ(server.LastRequestBody(), EnvelopeText(kCreditRequest, settings));
+  EXPECT_NE(server.Requests()[0].find("SOAPAction: \"http://tempuri.org/ISendService/GetCredit\"\r\n"),
+            std::string::npos);
+}
+
+TEST(SoapExchange, UsesANewConnectionForEveryExchange) {
+  // The server would read a second request on the first connection; the client must not send one.
+  ScriptedServer server({ScriptStep{HttpReply(200, kBody), true, false}});
+  const ServiceSettings settings = SettingsFor(server);
+  EXPECT_EQ(ValueAt(SoapExchange(kCreditRequest, settings), {0, 0}), "ok");
+  EXPECT_EQ(ValueAt(SoapExchange(kCreditRequest, settings), {0, 0}), "ok");
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.ConnectionCount(), 2u);
+}
+
+}  // namespace
+}  // namespace sms

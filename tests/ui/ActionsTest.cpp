@@ -1,0 +1,424 @@
+// The window's actions end to end: real clicks, the real service layer, and a
+// scripted loopback server in place of the service.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "ScriptedServer.h"
+#include "WindowHarness.h"
+
+using sms::testing::HttpReply;
+using sms::testing::ScriptedServer;
+using sms::testing::SettingsFor;
+using sms::testing::SoapReply;
+
+namespace {
+
+const QString kFailure = QString::fromUtf8("خطا در ارتباط با سرويس دهنده");
+const QString kHyphens = QString::fromUtf8("----------------------------------");
+const std::string kArrays = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+
+QByteArray Bytes(const std::string& reply) { return QByteArray::fromStdString(reply); }
+
+std::string Response(const std::string& operation, const std::string& children) {
+  return SoapReply("<" + operation + "Response xmlns=\"http://tempuri.org/\">" + children +
+                   "</" + operation + "Response>");
+}
+
+std::string Result(const std::string& operation, const std::string& value) {
+  return Response(operation,
+                  "<" + operation + "Result>" + value + "</" + operation + "Result>");
+}
+
+std::string StringArray(const std::string& name, const std::vector<std::string>& items,
+                        const std::string& itemTag = "a:string") {
+  std::string xml = "<" + name + " xmlns:a=\"" + kArrays + "\">";
+  for (const auto& item : items) {
+    xml += "<" + itemTag + ">" + item + "</" + itemTag + ">";
+  }
+  return xml + "</" + name + ">";
+}
+
+std::string DeliveryReply(const std::string& code, const std::vector<std::string>& numbers,
+                          const std::vector<std::string>& states) {
+  return Response("GetBatchDelivery", "<GetBatchDeliveryResult>" + code +
+                                          "</GetBatchDeliveryResult>" +
+                                          StringArray("numbers", numbers) +
+                                          StringArray("deliveryStatus", states, "a:int"));
+}
+
+// The members of one listed message, by name; the service writes them in name order.
+using Members = std::map<std::string, std::optional<std::string>>;  // nullopt: i:nil
+
+Members SampleMessage() {
+  return {{"ActionDateTime", "2016-05-30T11:34:22.123"},
+          {"Content", "سلام"},
+          {"Count", "1"},
+          {"Description", std::nullopt},
+          {"Flash", "false"},
+          {"IsRead", "true"},
+          {"Lang", "FA"},
+          {"MessageId", "1001"},
+          {"MessageType", "Out"},
+          {"MoneyIsRefunded", "false"},
+          {"NotSent", "0"},
+          {"Pages", "1"},
+          {"Receiver", "09120000001"},
+          {"Sender", "30001"},
+          {"Sent", "1"},
+          {"Status", "Pending"},
+          {"Tariff", "12.5"},
+          {"Title", "line"},
+          {"UserId", "7"}};
+}
+
+Members With(Members members, const std::string& name, std::optional<std::string> value) {
+  members[name] = std::move(value);
+  return members;
+}
+
+std::string MessagesReply(const std::vector<Members>& messages) {
+  std::string xml =
+      "<GetMessagesResult xmlns:a=\"http://schemas.datacontract.org/2004/07/SendService\" "
+      "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">";
+  for (const auto& message : messages) {
+    xml += "<a:MessageInfo>";
+    for (const auto& [name, value] : message) {
+      xml += value ? "<a:" + name + ">" + *value + "</a:" + name + ">"
+                   : "<a:" + name + " i:nil=\"true\"/>";
+    }
+    xml += "</a:MessageInfo>";
+  }
+  return Response("GetMessages", xml + "</GetMessagesResult>");
+}
+
+// One action against a server that plays the given reply.
+struct Action {
+  explicit Action(const QByteArray& reply)
+      : server(std::vector<std::string>{reply.toStdString()}), harness(SettingsFor(server)) {
+    harness.FillValidInputs();
+  }
+
+  std::string RequestBody() const { return server.LastRequestBody(); }
+
+  ScriptedServer server;
+  WindowHarness harness;
+};
+
+}  // namespace
+
+class ActionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // decimal comma
+    // Message times are read against the local offset now in force: pin it to UTC.
+    qputenv("TZ", "UTC");
+    tzset();
+  }
+
+  void credit_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("failed");
+
+    const QString remaining = QString::fromUtf8("مانده اعتبار : ");
+    const QString unit = QString::fromUtf8(" پيامک");
+    QTest::newRow("wrong credentials") << Bytes(Result("GetCredit", "-1"))
+                                       << QString::fromUtf8("نام کاربري يا کلمه عبور اشتباه مي باشد") << false;
+    QTest::newRow("inactive user") << Bytes(Result("GetCredit", "-2"))
+                                   << QString::fromUtf8("کاربر شما فعال نمي باشد") << false;
+    QTest::newRow("credit in the locale's format") << Bytes(Result("GetCredit", "1234.5"))
+                                                   << remaining + "1234,5" + unit << false;
+    QTest::newRow("negative credit other than a code") << Bytes(Result("GetCredit", "-1.5"))
+                                                       << remaining + "-1,5" + unit << false;
+    QTest::newRow("large credit in scientific form") << Bytes(Result("GetCredit", "1E+15"))
+                                                     << remaining + "1E15" + unit << false;
+    QTest::newRow("a credit of 0 from the service") << Bytes(Result("GetCredit", "0"))
+                                                    << remaining + "0" + unit << false;
+    QTest::newRow("HTTP 500: failure, not a credit of 0") << Bytes(HttpReply(500, "fault"))
+                                                          << kFailure << true;
+    QTest::newRow("empty result element: failure") << Bytes(Result("GetCredit", ""))
+                                                   << kFailure << true;
+  }
+
+  void credit() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QFETCH(bool, failed);
+    Action action(reply);
+    action.harness.Click("btnGetCredit");
+
+    QCOMPARE(action.harness.Result(), shown);
+    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
+    QCOMPARE(action.harness.dialogs.errors, QStringList());
+  }
+
+  void inbox_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("count") << Bytes(Result("GetInboxCount", "3")) << "3" << false;
+    QTest::newRow("none") << Bytes(Result("GetInboxCount", "0")) << "0" << false;
+    QTest::newRow("wrong credentials") << Bytes(Result("GetInboxCount", "-1"))
+                                       << QString::fromUtf8("نام کاربري يا کلمه عبور اشتباه مي باشد") << false;
+    QTest::newRow("HTTP 500: failure, not wrong credentials") << Bytes(HttpReply(500, ""))
+                                                              << kFailure << true;
+    QTest::newRow("non-numeric count: failure") << Bytes(Result("GetInboxCount", "abc"))
+                                                << kFailure << true;
+  }
+
+  void inbox() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QFETCH(bool, failed);
+    Action action(reply);
+    action.harness.Click("btnGetInboxCount");
+
+    QCOMPARE(action.harness.Result(), shown);
+    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
+    QVERIFY(action.RequestBody().find("<isRead>true</isRead>") != std::string::npos);
+  }
+
+  void accountQueriesSendTheCredentialsUntrimmed() {
+    Action action(Bytes(Result("GetCredit", "5")));
+    action.harness.Edit("edUserName")->setText(QStringLiteral(" u1 "));
+    action.harness.Edit("edPassword")->setText(QString::fromUtf8("رمز "));
+    action.harness.Click("btnGetCredit");
+    QVERIFY(action.RequestBody().find("<userName> u1 </userName><password>رمز </password>") !=
+            std::string::npos);
+  }
+
+  void send_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("failed");
+    const auto reply = [](const char* code, const char* id) {
+      return Bytes(Response("SendBatchSms", std::string("<SendBatchSmsResult>") + code +
+                                                "</SendBatchSmsResult><batchSmsId>" + id +
+                                                "</batchSmsId>"));
+    };
+    QTest::newRow("success shows the batch id") << reply("0", "987")
+                                                << QString::fromUtf8("ارسال با موفقيت انجام شد") + "\nSmsId = 987"
+                                                << false;
+    QTest::newRow("recipient limit") << reply("5", "0") << QString::fromUtf8("تعداد گيرندگان حداکثر 100 شماره مي باشد")
+                                     << false;
+    QTest::newRow("unlisted code 12 leaves the area empty") << reply("12", "0") << ""
+                                                             << false;
+    QTest::newRow("HTTP 500") << Bytes(HttpReply(500, "")) << kFailure << true;
+  }
+
+  void send() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QFETCH(bool, failed);
+    Action action(reply);
+    action.harness.Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
+    action.harness.Click("btnSendSMS");
+
+    QCOMPARE(action.harness.Result(), shown);
+    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
+  }
+
+  void sendPassesEveryRowAndTheWholeMessage() {
+    Action action(Bytes(Response(
+        "SendBatchSms", "<SendBatchSmsResult>0</SendBatchSmsResult><batchSmsId>1</batchSmsId>")));
+    auto* recipients = action.harness.Recipients();
+    recipients->clear();
+    recipients->addItems({"0912", "   "});
+    const QString persian = QString::fromUtf8("سلام دنيا ").repeated(60);
+    auto* message = action.harness.Memo("memMessage");
+    message->clear();
+    message->setFocus();
+    QGuiApplication::clipboard()->setText(persian);
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(message->toPlainText(), persian.left(500));
+    QTest::mouseClick(action.harness.Find<QCheckBox>("chkFlash"), Qt::LeftButton);
+
+    action.harness.Click("btnSendSMS");
+
+    const std::string expected = StringArray("toNumbers", {"0912", "   "}) + "<messageContent>" +
+                                 persian.left(500).toStdString() +
+                                 "</messageContent><isFlash>true</isFlash><batchSmsId/>";
+    QVERIFY2(action.RequestBody().find(expected) != std::string::npos,
+             action.RequestBody().c_str());
+    QCOMPARE(action.harness.dialogs.messages, QStringList());
+  }
+
+  void smsIdRefusedByTheIntegerRule_data() {
+    QTest::addColumn<QString>("smsId");
+    QTest::newRow("letters after digits") << "12a";
+    QTest::newRow("trailing space") << "15 ";
+  }
+
+  void smsIdRefusedByTheIntegerRule() {
+    QFETCH(QString, smsId);
+    Action action(Bytes(DeliveryReply("0", {}, {})));
+    action.harness.Edit("edSmsId")->setText(smsId);
+    action.harness.Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
+    action.harness.Click("btnGetDelivery");
+
+    QCOMPARE(action.harness.dialogs.errors,
+             QStringList{"'" + smsId + "' is not a valid integer value."});
+    QCOMPARE(action.harness.dialogs.messages, QStringList());
+    QCOMPARE(action.harness.Result(), QString());
+    QVERIFY(action.server.Requests().empty());
+  }
+
+  void smsIdWithALeadingSpaceAsksForThatBatch() {
+    Action action(Bytes(DeliveryReply("0", {}, {})));
+    action.harness.Edit("edSmsId")->setText(QStringLiteral(" 15"));
+    action.harness.Click("btnGetDelivery");
+    QVERIFY2(action.RequestBody().find("<batchSmsId>15</batchSmsId><numbers/><deliveryStatus/>"
+                                       "<index>1</index><count>10</count>") != std::string::npos,
+             action.RequestBody().c_str());
+    QCOMPARE(action.harness.dialogs.errors, QStringList());
+  }
+
+  void delivery_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("failed");
+
+    const QString done = QString::fromUtf8("گزارش وضعيت تحويل انجام شد");
+    const QString number = QString::fromUtf8("شماره = ");
+    const QString state = QString::fromUtf8(", وضعيت = ");
+    QTest::newRow("two rows") << Bytes(DeliveryReply("0", {"0912", "0935"}, {"1", "2"}))
+                              << done + "\n" + kHyphens + "\n" + number + "0912" + state +
+                                     QString::fromUtf8("رسيده به گوشي") + "\n" + number + "0935" +
+                                     state + QString::fromUtf8("نرسيده به گوشي") + "\n\n"
+                              << false;
+    QTest::newRow("no rows") << Bytes(DeliveryReply("0", {}, {}))
+                             << done + "\n" + kHyphens + "\n\n" << false;
+    QTest::newRow("non-numeric state has no text")
+        << Bytes(DeliveryReply("0", {"0912"}, {"x"}))
+        << done + "\n" + kHyphens + "\n" + number + "0912" + state + "\n\n" << false;
+    QTest::newRow("unknown batch") << Bytes(DeliveryReply("-2", {"0912"}, {"1"}))
+                                   << QString::fromUtf8("پيام با اين کد وجود ندارد (SmsId نامعتبر است)") + "\n" + kHyphens + "\n"
+                                   << false;
+    QTest::newRow("HTTP 500 before the code") << Bytes(HttpReply(500, ""))
+                                              << kFailure + "\n" + kHyphens + "\n" << true;
+    QTest::newRow("lists broken off: the failure alone")
+        << Bytes(DeliveryReply("0", {"0912", "0935"}, {"1"})) << kFailure << true;
+  }
+
+  void delivery() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QFETCH(bool, failed);
+    Action action(reply);
+    action.harness.Click("btnGetDelivery");
+
+    QCOMPARE(action.harness.Result(), shown);
+    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
+  }
+
+  void twoMessagesGiveTwoNumberedBlocks() {
+    const Members second = With(With(SampleMessage(), "MessageId", "1002"), "Content", "hi");
+    Action action(Bytes(MessagesReply({SampleMessage(), second})));
+    action.harness.Click("btnGetMessages");
+
+    const QString firstBlock = QString::fromUtf8(
+        "--------------------(1)--------------------\n"
+        "MessageId = 1001\n"
+        "UserId = 7\n"
+        "Tariff = 12,5\n"
+        "Content = سلام\n"
+        "ActionDateTime = 30.05.16 07:04:22\n"
+        "MessageType = 2\n"
+        "Sender = 30001\n"
+        "Receiver = 09120000001\n"
+        "Flash = 0\n"
+        "Pages = 1\n"
+        "Lang = 1\n"
+        "Status = 1\n"
+        "Title = line\n"
+        "Count = 1\n"
+        "Sent = 1\n"
+        "Description = \n"
+        "NotSent = 0\n"
+        "MoneyIsRefunded = 0\n"
+        "IsRead = -1\n");
+    QString secondBlock = firstBlock;
+    secondBlock.replace(QStringLiteral("(1)"), QStringLiteral("(2)"))
+        .replace(QStringLiteral("MessageId = 1001"), QStringLiteral("MessageId = 1002"))
+        .replace(QString::fromUtf8("Content = سلام"), QStringLiteral("Content = hi"));
+
+    QCOMPARE(action.harness.Result(), firstBlock + "\n" + secondBlock + "\n");
+    QCOMPARE(action.harness.dialogs.messages, QStringList());
+  }
+
+  void messageFields_data() {
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("flash true") << "Flash" << "true" << "Flash = -1";
+    QTest::newRow("read false") << "IsRead" << "false" << "IsRead = 0";
+    QTest::newRow("refunded true") << "MoneyIsRefunded" << "1" << "MoneyIsRefunded = -1";
+    QTest::newRow("unknown status name") << "Status" << "Sent" << "Status = -10";
+    QTest::newRow("language in lower case") << "Lang" << "fa" << "Lang = 1";
+    QTest::newRow("empty description") << "Description" << "" << "Description = ";
+    QTest::newRow("description") << "Description" << "note" << "Description = note";
+    QTest::newRow("midnight shows the date only") << "ActionDateTime" << "2016-05-30T04:30:00"
+                                                  << "ActionDateTime = 30.05.16";
+    QTest::newRow("tariff in scientific form") << "Tariff" << "1.5E-07" << "Tariff = 1,5E-7";
+  }
+
+  void messageFields() {
+    QFETCH(QString, member);
+    QFETCH(QString, value);
+    QFETCH(QString, line);
+    Action action(
+        Bytes(MessagesReply({With(SampleMessage(), member.toStdString(), value.toStdString())})));
+    action.harness.Click("btnGetMessages");
+
+    const QStringList lines = action.harness.Result().split(u'\n');
+    QVERIFY2(lines.contains(line), qPrintable(action.harness.Result()));
+    QCOMPARE(action.harness.dialogs.messages, QStringList());
+  }
+
+  void messageListFailures_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("no messages leave the area empty") << Bytes(MessagesReply({})) << ""
+                                                      << false;
+    QTest::newRow("HTTP 500") << Bytes(HttpReply(500, "")) << kFailure << true;
+    QTest::newRow("broken second record: the failure alone")
+        << Bytes(MessagesReply({SampleMessage(), With(SampleMessage(), "Pages", "2.0")}))
+        << kFailure << true;
+  }
+
+  void messageListFailures() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QFETCH(bool, failed);
+    Action action(reply);
+    action.harness.Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
+    action.harness.Click("btnGetMessages");
+
+    QCOMPARE(action.harness.Result(), shown);
+    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
+  }
+
+  void messageListAsksForTheSenderLine() {
+    Action action(Bytes(MessagesReply({})));
+    action.harness.Click("btnGetMessages");
+    const std::string expected = "<messageType>2</messageType>" +
+                                 StringArray("fromNumbers", {"30001"}) +
+                                 "<index>1</index><count>10</count>";
+    QVERIFY2(action.RequestBody().find(expected) != std::string::npos,
+             action.RequestBody().c_str());
+  }
+};
+
+QTEST_MAIN(ActionsTest)
+#include "ActionsTest.moc"

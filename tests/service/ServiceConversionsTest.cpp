@@ -106,26 +106,35 @@ struct CommaDecimalPoint : std::numpunct<char> {
   char do_decimal_point() const override { return ','; }
 };
 
-// A locale whose decimal separator is "," must not change how replies are read.
-TEST(FloatRule, ReadsAFullStopWhateverTheLocale) {
-  const std::locale previousGlobal =
-      std::locale::global(std::locale(std::locale::classic(), new CommaDecimalPoint));
-  const std::string previousC = std::setlocale(LC_ALL, nullptr);
-  bool commaCLocale = false;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "fa_IR.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name) != nullptr && *std::localeconv()->decimal_point == ',') {
-      commaCLocale = true;
-      break;
-    }
-  }
-
+void ExpectFullStopReadings() {
   EXPECT_EQ(ParseFloat("1234.5"), 1234.5);
   EXPECT_EQ(ParseFloat("1.5E-7"), 1.5e-7);
   EXPECT_EQ(ParseFloat("12,5"), std::nullopt);
+}
 
-  std::setlocale(LC_ALL, previousC.c_str());
-  std::locale::global(previousGlobal);
-  if (!commaCLocale) GTEST_SKIP() << "no C locale with a decimal comma is installed; checked the C++ one";
+// A user whose decimal separator is "," must still read the service's numbers.
+TEST(FloatRule, ReadsAFullStopWhateverTheGlobalCppLocale) {
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new CommaDecimalPoint));
+  ExpectFullStopReadings();
+  std::locale::global(previous);
+}
+
+TEST(FloatRule, ReadsAFullStopWhateverTheCLocale) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  bool commaLocale = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "fa_IR.UTF-8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr && *std::localeconv()->decimal_point == ',') {
+      commaLocale = true;
+      break;
+    }
+  }
+  if (!commaLocale) {
+    std::setlocale(LC_ALL, previous.c_str());
+    GTEST_SKIP() << "no C locale with a decimal comma is installed";
+  }
+  ExpectFullStopReadings();
+  std::setlocale(LC_ALL, previous.c_str());
 }
 
 using BooleanCase = ConversionCase<bool>;

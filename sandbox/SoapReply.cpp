@@ -1,6 +1,7 @@
 #include "SoapReply.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "Clock.h"
 #include "Namespaces.h"
@@ -97,9 +98,15 @@ std::string EscapeXml(std::string_view text) {
 }
 
 std::string DoubleText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  // Plain digits in the everyday range, as the service writes them; an exponent only beyond it.
+  const double magnitude = std::fabs(value);
+  const bool plain = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e15);
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value,
+                                    plain ? std::chars_format::fixed : std::chars_format::scientific);
+  std::string written(text, result.ptr);
+  if (const auto e = written.find('e'); e != std::string::npos) written[e] = 'E';
+  return written;
 }
 
 std::string CreditReply(double credit) {

@@ -26,7 +26,8 @@ std::string FaultReply(std::string_view faultString);
 // because a parser would otherwise fold CR LF into LF.
 std::string EscapeXml(std::string_view text);
 
-// Doubles in the shortest form that reads back the same, with "." whatever the locale.
+// Doubles in the shortest form that reads back the same, with "." whatever the locale:
+// 1234.5, 100000, 1E+15.
 std::string DoubleText(double value);
 
 }  // namespace sandbox

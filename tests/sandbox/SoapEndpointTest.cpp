@@ -1,0 +1,251 @@
+#include "SoapEndpoint.h"
+#include "SoapReply.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ManualClock.h"
+#include "WireHelpers.h"
+
+namespace sandbox {
+namespace {
+
+using namespace testing;
+
+constexpr char kAccounts[] =
+    "account u1\npassword p1\nuser-id 7\ncredit 1234.5\ntariff 12.5\n"
+    "line 30001 private active flash خط اصلی\n"
+    "received 0912 30001 read a<b & c\n";
+
+constexpr char kArrays[] = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+constexpr char kTempuri[] = "http://tempuri.org/";
+
+class SoapEndpointTest : public ::testing::Test {
+ protected:
+  SoapEndpointTest() : service_(ParseAccounts(kAccounts), clock_), endpoint_(service_) {}
+
+  EndpointAnswer Post(std::string_view operation, std::string_view parameters) {
+    return endpoint_.Handle({"POST", "/SendService.svc", "127.0.0.1:8731",
+                             "\"http://tempuri.org/ISendService/" + std::string(operation) + "\"",
+                             ClientEnvelope(operation, parameters)});
+  }
+
+  // Asserts a successful answer and parses it.
+  XmlDocument Reply(const EndpointAnswer& answer) {
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(answer.contentType, "text/xml; charset=utf-8");
+    XmlDocument document = ParseXml(answer.body);
+    EXPECT_NE(document, nullptr) << answer.body;
+    return document;
+  }
+
+  std::int32_t SendOne(std::string_view to) {
+    const auto reply = Reply(Post("SendBatchSms",
+                                  "<userName>u1</userName><password>p1</password><fromNumber>30001</fromNumber>"
+                                  "<toNumbers xmlns:a=\"" + std::string(kArrays) + "\"><a:string>" + std::string(to) +
+                                      "</a:string></toNumbers><messageContent>hi</messageContent>"
+                                      "<isFlash>false</isFlash><batchSmsId/>"));
+    return std::stoi(TextAt(reply.get(), {0, 1}));
+  }
+
+  ManualClock clock_;
+  SmsService service_;
+  SoapEndpoint endpoint_;
+};
+
+TEST_F(SoapEndpointTest, CreditReplyIsTheResponseElementWithItsResultFirst) {
+  const EndpointAnswer answer = Post("GetCredit", "<userName>u1</userName><password>p1</password>");
+  const auto reply = Reply(answer);
+  EXPECT_EQ(answer.body.find("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"), 0u);
+  const xmlNode* response = NodeAt(reply.get(), {0});
+  EXPECT_EQ(LocalName(response), "GetCreditResponse");
+  EXPECT_EQ(NamespaceOf(response), kTempuri);
+  EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 0})), "GetCreditResult");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0}), "1234.5");
+  EXPECT_EQ(answer.operation, "GetCredit");
+  EXPECT_EQ(answer.userName, "u1");
+  EXPECT_EQ(answer.result, "1234.5");
+}
+
+TEST_F(SoapEndpointTest, WrongCredentialsAreAnswersNotFaults) {
+  const auto credit = Reply(Post("GetCredit", "<userName>u1</userName><password>nope</password>"));
+  EXPECT_EQ(TextAt(credit.get(), {0, 0}), "-1");
+  const auto inbox =
+      Reply(Post("GetInboxCount", "<userName></userName><password></password><isRead>true</isRead>"));
+  EXPECT_EQ(TextAt(inbox.get(), {0, 0}), "-1");
+}
+
+TEST_F(SoapEndpointTest, SendReplyCarriesResultThenBatchId) {
+  const std::int32_t id = SendOne("0912");
+  EXPECT_GT(id, 0);
+  const auto credit = Reply(Post("GetCredit", "<userName>u1</userName><password>p1</password>"));
+  EXPECT_EQ(TextAt(credit.get(), {0, 0}), "1222");
+}
+
+TEST_F(SoapEndpointTest, DeliveryReplyCarriesNumbersAsStringsAndStatesAsInts) {
+  const std::int32_t id = SendOne("09000000007");
+  clock_.Advance(std::chrono::minutes(2));
+  const auto reply = Reply(Post("GetBatchDelivery",
+                                "<userName>u1</userName><password>p1</password><batchSmsId>" + std::to_string(id) +
+                                    "</batchSmsId><numbers/><deliveryStatus/><index>1</index><count>10</count>"));
+  EXPECT_EQ(TextAt(reply.get(), {0, 0}), "0");
+  ASSERT_EQ(CountAt(reply.get(), {0, 1}), 1);
+  EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 1})), "numbers");
+  EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 1, 0})), "string");
+  EXPECT_EQ(NamespaceOf(NodeAt(reply.get(), {0, 1, 0})), kArrays);
+  EXPECT_EQ(TextAt(reply.get(), {0, 1, 0}), "09000000007");
+  EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 2, 0})), "int");
+  EXPECT_EQ(NamespaceOf(NodeAt(reply.get(), {0, 2, 0})), kArrays);
+  EXPECT_EQ(TextAt(reply.get(), {0, 2, 0}), "7");
+}
+
+TEST_F(SoapEndpointTest, DeliveryReplyForAnUnknownBatchHasEmptyLists) {
+  const auto reply = Reply(Post("GetBatchDelivery",
+                                "<userName>u1</userName><password>p1</password><batchSmsId>5</batchSmsId>"
+                                "<numbers/><deliveryStatus/><index>1</index><count>10</count>"));
+  EXPECT_EQ(TextAt(reply.get(), {0, 0}), "-2");
+  EXPECT_EQ(CountAt(reply.get(), {0, 1}), 0);
+  EXPECT_EQ(CountAt(reply.get(), {0, 2}), 0);
+}
+
+TEST_F(SoapEndpointTest, MessageHasItsNineteenMembersInAlphabeticalOrder) {
+  const auto reply = Reply(Post("GetMessages",
+                                "<userName>u1</userName><password>p1</password><messageType>1</messageType>"
+                                "<fromNumbers xmlns:a=\"" + std::string(kArrays) +
+                                    "\"><a:string>30001</a:string></fromNumbers><index>1</index><count>10</count>"));
+  ASSERT_EQ(CountAt(reply.get(), {0, 0}), 1);
+  const xmlNode* message = NodeAt(reply.get(), {0, 0, 0});
+  EXPECT_EQ(LocalName(message), "MessageInfo");
+  EXPECT_EQ(NamespaceOf(message), "http://schemas.datacontract.org/2004/07/SendService");
+
+  const std::vector<std::string> names = {"ActionDateTime", "Content", "Count",    "Description", "Flash",
+                                          "IsRead",         "Lang",    "MessageId", "MessageType", "MoneyIsRefunded",
+                                          "NotSent",        "Pages",   "Receiver", "Sender",      "Sent",
+                                          "Status",         "Tariff",  "Title",    "UserId"};
+  ASSERT_EQ(CountAt(reply.get(), {0, 0, 0}), 19);
+  for (int k = 0; k < 19; ++k) EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 0, 0, k})), names[k]) << k;
+
+  // The seeded message arrived an hour before the clock's 11:34:22 on the wall clock.
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 0}), "2016-05-30T10:34:22");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 1}), "a<b & c");
+  EXPECT_EQ(CountAt(reply.get(), {0, 0, 0, 3}), 0);
+  EXPECT_NE(xmlGetNsProp(NodeAt(reply.get(), {0, 0, 0, 3}), BAD_CAST "nil",
+                         BAD_CAST "http://www.w3.org/2001/XMLSchema-instance"),
+            nullptr);
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 5}), "true");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 6}), "EN");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 8}), "In");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 12}), "30001");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 13}), "0912");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 15}), "Pending");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 17}), "خط اصلی");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 18}), "7");
+}
+
+TEST_F(SoapEndpointTest, CarriageReturnsInTextSurviveTheReply) {
+  service_.SendBatchSms({"u1", "p1", "30001", {"0912"}, "line one\r\nline two", false});
+  const auto reply = Reply(Post("GetMessages",
+                                "<userName>u1</userName><password>p1</password><messageType>2</messageType>"
+                                "<fromNumbers xmlns:a=\"" + std::string(kArrays) +
+                                    "\"><a:string>30001</a:string></fromNumbers><index>1</index><count>10</count>"));
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 1}), "line one\r\nline two");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 8}), "Out");
+}
+
+struct FaultCase {
+  const char* name;
+  std::string soapAction;
+  std::string body;
+};
+
+void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
+
+class SoapEndpointFault : public SoapEndpointTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SoapEndpointFault, IsHttp500WithAClientFault) {
+  const EndpointAnswer answer =
+      endpoint_.Handle({"POST", "/SendService.svc", "", GetParam().soapAction, GetParam().body});
+  EXPECT_EQ(answer.status, 500);
+  const auto reply = ParseXml(answer.body);
+  ASSERT_NE(reply, nullptr) << answer.body;
+  const xmlNode* fault = NodeAt(reply.get(), {0});
+  EXPECT_EQ(LocalName(fault), "Fault");
+  EXPECT_EQ(NamespaceOf(fault), "http://schemas.xmlsoap.org/soap/envelope/");
+  EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 0})), "faultcode");
+  EXPECT_EQ(TextAt(reply.get(), {0, 0}), "s:Client");
+  EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 1})), "faultstring");
+  EXPECT_NE(TextAt(reply.get(), {0, 1}), "<no text>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SoapEndpointFault,
+    ::testing::Values(
+        FaultCase{"MalformedXml", "", "<soap:Envelope><soap:Body>"},
+        FaultCase{"UnknownOperation", "", ClientEnvelope("GetWeather", "<userName>u1</userName>")},
+        FaultCase{"MissingPassword", "", ClientEnvelope("GetCredit", "<userName>u1</userName>")},
+        FaultCase{"MissingRecipients", "",
+                  ClientEnvelope("SendBatchSms",
+                                 "<userName>u1</userName><password>p1</password><fromNumber>30001</fromNumber>"
+                                 "<messageContent>hi</messageContent><isFlash>false</isFlash>")},
+        FaultCase{"NonNumericBatchId", "",
+                  ClientEnvelope("GetBatchDelivery",
+                                 "<userName>u1</userName><password>p1</password><batchSmsId>12a</batchSmsId>"
+                                 "<index>1</index><count>10</count>")},
+        FaultCase{"ActionOfAnotherOperation", "\"http://tempuri.org/ISendService/GetInboxCount\"",
+                  ClientEnvelope("GetCredit", "<userName>u1</userName><password>p1</password>")}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SoapEndpointTest, FaultReachesNoAccount) {
+  endpoint_.Handle({"POST", "/SendService.svc", "", "",
+                    ClientEnvelope("SendBatchSms", "<userName>u1</userName><password>p1</password>"
+                                                   "<fromNumber>30001</fromNumber><messageContent>hi</messageContent>"
+                                                   "<isFlash>maybe</isFlash><toNumbers/>")});
+  EXPECT_EQ(service_.GetCredit("u1", "p1"), 1234.5);
+}
+
+TEST_F(SoapEndpointTest, PasswordNeverReachesTheLog) {
+  const EndpointAnswer answer = Post("GetCredit", "<userName>u1</userName><password>p1</password>");
+  EXPECT_EQ(answer.operation + answer.userName + answer.result, "GetCreditu11234.5");
+}
+
+TEST_F(SoapEndpointTest, WsdlDescribesTheServiceAtTheAskedHost) {
+  const EndpointAnswer answer = endpoint_.Handle({"GET", "/SendService.svc?wsdl", "localhost:9999", "", ""});
+  ASSERT_EQ(answer.status, 200);
+  const auto wsdl = ParseXml(answer.body);
+  ASSERT_NE(wsdl, nullptr);
+  const xmlNode* root = xmlDocGetRootElement(wsdl.get());
+  EXPECT_EQ(LocalName(root), "definitions");
+  EXPECT_EQ(NamespaceOf(root), "http://schemas.xmlsoap.org/wsdl/");
+  EXPECT_NE(answer.body.find("location=\"http://localhost:9999/SendService.svc\""), std::string::npos);
+  for (const char* operation : {"SendBatchSms", "GetCredit", "GetInboxCount", "GetBatchDelivery", "GetMessages"}) {
+    EXPECT_NE(answer.body.find(std::string("soapAction=\"http://tempuri.org/ISendService/") + operation + "\""),
+              std::string::npos)
+        << operation;
+  }
+}
+
+TEST_F(SoapEndpointTest, OtherPathsAndMethodsAreRefused) {
+  EXPECT_EQ(endpoint_.Handle({"GET", "/SendService.svc", "", "", ""}).status, 405);
+  EXPECT_EQ(endpoint_.Handle({"POST", "/Other.svc", "", "", ""}).status, 404);
+  EXPECT_EQ(endpoint_.Handle({"GET", "/", "", "", ""}).status, 404);
+}
+
+}  // namespace
+}  // namespace sandbox
+
+namespace sandbox {
+namespace {
+
+TEST(DoubleText, WritesPlainDigitsInTheEverydayRangeAndAnExponentBeyond) {
+  EXPECT_EQ(DoubleText(1234.5), "1234.5");
+  EXPECT_EQ(DoubleText(100000), "100000");
+  EXPECT_EQ(DoubleText(-1), "-1");
+  EXPECT_EQ(DoubleText(0), "0");
+  EXPECT_EQ(DoubleText(0.1), "0.1");
+  EXPECT_EQ(DoubleText(1e15), "1E+15");
+  EXPECT_EQ(DoubleText(1.5e-7), "1.5E-07");
+}
+
+}  // namespace
+}  // namespace sandbox

@@ -117,6 +117,27 @@ struct Action {
 class ActionsTest : public QObject {
   Q_OBJECT
 
+  // The columns of a table whose rows are a reply and what the window then shows.
+  static void AddOutcomeColumns() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("failed");  // the failure message box was shown
+  }
+
+  // Clicks the button with the row's reply waiting; the earlier result must go.
+  static void ShowsOutcome(const char* button) {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QFETCH(bool, failed);
+    Action action(reply);
+    action.harness.Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
+    action.harness.Click(button);
+
+    QCOMPARE(action.harness.Result(), shown);
+    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
+    QCOMPARE(action.harness.dialogs.errors, QStringList());
+  }
+
  private slots:
   void initTestCase() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // decimal comma
@@ -126,9 +147,7 @@ class ActionsTest : public QObject {
   }
 
   void credit_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("failed");
+    AddOutcomeColumns();
 
     const QString remaining = QString::fromUtf8("مانده اعتبار : ");
     const QString unit = QString::fromUtf8(" پيامک");
@@ -150,22 +169,10 @@ class ActionsTest : public QObject {
                                                    << kFailure << true;
   }
 
-  void credit() {
-    QFETCH(QByteArray, reply);
-    QFETCH(QString, shown);
-    QFETCH(bool, failed);
-    Action action(reply);
-    action.harness.Click("btnGetCredit");
-
-    QCOMPARE(action.harness.Result(), shown);
-    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
-    QCOMPARE(action.harness.dialogs.errors, QStringList());
-  }
+  void credit() { ShowsOutcome("btnGetCredit"); }
 
   void inbox_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("failed");
+    AddOutcomeColumns();
     QTest::newRow("count") << Bytes(Result("GetInboxCount", "3")) << "3" << false;
     QTest::newRow("none") << Bytes(Result("GetInboxCount", "0")) << "0" << false;
     QTest::newRow("wrong credentials") << Bytes(Result("GetInboxCount", "-1"))
@@ -176,15 +183,11 @@ class ActionsTest : public QObject {
                                                 << kFailure << true;
   }
 
-  void inbox() {
-    QFETCH(QByteArray, reply);
-    QFETCH(QString, shown);
-    QFETCH(bool, failed);
-    Action action(reply);
-    action.harness.Click("btnGetInboxCount");
+  void inbox() { ShowsOutcome("btnGetInboxCount"); }
 
-    QCOMPARE(action.harness.Result(), shown);
-    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
+  void inboxCountsReadMessages() {
+    Action action(Bytes(Result("GetInboxCount", "3")));
+    action.harness.Click("btnGetInboxCount");
     QVERIFY(action.RequestBody().find("<isRead>true</isRead>") != std::string::npos);
   }
 
@@ -198,9 +201,7 @@ class ActionsTest : public QObject {
   }
 
   void send_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("failed");
+    AddOutcomeColumns();
     const auto reply = [](const char* code, const char* id) {
       return Bytes(Response("SendBatchSms", std::string("<SendBatchSmsResult>") + code +
                                                 "</SendBatchSmsResult><batchSmsId>" + id +
@@ -216,17 +217,7 @@ class ActionsTest : public QObject {
     QTest::newRow("HTTP 500") << Bytes(HttpReply(500, "")) << kFailure << true;
   }
 
-  void send() {
-    QFETCH(QByteArray, reply);
-    QFETCH(QString, shown);
-    QFETCH(bool, failed);
-    Action action(reply);
-    action.harness.Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
-    action.harness.Click("btnSendSMS");
-
-    QCOMPARE(action.harness.Result(), shown);
-    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
-  }
+  void send() { ShowsOutcome("btnSendSMS"); }
 
   void sendPassesEveryRowAndTheWholeMessage() {
     Action action(Bytes(Response(
@@ -284,9 +275,7 @@ class ActionsTest : public QObject {
   }
 
   void delivery_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("failed");
+    AddOutcomeColumns();
 
     const QString done = QString::fromUtf8("گزارش وضعيت تحويل انجام شد");
     const QString number = QString::fromUtf8("شماره = ");
@@ -310,16 +299,7 @@ class ActionsTest : public QObject {
         << Bytes(DeliveryReply("0", {"0912", "0935"}, {"1"})) << kFailure << true;
   }
 
-  void delivery() {
-    QFETCH(QByteArray, reply);
-    QFETCH(QString, shown);
-    QFETCH(bool, failed);
-    Action action(reply);
-    action.harness.Click("btnGetDelivery");
-
-    QCOMPARE(action.harness.Result(), shown);
-    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
-  }
+  void delivery() { ShowsOutcome("btnGetDelivery"); }
 
   void twoMessagesGiveTwoNumberedBlocks() {
     const Members second = With(With(SampleMessage(), "MessageId", "1002"), "Content", "hi");
@@ -386,9 +366,7 @@ class ActionsTest : public QObject {
   }
 
   void messageListFailures_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("failed");
+    AddOutcomeColumns();
     QTest::newRow("no messages leave the area empty") << Bytes(MessagesReply({})) << ""
                                                       << false;
     QTest::newRow("HTTP 500") << Bytes(HttpReply(500, "")) << kFailure << true;
@@ -397,17 +375,7 @@ class ActionsTest : public QObject {
         << kFailure << true;
   }
 
-  void messageListFailures() {
-    QFETCH(QByteArray, reply);
-    QFETCH(QString, shown);
-    QFETCH(bool, failed);
-    Action action(reply);
-    action.harness.Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
-    action.harness.Click("btnGetMessages");
-
-    QCOMPARE(action.harness.Result(), shown);
-    QCOMPARE(action.harness.dialogs.messages, failed ? QStringList{kFailure} : QStringList());
-  }
+  void messageListFailures() { ShowsOutcome("btnGetMessages"); }
 
   void messageListAsksForTheSenderLine() {
     Action action(Bytes(MessagesReply({})));

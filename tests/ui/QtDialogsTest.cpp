@@ -35,6 +35,7 @@ struct BoxSeen {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
+  Qt::TextFormat format = Qt::AutoText;
 };
 
 // Records the box, then presses its only button.
@@ -45,7 +46,7 @@ std::function<void(QWidget&)> RecordAndPressOk(BoxSeen& seen) {
       modal.close();
       return;
     }
-    seen = {box->windowTitle(), box->text(), box->icon(), {}};
+    seen = {box->windowTitle(), box->text(), box->icon(), {}, box->textFormat()};
     for (QAbstractButton* button : box->buttons()) {
       seen.buttons << button->text();
     }
@@ -59,27 +60,26 @@ class QtDialogsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void messageBoxHasNoIconAndOneOkButton() {
-    QtDialogs dialogs(QStringLiteral("Smsdesk"));
-    BoxSeen seen;
-    WhenModalShows(RecordAndPressOk(seen));
-    dialogs.ShowMessage(QStringLiteral("<b>not markup</b>"));
-
-    QCOMPARE(seen.title, QStringLiteral("Smsdesk"));
-    QCOMPARE(seen.text, QStringLiteral("<b>not markup</b>"));
-    QCOMPARE(seen.icon, QMessageBox::NoIcon);
-    QCOMPARE(seen.buttons, QStringList{"OK"});
+  void boxes_data() {
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::newRow("message box: no icon") << false << QMessageBox::NoIcon;
+    QTest::newRow("error box: stop icon") << true << QMessageBox::Critical;
   }
 
-  void errorBoxHasTheStopIcon() {
+  void boxes() {
+    QFETCH(bool, error);
+    QFETCH(QMessageBox::Icon, icon);
     QtDialogs dialogs(QStringLiteral("Smsdesk"));
     BoxSeen seen;
     WhenModalShows(RecordAndPressOk(seen));
-    dialogs.ShowError(QStringLiteral("bad value."));
+    const QString text = QStringLiteral("<b>not markup</b>");
+    error ? dialogs.ShowError(text) : dialogs.ShowMessage(text);
 
     QCOMPARE(seen.title, QStringLiteral("Smsdesk"));
-    QCOMPARE(seen.text, QStringLiteral("bad value."));
-    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(seen.icon, icon);
     QCOMPARE(seen.buttons, QStringList{"OK"});
   }
 

@@ -7,6 +7,8 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -22,7 +24,12 @@ namespace {
 
 constexpr int kMessageMaxLength = 500;
 constexpr int kRecipientRowHeight = 13;
-const QColor kResultBackground(0xD7, 0xE4, 0xF2);  // the inactive-caption gradient colour
+
+// The page that the delivery and message-list actions ask for.
+constexpr std::int32_t kFirstIndex = 1;
+constexpr std::int32_t kPageSize = 10;
+constexpr std::int32_t kListedMessageType = 2;
+constexpr QRgb kResultBackground = qRgb(0xD7, 0xE4, 0xF2);  // inactive-caption gradient
 
 // Tahoma where it is installed; Noto Sans Arabic gives the Persian glyphs elsewhere.
 QFont TahomaFont(int pixelSize, bool bold = false) {
@@ -57,6 +64,10 @@ bool IsBlank(const QString& text) {
 }
 
 QString ExchangeFailureText() { return QString::fromUtf8(sms::kExchangeFailureMessage); }
+
+QString WrongCredentialsText() {
+  return QStringLiteral("نام کاربري يا کلمه عبور اشتباه مي باشد");
+}
 
 std::unique_ptr<Ui::TfrmMain> SetUpForm(QWidget& window) {
   auto ui = std::make_unique<Ui::TfrmMain>();
@@ -98,8 +109,8 @@ void TfrmMain::ApplyAppearance() {
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
   }
 
-  // The layout direction alone leaves a plain-text edit's paragraphs aligned left.
   ui_->memMessage->setMaxLength(kMessageMaxLength);
+  // The layout direction alone leaves a plain-text edit's paragraphs aligned left.
   QTextOption rightToLeft = ui_->memMessage->document()->defaultTextOption();
   rightToLeft.setTextDirection(Qt::RightToLeft);
   rightToLeft.setAlignment(Qt::AlignRight);
@@ -109,7 +120,7 @@ void TfrmMain::ApplyAppearance() {
       new FixedRowHeightDelegate(kRecipientRowHeight, ui_->lbxToNumbers));
 
   QPalette resultPalette = ui_->memResult->palette();
-  resultPalette.setColor(QPalette::Base, kResultBackground);
+  resultPalette.setColor(QPalette::Base, QColor::fromRgb(kResultBackground));
   ui_->memResult->setPalette(resultPalette);
 }
 
@@ -138,9 +149,11 @@ void TfrmMain::RunHandler(const std::function<void()>& handler) {
 TfrmMain::InputCheck TfrmMain::CheckFor(RequiredInput input) const {
   switch (input) {
     case RequiredInput::UserName:
-      return {ui_->edUserName, ui_->edUserName->text(), QStringLiteral("نام کاربري را وارد نماييد")};
+      return {ui_->edUserName, ui_->edUserName->text(),
+              QStringLiteral("نام کاربري را وارد نماييد")};
     case RequiredInput::Password:
-      return {ui_->edPassword, ui_->edPassword->text(), QStringLiteral("کلمه عبور را وارد نماييد")};
+      return {ui_->edPassword, ui_->edPassword->text(),
+              QStringLiteral("کلمه عبور را وارد نماييد")};
     case RequiredInput::SenderNumber:
       return {ui_->edSenderNumber, ui_->edSenderNumber->text(),
               QStringLiteral("شماره فرستنده را وارد نماييد")};
@@ -241,7 +254,7 @@ void TfrmMain::btnGetCreditClick() {
     if (action.ExchangeFailed()) {
       result_.SetText(ExchangeFailureText());
     } else if (credit == -1) {
-      result_.SetText(QStringLiteral("نام کاربري يا کلمه عبور اشتباه مي باشد"));
+      result_.SetText(WrongCredentialsText());
     } else if (credit == -2) {
       result_.SetText(QStringLiteral("کاربر شما فعال نمي باشد"));
     } else {
@@ -264,7 +277,7 @@ void TfrmMain::btnGetInboxCountClick() {
     if (action.ExchangeFailed()) {
       result_.SetText(ExchangeFailureText());
     } else if (count == -1) {
-      result_.SetText(QStringLiteral("نام کاربري يا کلمه عبور اشتباه مي باشد"));
+      result_.SetText(WrongCredentialsText());
     } else {
       result_.SetText(QString::number(count));
     }
@@ -283,7 +296,8 @@ void TfrmMain::btnGetDeliveryClick() {
     sms::ArrayOfString numbers;
     sms::ArrayOfInteger states;
     const std::int32_t code = sms::TSendSmsWS::GetBatchDelivery(
-        UserName(), Password(), batchSmsId, numbers, states, 1, 10, action.Context());
+        UserName(), Password(), batchSmsId, numbers, states, kFirstIndex, kPageSize,
+        action.Context());
 
     // A report cut short while its lists were read is no report.
     if (action.ExchangeFailed() && code == 0) {
@@ -313,8 +327,8 @@ void TfrmMain::btnGetMessagesClick() {
     const ActionContext action(settings_, dialogs_);
     const sms::ArrayOfString fromNumbers{ui_->edSenderNumber->text().toStdString()};
     sms::ArrayOfMessageInfoRec messages;
-    sms::TSendSmsWS::GetMessages(UserName(), Password(), 2, fromNumbers, 1, 10, messages,
-                                 action.Context());
+    sms::TSendSmsWS::GetMessages(UserName(), Password(), kListedMessageType, fromNumbers,
+                                 kFirstIndex, kPageSize, messages, action.Context());
 
     // Records the exchange never finished reading are not messages.
     if (action.ExchangeFailed()) {

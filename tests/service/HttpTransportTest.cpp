@@ -157,7 +157,6 @@ struct FailureCase {
   friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
   std::vector<ScriptStep> script;
   std::chrono::milliseconds replyTimeout = 5s;
-  std::size_t maxReplyBytes = 64 * 1024 * 1024;
 };
 
 class FailedExchanges : public ::testing::TestWithParam<FailureCase> {};
@@ -165,8 +164,7 @@ class FailedExchanges : public ::testing::TestWithParam<FailureCase> {};
 // Each failure is reported once, after exactly one request: nothing is retried or followed.
 TEST_P(FailedExchanges, FailAfterOneRequest) {
   ScriptedServer server(GetParam().script);
-  ServiceSettings settings = SettingsFor(server, GetParam().replyTimeout);
-  settings.maxReplyBytes = GetParam().maxReplyBytes;
+  const ServiceSettings settings = SettingsFor(server, GetParam().replyTimeout);
   EXPECT_THROW(SoapExchange(kCreditRequest, settings), ExchangeFailure);
   EXPECT_TRUE(server.WaitForRequests(1, 5s));
   EXPECT_EQ(server.Requests().size(), 1u);
@@ -174,7 +172,6 @@ TEST_P(FailedExchanges, FailAfterOneRequest) {
 
 const std::string kFault =
     SoapEnvelopeOf(R"(<s:Fault><faultcode>s:Client</faultcode><faultstring xml:lang="en-US">bad</faultstring></s:Fault>)");
-const std::string kBigBody = SoapEnvelopeOf("<r><v>" + std::string(5000, '1') + "</v></r>");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedExchanges,
@@ -194,12 +191,35 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BodyCutShort",
                     {{"HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n" + kBody.substr(0, 20)}}},
         FailureCase{"SilentServer", {{"", false}}, 300ms},
-        FailureCase{"HeadThenSilence", {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<s:", false}}, 300ms},
-        FailureCase{"LongerThanTheCap", {{HttpReply(200, kBigBody)}}, 5s, 1000},
-        FailureCase{"ChunkedLongerThanTheCap", {{Chunked({kBigBody.substr(0, 600), kBigBody.substr(600)})}},
-                    5s, 1000},
-        FailureCase{"CloseDelimitedLongerThanTheCap",
-                    {{"HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kBigBody}}, 5s, 1000}),
+        FailureCase{"HeadThenSilence", {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<s:", false}}, 300ms}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const std::string kBigBody = SoapEnvelopeOf("<r><v>" + std::string(5000, '1') + "</v></r>");
+
+struct CapCase {
+  const char* name;
+  std::string reply;
+  friend void PrintTo(const CapCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ReplyCap : public ::testing::TestWithParam<CapCase> {};
+
+// The same reply passes under a cap that holds it, so the refusal is the cap's doing.
+TEST_P(ReplyCap, RefusesOnlyAReplyLongerThanTheCap) {
+  ScriptedServer server(std::vector<std::string>{GetParam().reply});
+  ServiceSettings settings = SettingsFor(server);
+  settings.maxReplyBytes = 2 * kBigBody.size();
+  EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"), kBigBody);
+  settings.maxReplyBytes = 1000;
+  EXPECT_THROW(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"), ExchangeFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplyCap,
+    ::testing::Values(
+        CapCase{"ContentLength", HttpReply(200, kBigBody)},
+        CapCase{"Chunked", Chunked({kBigBody.substr(0, 600), kBigBody.substr(600)})},
+        CapCase{"CloseDelimited", "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kBigBody}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpTransport, FailsWhenTheConnectionIsRefused) {

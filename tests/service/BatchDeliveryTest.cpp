@@ -1,0 +1,89 @@
+// The delivery report: the result code first, then the numbers and states pairwise.
+#include <gtest/gtest.h>
+
+#include "ServiceFixtures.h"
+
+namespace sms {
+namespace {
+
+using testing::ArrayElement;
+using testing::Element;
+using testing::OperationReply;
+using testing::RecordingContext;
+using testing::ScriptedServer;
+
+struct DeliveryCase {
+  const char* name;
+  std::string reply;
+  ArrayOfString numbersBefore;
+  ArrayOfInteger statesBefore;
+  std::int32_t expectedResult;
+  ArrayOfString expectedNumbers;
+  ArrayOfInteger expectedStates;
+  bool fails;
+  friend void PrintTo(const DeliveryCase& c, std::ostream* out) { *out << c.name; }
+};
+
+std::string DeliveryReply(const std::string& result, const std::vector<std::string>& numbers,
+                          const std::vector<std::string>& states) {
+  return OperationReply("GetBatchDelivery", {Element("GetBatchDeliveryResult", result),
+                                             ArrayElement("numbers", "string", numbers),
+                                             ArrayElement("deliveryStatus", "int", states)});
+}
+
+class DeliveryReplies : public ::testing::TestWithParam<DeliveryCase> {};
+
+TEST_P(DeliveryReplies, FillTheListsOnlyForResultZero) {
+  const DeliveryCase& c = GetParam();
+  ScriptedServer server(std::vector<std::string>{c.reply});
+  const RecordingContext recording(server);
+  ArrayOfString numbers = c.numbersBefore;
+  ArrayOfInteger states = c.statesBefore;
+  EXPECT_EQ(TSendSmsWS::GetBatchDelivery("u", "p", 987, numbers, states, 1, 10, recording.Context()),
+            c.expectedResult);
+  EXPECT_EQ(numbers, c.expectedNumbers);
+  EXPECT_EQ(states, c.expectedStates);
+  EXPECT_EQ(recording.Notices(), c.fails ? testing::OneFailureNotice() : std::vector<std::string>{});
+}
+
+const ArrayOfString kOldNumbers{"old1", "old2", "old3"};
+const ArrayOfInteger kOldStates{7, 8, 9};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeliveryReplies,
+    ::testing::Values(
+        DeliveryCase{"NoSuchBatchLeavesTheListsAsPassed", DeliveryReply("-2", {"0912"}, {"1"}),
+                     kOldNumbers, kOldStates, -2, kOldNumbers, kOldStates, false},
+        DeliveryCase{"OtherCodeLeavesTheLists", DeliveryReply("-5", {}, {}), kOldNumbers, kOldStates,
+                     -5, kOldNumbers, kOldStates, false},
+        DeliveryCase{"LettersAsResultReadMinusOne", DeliveryReply("abc", {"0912"}, {"1"}), kOldNumbers,
+                     kOldStates, -1, kOldNumbers, kOldStates, false},
+        DeliveryCase{"EmptyListsResizeToNothing", DeliveryReply("0", {}, {}), kOldNumbers, kOldStates,
+                     0, {}, {}, false},
+        DeliveryCase{"PairsInOrder", DeliveryReply("0", {"0912", "0935"}, {"1", "2"}), {}, {}, 0,
+                     {"0912", "0935"}, {1, 2}, false},
+        DeliveryCase{"ShorterListReplacesLongerOne", DeliveryReply("0", {"0912"}, {"5"}), kOldNumbers,
+                     kOldStates, 0, {"0912"}, {5}, false},
+        DeliveryCase{"LongerListReplacesShorterOne",
+                     DeliveryReply("0", {"0912", "0935", "0936", "0937"}, {"0", "1", "2", "3"}),
+                     kOldNumbers, kOldStates, 0, {"0912", "0935", "0936", "0937"}, {0, 1, 2, 3}, false},
+        DeliveryCase{"NonNumericStateReadsMinusEight", DeliveryReply("0", {"0912", "0935"}, {"1", "x"}),
+                     {}, {}, 0, {"0912", "0935"}, {1, -8}, false},
+        DeliveryCase{"FewerStatesThanNumbers", DeliveryReply("0", {"0912", "0935"}, {"1"}), {}, {}, 0,
+                     {"0912", "0935"}, {1, 0}, true},
+        DeliveryCase{"NumberWithoutTextStopsTheReading", DeliveryReply("0", {"0912", ""}, {"1", "2"}),
+                     {}, {}, 0, {"0912", ""}, {1, 0}, true},
+        DeliveryCase{"StateWithoutTextStopsTheReading", DeliveryReply("0", {"0912", "0935"}, {"", "2"}),
+                     {}, {}, 0, {"0912", ""}, {0, 0}, true},
+        DeliveryCase{"NoListsAfterResultZero",
+                     OperationReply("GetBatchDelivery", {Element("GetBatchDeliveryResult", "0")}),
+                     kOldNumbers, kOldStates, 0, kOldNumbers, kOldStates, true},
+        DeliveryCase{"ResultWithoutText",
+                     OperationReply("GetBatchDelivery", {"<GetBatchDeliveryResult/>"}), kOldNumbers,
+                     kOldStates, -1, kOldNumbers, kOldStates, true},
+        DeliveryCase{"Fault", testing::HttpReply(500, ""), kOldNumbers, kOldStates, -1, kOldNumbers,
+                     kOldStates, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sms

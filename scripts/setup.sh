@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core           # Noto Sans Arabic: Persian glyphs for the window
   xvfb xauth imagemagick    # screenshots of the real window
+  locales                   # a locale whose decimal separator is not ".", for the tests
 )
 
 missing=()
@@ -18,11 +19,16 @@ for package in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The tests read numbers under a locale that writes "," as its decimal separator.
+test_locale=de_DE.UTF-8
+
+have_test_locale() { locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; }
+
+if [ ${#missing[@]} -eq 0 ] && have_test_locale; then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
+echo "setup: installing ${missing[*]:-the test locale $test_locale}"
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     sudo=(sudo)
@@ -36,5 +42,10 @@ else
   sudo=()
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if ! have_test_locale; then
+  "${sudo[@]}" localedef -i de_DE -f UTF-8 "$test_locale"
+fi

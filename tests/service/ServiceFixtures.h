@@ -1,5 +1,5 @@
-// What the service tests share: reply fixtures shaped as the service writes them, a
-// context that records its failure notices, and scoped changes of the environment.
+// What the service tests share: the expected request envelope, a context that records its
+// failure notices, and scoped changes of the environment.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScriptedServer.h"
+#include "ServiceReplies.h"
 #include "uSmsUtils.h"
 
 namespace sms::testing {
@@ -40,48 +41,6 @@ class RecordingContext {
 
 // The notices of a failed exchange: exactly one, with the failure text.
 std::vector<std::string> OneFailureNotice();
-
-// <{operation}Response xmlns="http://tempuri.org/">children</{operation}Response>
-std::string ResponseElement(const std::string& operation, const std::string& children);
-
-// <name>content</name>; the content is written as given (it may hold markup).
-std::string Element(const std::string& name, const std::string& content);
-
-// A serialized array: <name xmlns:a=... xmlns:i=...><a:{itemName}>item</a:...>...</name>.
-std::string ArrayElement(const std::string& name, const std::string& itemName,
-                         const std::vector<std::string>& items);
-
-// The reply of an operation whose response element holds the given children.
-std::string OperationReply(const std::string& operation, const std::vector<std::string>& children);
-
-// The members of one MessageInfo record as the service writes them, in the alphabetical
-// order that fixes their positions. An empty text gives an element without a child.
-struct MessageMembers {
-  std::string ActionDateTime = "2016-05-30T11:34:22.123";
-  std::string Content = "سلام";
-  std::string Count = "1";
-  std::optional<std::string> Description;  // nullopt: written as i:nil="true"
-  std::string Flash = "false";
-  std::string IsRead = "true";
-  std::string Lang = "FA";
-  std::string MessageId = "1001";
-  std::string MessageType = "Out";
-  std::string MoneyIsRefunded = "false";
-  std::string NotSent = "0";
-  std::string Pages = "1";
-  std::string Receiver = "09120000001";
-  std::string Sender = "30001";
-  std::string Sent = "1";
-  std::string Status = "Pending";
-  std::string Tariff = "12.5";
-  std::string Title = "پیامک";
-  std::string UserId = "7";
-};
-
-std::string MessageInfoElement(const MessageMembers& members);
-
-// A whole GetMessages reply carrying these records in order.
-std::string GetMessagesReply(const std::vector<MessageMembers>& messages);
 
 // Sets an environment variable for the life of the object and restores it afterwards.
 class ScopedEnvironmentVariable {

@@ -9,7 +9,7 @@
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QString title = ApplicationTitleFrom(QCoreApplication::applicationFilePath());
-  QGuiApplication::setApplicationDisplayName(title);
+  // No application display name: Qt would append it to the window's fixed caption.
 
   QtDialogs dialogs(title);
   TfrmMain frmMain(sms::BuiltInServiceSettings(), dialogs);

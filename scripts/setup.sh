@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core           # Noto Sans Arabic: Persian glyphs for the window
   xvfb xauth imagemagick    # screenshots of the real window
+  xdotool                   # types into and clicks the real window for those screenshots
   locales                   # a locale whose decimal separator is not ".", for the tests
 )
 

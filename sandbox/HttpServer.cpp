@@ -110,7 +110,9 @@ void HttpServer::Accept() {
 std::uint16_t HttpServer::Port() const { return acceptor_.local_endpoint().port(); }
 
 std::string HttpServer::Url() const {
-  return "http://" + options_.address + ":" + std::to_string(Port()) + kEndpointPath;
+  const bool ipv6 = options_.address.find(':') != std::string::npos;
+  const std::string host = ipv6 ? "[" + options_.address + "]" : options_.address;
+  return "http://" + host + ":" + std::to_string(Port()) + kEndpointPath;
 }
 
 void HttpServer::Stop() {

@@ -56,31 +56,33 @@ SmsService::SmsService(AccountsFile accounts, const Clock& clock, ServiceOptions
   }
 }
 
-const Account* SmsService::Authenticate(const std::string& userName, const std::string& password,
-                                        std::size_t& index) const {
-  for (index = 0; index < accounts_.size(); ++index) {
+std::optional<std::size_t> SmsService::Authenticate(const std::string& userName,
+                                                    const std::string& password) const {
+  for (std::size_t index = 0; index < accounts_.size(); ++index) {
     const Account& account = accounts_[index];
-    if (account.userName == userName) return account.password == password ? &account : nullptr;
+    if (account.userName == userName) {
+      return account.password == password ? std::optional(index) : std::nullopt;
+    }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 double SmsService::GetCredit(const std::string& userName, const std::string& password) {
   std::lock_guard lock(mutex_);
-  std::size_t index;
-  const Account* account = Authenticate(userName, password, index);
-  if (account == nullptr) return kCreditWrongCredentials;
-  if (account->state == AccountState::Inactive) return kCreditInactiveUser;
-  return account->credit;
+  const auto index = Authenticate(userName, password);
+  if (!index) return kCreditWrongCredentials;
+  const Account& account = accounts_[*index];
+  if (account.state == AccountState::Inactive) return kCreditInactiveUser;
+  return account.credit;
 }
 
 std::int32_t SmsService::GetInboxCount(const std::string& userName, const std::string& password, bool isRead) {
   std::lock_guard lock(mutex_);
-  std::size_t index;
-  if (Authenticate(userName, password, index) == nullptr) return kInboxWrongCredentials;
+  const auto index = Authenticate(userName, password);
+  if (!index) return kInboxWrongCredentials;
   const TimePoint now = clock_.Now();
   return static_cast<std::int32_t>(std::count_if(received_.begin(), received_.end(), [&](const Received& m) {
-    return m.account == index && m.arrivesAt <= now && m.isRead == isRead;
+    return m.account == *index && m.arrivesAt <= now && m.isRead == isRead;
   }));
 }
 
@@ -127,9 +129,9 @@ SendOutcome SmsService::SendBatchSms(const BatchToSend& batch) {
   if (options_.maintenance) return {SendResult::Maintenance, 0};
 
   std::lock_guard lock(mutex_);
-  std::size_t accountIndex;
-  const Account* found = Authenticate(batch.userName, batch.password, accountIndex);
-  if (found == nullptr) return {SendResult::WrongCredentials, 0};
+  const auto found = Authenticate(batch.userName, batch.password);
+  if (!found) return {SendResult::WrongCredentials, 0};
+  const std::size_t accountIndex = *found;
   Account& account = accounts_[accountIndex];
 
   const TimePoint now = clock_.Now();
@@ -163,10 +165,9 @@ void SmsService::ScheduleAutoReplies(std::size_t account, const Batch& batch) {
 DeliveryReport SmsService::GetBatchDelivery(const std::string& userName, const std::string& password,
                                             std::int32_t batchSmsId, std::int32_t index, std::int32_t count) {
   std::lock_guard lock(mutex_);
-  std::size_t accountIndex;
+  const auto accountIndex = Authenticate(userName, password);
   const auto found = batches_.find(batchSmsId);
-  if (Authenticate(userName, password, accountIndex) == nullptr || found == batches_.end() ||
-      found->second.account != accountIndex) {
+  if (!accountIndex || found == batches_.end() || found->second.account != *accountIndex) {
     return {DeliveryResult::UnknownBatch, {}, {}};
   }
 
@@ -234,8 +235,9 @@ MessageRecord SmsService::InRecord(const Received& message) const {
 
 std::vector<MessageRecord> SmsService::GetMessages(const MessageQuery& query) {
   std::lock_guard lock(mutex_);
-  std::size_t accountIndex;
-  if (Authenticate(query.userName, query.password, accountIndex) == nullptr) return {};
+  const auto found = Authenticate(query.userName, query.password);
+  if (!found) return {};
+  const std::size_t accountIndex = *found;
 
   const TimePoint now = clock_.Now();
   const auto onAskedLine = [&](const std::string& line) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,8 +105,8 @@ class SmsService {
     bool isRead;
   };
 
-  const Account* Authenticate(const std::string& userName, const std::string& password,
-                              std::size_t& index) const;
+  // The index of the account these credentials open, if any.
+  std::optional<std::size_t> Authenticate(const std::string& userName, const std::string& password) const;
   SendResult Refusal(const Account& account, std::size_t accountIndex, const BatchToSend& batch,
                      const PartCount& parts, TimePoint now) const;
   bool ContainsFilteredWord(const std::string& text) const;

@@ -6,7 +6,6 @@
 
 namespace sms::testing {
 
-
 std::string RequestEnvelope(const std::string& operation, const std::string& parameterElements) {
   return R"(<?xml version="1.0" encoding="utf-8"?>)"
          R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/")"

@@ -53,6 +53,7 @@ stop_sandbox() {
 trap stop_sandbox EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # The sandbox prints its address once it listens; give it ten seconds.
 for _ in $(seq 100); do

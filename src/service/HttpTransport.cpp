@@ -86,8 +86,14 @@ class Exchange {
     for (;;) {
       http::response_parser<http::string_body> parser;
       parser.body_limit(settings_.maxReplyBytes);
-      Run([&](auto done) { http::async_read(stream_, buffer_, parser, done); },
+      // The head on its own first: only then does the parser hold a Content-Length to the
+      // body limit (reading the whole message at once skips that check in this Beast).
+      Run([&](auto done) { http::async_read_header(stream_, buffer_, parser, done); },
           "cannot read the reply");
+      if (!parser.is_done()) {
+        Run([&](auto done) { http::async_read(stream_, buffer_, parser, done); },
+            "cannot read the reply");
+      }
       const auto& response = parser.get();
       unsigned status = response.result_int();
       if (status == 100) continue;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MessageReading.h"
 #include "ReplyDocument.h"
 #include "ScriptedServer.h"
 #include "ServiceReplies.h"
@@ -32,31 +33,6 @@ void CountMessages(benchmark::State& state, const std::string& body) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 
-// The fields in the order, positions and conversions that GetMessages uses.
-void ReadMessage(const ReplyDocument& reply, std::size_t i, TMessageInfoRec& r) {
-  auto text = [&](std::size_t member) { return ValueAt(reply, {0, 0, i, member}); };
-  r.MessageId = ParseInteger(text(7)).value();
-  r.UserId = ParseInteger(text(18)).value();
-  r.Tariff = ParseFloat(text(16)).value();
-  r.Content = text(1);
-  r.ActionDateTime = FromServiceClock(ParseXsDateTime(text(0)).value());
-  r.MessageType = StrToMessageType(text(8));
-  r.Sender = text(13);
-  r.Receiver = text(12);
-  r.Flash = ParseBoolean(text(4)).value();
-  r.Pages = ParseInteger(text(11)).value();
-  r.Lang = StrToLang(text(6));
-  r.Status = StrToMessageStatus(text(15));
-  r.Title = text(17);
-  r.Count = ParseInteger(text(2)).value();
-  r.Sent = ParseInteger(text(14)).value();
-  r.Description.clear();
-  if (HasChildrenAt(reply, {0, 0, i, 3})) r.Description = text(3);
-  r.NotSent = ParseInteger(text(10)).value();
-  r.MoneyIsRefunded = ParseBoolean(text(9)).value();
-  r.IsRead = ParseBoolean(text(5)).value();
-}
-
 // The whole operation: request, loopback transport, parse and reading.
 void GetMessagesOverLoopback(benchmark::State& state) {
   const std::string reply = MessagesReply(static_cast<std::size_t>(state.range(0)));
@@ -72,7 +48,7 @@ void GetMessagesOverLoopback(benchmark::State& state) {
   CountMessages(state, testing::BodyOf(reply));
 }
 
-// Parsing and reading every field, without the transport.
+// Parsing and reading every field with the operation's own reading, without the transport.
 void ParseAndReadMessages(benchmark::State& state) {
   const std::string body = testing::BodyOf(MessagesReply(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) {

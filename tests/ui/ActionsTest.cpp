@@ -7,96 +7,71 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <map>
-#include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "ScriptedServer.h"
+#include "ServiceReplies.h"
 #include "WindowHarness.h"
 
+using sms::testing::ArrayElement;
+using sms::testing::Element;
+using sms::testing::GetMessagesReply;
 using sms::testing::HttpReply;
+using sms::testing::MessageMembers;
+using sms::testing::OperationReply;
 using sms::testing::ScriptedServer;
 using sms::testing::SettingsFor;
-using sms::testing::SoapReply;
+
+Q_DECLARE_METATYPE(sms::testing::MessageMembers)
 
 namespace {
 
 const QString kFailure = QString::fromUtf8("خطا در ارتباط با سرويس دهنده");
 const QString kHyphens = QString::fromUtf8("----------------------------------");
-const std::string kArrays = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
 
 QByteArray Bytes(const std::string& reply) { return QByteArray::fromStdString(reply); }
 
-std::string Response(const std::string& operation, const std::string& children) {
-  return SoapReply("<" + operation + "Response xmlns=\"http://tempuri.org/\">" + children +
-                   "</" + operation + "Response>");
+// The reply of an operation that answers with its result element alone.
+std::string ResultReply(const std::string& operation, const std::string& value) {
+  return OperationReply(operation, {Element(operation + "Result", value)});
 }
 
-std::string Result(const std::string& operation, const std::string& value) {
-  return Response(operation,
-                  "<" + operation + "Result>" + value + "</" + operation + "Result>");
-}
-
-std::string StringArray(const std::string& name, const std::vector<std::string>& items,
-                        const std::string& itemTag = "a:string") {
-  std::string xml = "<" + name + " xmlns:a=\"" + kArrays + "\">";
-  for (const auto& item : items) {
-    xml += "<" + itemTag + ">" + item + "</" + itemTag + ">";
-  }
-  return xml + "</" + name + ">";
+std::string SendReply(const std::string& code, const std::string& batchId) {
+  return OperationReply("SendBatchSms",
+                        {Element("SendBatchSmsResult", code), Element("batchSmsId", batchId)});
 }
 
 std::string DeliveryReply(const std::string& code, const std::vector<std::string>& numbers,
                           const std::vector<std::string>& states) {
-  return Response("GetBatchDelivery", "<GetBatchDeliveryResult>" + code +
-                                          "</GetBatchDeliveryResult>" +
-                                          StringArray("numbers", numbers) +
-                                          StringArray("deliveryStatus", states, "a:int"));
+  return OperationReply("GetBatchDelivery", {Element("GetBatchDeliveryResult", code),
+                                             ArrayElement("numbers", "string", numbers),
+                                             ArrayElement("deliveryStatus", "int", states)});
 }
 
-// The members of one listed message, by name; the service writes them in name order.
-using Members = std::map<std::string, std::optional<std::string>>;  // nullopt: i:nil
-
-Members SampleMessage() {
-  return {{"ActionDateTime", "2016-05-30T11:34:22.123"},
-          {"Content", "سلام"},
-          {"Count", "1"},
-          {"Description", std::nullopt},
-          {"Flash", "false"},
-          {"IsRead", "true"},
-          {"Lang", "FA"},
-          {"MessageId", "1001"},
-          {"MessageType", "Out"},
-          {"MoneyIsRefunded", "false"},
-          {"NotSent", "0"},
-          {"Pages", "1"},
-          {"Receiver", "09120000001"},
-          {"Sender", "30001"},
-          {"Sent", "1"},
-          {"Status", "Pending"},
-          {"Tariff", "12.5"},
-          {"Title", "line"},
-          {"UserId", "7"}};
-}
-
-Members With(Members members, const std::string& name, std::optional<std::string> value) {
-  members[name] = std::move(value);
-  return members;
-}
-
-std::string MessagesReply(const std::vector<Members>& messages) {
+// A string array as the client writes it into a request: unlike the service's replies,
+// it declares no instance namespace.
+std::string RequestArray(const std::string& name, const std::vector<std::string>& items) {
   std::string xml =
-      "<GetMessagesResult xmlns:a=\"http://schemas.datacontract.org/2004/07/SendService\" "
-      "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">";
-  for (const auto& message : messages) {
-    xml += "<a:MessageInfo>";
-    for (const auto& [name, value] : message) {
-      xml += value ? "<a:" + name + ">" + *value + "</a:" + name + ">"
-                   : "<a:" + name + " i:nil=\"true\"/>";
-    }
-    xml += "</a:MessageInfo>";
-  }
-  return Response("GetMessages", xml + "</GetMessagesResult>");
+      "<" + name + " xmlns:a=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\">";
+  for (const auto& item : items) xml += Element("a:string", item);
+  return xml + "</" + name + ">";
+}
+
+// The listed message the expected blocks below are written against.
+MessageMembers SampleMessage() {
+  MessageMembers message;
+  message.Title = "line";
+  return message;
+}
+
+// The sample message with one member changed.
+template <typename Field>
+MessageMembers With(Field MessageMembers::*member, std::type_identity_t<Field> value) {
+  MessageMembers message = SampleMessage();
+  message.*member = std::move(value);
+  return message;
 }
 
 // One action against a server that plays the given reply.
@@ -151,21 +126,21 @@ class ActionsTest : public QObject {
 
     const QString remaining = QString::fromUtf8("مانده اعتبار : ");
     const QString unit = QString::fromUtf8(" پيامک");
-    QTest::newRow("wrong credentials") << Bytes(Result("GetCredit", "-1"))
+    QTest::newRow("wrong credentials") << Bytes(ResultReply("GetCredit", "-1"))
                                        << QString::fromUtf8("نام کاربري يا کلمه عبور اشتباه مي باشد") << false;
-    QTest::newRow("inactive user") << Bytes(Result("GetCredit", "-2"))
+    QTest::newRow("inactive user") << Bytes(ResultReply("GetCredit", "-2"))
                                    << QString::fromUtf8("کاربر شما فعال نمي باشد") << false;
-    QTest::newRow("credit in the locale's format") << Bytes(Result("GetCredit", "1234.5"))
+    QTest::newRow("credit in the locale's format") << Bytes(ResultReply("GetCredit", "1234.5"))
                                                    << remaining + "1234,5" + unit << false;
-    QTest::newRow("negative credit other than a code") << Bytes(Result("GetCredit", "-1.5"))
+    QTest::newRow("negative credit other than a code") << Bytes(ResultReply("GetCredit", "-1.5"))
                                                        << remaining + "-1,5" + unit << false;
-    QTest::newRow("large credit in scientific form") << Bytes(Result("GetCredit", "1E+15"))
+    QTest::newRow("large credit in scientific form") << Bytes(ResultReply("GetCredit", "1E+15"))
                                                      << remaining + "1E15" + unit << false;
-    QTest::newRow("a credit of 0 from the service") << Bytes(Result("GetCredit", "0"))
+    QTest::newRow("a credit of 0 from the service") << Bytes(ResultReply("GetCredit", "0"))
                                                     << remaining + "0" + unit << false;
     QTest::newRow("HTTP 500: failure, not a credit of 0") << Bytes(HttpReply(500, "fault"))
                                                           << kFailure << true;
-    QTest::newRow("empty result element: failure") << Bytes(Result("GetCredit", ""))
+    QTest::newRow("empty result element: failure") << Bytes(ResultReply("GetCredit", ""))
                                                    << kFailure << true;
   }
 
@@ -173,26 +148,26 @@ class ActionsTest : public QObject {
 
   void inbox_data() {
     AddOutcomeColumns();
-    QTest::newRow("count") << Bytes(Result("GetInboxCount", "3")) << "3" << false;
-    QTest::newRow("none") << Bytes(Result("GetInboxCount", "0")) << "0" << false;
-    QTest::newRow("wrong credentials") << Bytes(Result("GetInboxCount", "-1"))
+    QTest::newRow("count") << Bytes(ResultReply("GetInboxCount", "3")) << "3" << false;
+    QTest::newRow("none") << Bytes(ResultReply("GetInboxCount", "0")) << "0" << false;
+    QTest::newRow("wrong credentials") << Bytes(ResultReply("GetInboxCount", "-1"))
                                        << QString::fromUtf8("نام کاربري يا کلمه عبور اشتباه مي باشد") << false;
     QTest::newRow("HTTP 500: failure, not wrong credentials") << Bytes(HttpReply(500, ""))
                                                               << kFailure << true;
-    QTest::newRow("non-numeric count: failure") << Bytes(Result("GetInboxCount", "abc"))
+    QTest::newRow("non-numeric count: failure") << Bytes(ResultReply("GetInboxCount", "abc"))
                                                 << kFailure << true;
   }
 
   void inbox() { ShowsOutcome("btnGetInboxCount"); }
 
   void inboxCountsReadMessages() {
-    Action action(Bytes(Result("GetInboxCount", "3")));
+    Action action(Bytes(ResultReply("GetInboxCount", "3")));
     action.harness.Click("btnGetInboxCount");
     QVERIFY(action.RequestBody().find("<isRead>true</isRead>") != std::string::npos);
   }
 
   void accountQueriesSendTheCredentialsUntrimmed() {
-    Action action(Bytes(Result("GetCredit", "5")));
+    Action action(Bytes(ResultReply("GetCredit", "5")));
     action.harness.Edit("edUserName")->setText(QStringLiteral(" u1 "));
     action.harness.Edit("edPassword")->setText(QString::fromUtf8("رمز "));
     action.harness.Click("btnGetCredit");
@@ -202,11 +177,7 @@ class ActionsTest : public QObject {
 
   void send_data() {
     AddOutcomeColumns();
-    const auto reply = [](const char* code, const char* id) {
-      return Bytes(Response("SendBatchSms", std::string("<SendBatchSmsResult>") + code +
-                                                "</SendBatchSmsResult><batchSmsId>" + id +
-                                                "</batchSmsId>"));
-    };
+    const auto reply = [](const char* code, const char* id) { return Bytes(SendReply(code, id)); };
     QTest::newRow("success shows the batch id") << reply("0", "987")
                                                 << QString::fromUtf8("ارسال با موفقيت انجام شد") + "\nSmsId = 987"
                                                 << false;
@@ -220,8 +191,7 @@ class ActionsTest : public QObject {
   void send() { ShowsOutcome("btnSendSMS"); }
 
   void sendPassesEveryRowAndTheWholeMessage() {
-    Action action(Bytes(Response(
-        "SendBatchSms", "<SendBatchSmsResult>0</SendBatchSmsResult><batchSmsId>1</batchSmsId>")));
+    Action action(Bytes(SendReply("0", "1")));
     auto* recipients = action.harness.Recipients();
     recipients->clear();
     recipients->addItems({"0912", "   "});
@@ -236,7 +206,7 @@ class ActionsTest : public QObject {
 
     action.harness.Click("btnSendSMS");
 
-    const std::string expected = StringArray("toNumbers", {"0912", "   "}) + "<messageContent>" +
+    const std::string expected = RequestArray("toNumbers", {"0912", "   "}) + "<messageContent>" +
                                  persian.left(500).toStdString() +
                                  "</messageContent><isFlash>true</isFlash><batchSmsId/>";
     QVERIFY2(action.RequestBody().find(expected) != std::string::npos,
@@ -302,8 +272,10 @@ class ActionsTest : public QObject {
   void delivery() { ShowsOutcome("btnGetDelivery"); }
 
   void twoMessagesGiveTwoNumberedBlocks() {
-    const Members second = With(With(SampleMessage(), "MessageId", "1002"), "Content", "hi");
-    Action action(Bytes(MessagesReply({SampleMessage(), second})));
+    MessageMembers second = SampleMessage();
+    second.MessageId = "1002";
+    second.Content = "hi";
+    Action action(Bytes(GetMessagesReply({SampleMessage(), second})));
     action.harness.Click("btnGetMessages");
 
     const QString firstBlock = QString::fromUtf8(
@@ -337,27 +309,30 @@ class ActionsTest : public QObject {
   }
 
   void messageFields_data() {
-    QTest::addColumn<QString>("member");
-    QTest::addColumn<QString>("value");
+    QTest::addColumn<MessageMembers>("message");
     QTest::addColumn<QString>("line");
-    QTest::newRow("flash true") << "Flash" << "true" << "Flash = -1";
-    QTest::newRow("read false") << "IsRead" << "false" << "IsRead = 0";
-    QTest::newRow("refunded true") << "MoneyIsRefunded" << "1" << "MoneyIsRefunded = -1";
-    QTest::newRow("unknown status name") << "Status" << "Sent" << "Status = -10";
-    QTest::newRow("language in lower case") << "Lang" << "fa" << "Lang = 1";
-    QTest::newRow("empty description") << "Description" << "" << "Description = ";
-    QTest::newRow("description") << "Description" << "note" << "Description = note";
-    QTest::newRow("midnight shows the date only") << "ActionDateTime" << "2016-05-30T04:30:00"
-                                                  << "ActionDateTime = 30.05.16";
-    QTest::newRow("tariff in scientific form") << "Tariff" << "1.5E-07" << "Tariff = 1,5E-7";
+    QTest::newRow("flash true") << With(&MessageMembers::Flash, "true") << "Flash = -1";
+    QTest::newRow("read false") << With(&MessageMembers::IsRead, "false") << "IsRead = 0";
+    QTest::newRow("refunded true") << With(&MessageMembers::MoneyIsRefunded, "1")
+                                   << "MoneyIsRefunded = -1";
+    QTest::newRow("unknown status name") << With(&MessageMembers::Status, "Sent")
+                                         << "Status = -10";
+    QTest::newRow("language in lower case") << With(&MessageMembers::Lang, "fa") << "Lang = 1";
+    QTest::newRow("empty description") << With(&MessageMembers::Description, "")
+                                       << "Description = ";
+    QTest::newRow("description") << With(&MessageMembers::Description, "note")
+                                 << "Description = note";
+    QTest::newRow("midnight shows the date only")
+        << With(&MessageMembers::ActionDateTime, "2016-05-30T04:30:00")
+        << "ActionDateTime = 30.05.16";
+    QTest::newRow("tariff in scientific form") << With(&MessageMembers::Tariff, "1.5E-07")
+                                               << "Tariff = 1,5E-7";
   }
 
   void messageFields() {
-    QFETCH(QString, member);
-    QFETCH(QString, value);
+    QFETCH(MessageMembers, message);
     QFETCH(QString, line);
-    Action action(
-        Bytes(MessagesReply({With(SampleMessage(), member.toStdString(), value.toStdString())})));
+    Action action(Bytes(GetMessagesReply({message})));
     action.harness.Click("btnGetMessages");
 
     const QStringList lines = action.harness.Result().split(u'\n');
@@ -367,21 +342,21 @@ class ActionsTest : public QObject {
 
   void messageListFailures_data() {
     AddOutcomeColumns();
-    QTest::newRow("no messages leave the area empty") << Bytes(MessagesReply({})) << ""
+    QTest::newRow("no messages leave the area empty") << Bytes(GetMessagesReply({})) << ""
                                                       << false;
     QTest::newRow("HTTP 500") << Bytes(HttpReply(500, "")) << kFailure << true;
     QTest::newRow("broken second record: the failure alone")
-        << Bytes(MessagesReply({SampleMessage(), With(SampleMessage(), "Pages", "2.0")}))
+        << Bytes(GetMessagesReply({SampleMessage(), With(&MessageMembers::Pages, "2.0")}))
         << kFailure << true;
   }
 
   void messageListFailures() { ShowsOutcome("btnGetMessages"); }
 
   void messageListAsksForTheSenderLine() {
-    Action action(Bytes(MessagesReply({})));
+    Action action(Bytes(GetMessagesReply({})));
     action.harness.Click("btnGetMessages");
     const std::string expected = "<messageType>2</messageType>" +
-                                 StringArray("fromNumbers", {"30001"}) +
+                                 RequestArray("fromNumbers", {"30001"}) +
                                  "<index>1</index><count>10</count>";
     QVERIFY2(action.RequestBody().find(expected) != std::string::npos,
              action.RequestBody().c_str());

@@ -9,6 +9,7 @@
 namespace sandbox {
 namespace {
 
+constexpr std::string_view kPasswordHashKey = "password-hash";
 constexpr std::string_view kBlanks = " \t\r";
 
 std::string_view Trim(std::string_view text) {
@@ -88,9 +89,22 @@ SenderLine ReadLine(LineReader& reader) {
   return line;
 }
 
+PasswordHash ReadPasswordHash(LineReader& reader) {
+  const std::string written = reader.Word("password hash");
+  try {
+    return PasswordHash::Parse(written);
+  } catch (const PasswordHashFormatError& error) {
+    reader.Fail("bad password-hash: " + std::string(error.what()));
+  }
+}
+
 void ReadAccountSetting(const std::string& key, LineReader& reader, Account& account) {
-  if (key == "password") {
-    account.password = reader.Rest("password");
+  if (key == kPasswordHashKey) {
+    account.passwordHash = ReadPasswordHash(reader);
+  } else if (key == "password") {
+    // Refused rather than hashed on load, so that no file keeps a password in the clear.
+    reader.Fail("a password in the clear is refused: run smsdesk-sandbox --hash-password, type the password, "
+                "and put the password-hash line it prints in place of this one");
   } else if (key == "user-id") {
     account.userId = reader.NumberWord<std::int32_t>("user id");
   } else if (key == "state") {
@@ -123,7 +137,7 @@ void CheckAccount(const Account& account, int lineNumber) {
     throw AccountsFileError("account " + account.userName + " (line " + std::to_string(lineNumber) +
                             "): " + message);
   };
-  if (account.password.empty()) fail("no password");
+  if (!account.passwordHash) fail("no password-hash");
   for (const ReceivedAtStart& message : account.received) {
     if (account.FindLine(message.line) == nullptr) fail("received on unknown line " + message.line);
   }
@@ -181,6 +195,10 @@ AccountsFile LoadAccounts(const std::filesystem::path& path) {
   } catch (const AccountsFileError& error) {
     throw AccountsFileError(path.string() + ": " + error.what());
   }
+}
+
+std::string PasswordHashLine(std::string_view password) {
+  return std::string(kPasswordHashKey) + " " + PasswordHash::Create(password).ToString();
 }
 
 }  // namespace sandbox

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "PasswordHash.h"
 
 namespace sandbox {
 
@@ -31,7 +34,7 @@ struct ReceivedAtStart {
 
 struct Account {
   std::string userName;
-  std::string password;
+  std::optional<PasswordHash> passwordHash;
   std::int32_t userId = 0;
   AccountState state = AccountState::Active;
   double credit = 0;
@@ -57,5 +60,8 @@ class AccountsFileError : public std::runtime_error {
 
 AccountsFile ParseAccounts(std::string_view text);
 AccountsFile LoadAccounts(const std::filesystem::path& path);
+
+// The accounts-file line that stores password, hashed with a fresh salt.
+std::string PasswordHashLine(std::string_view password);
 
 }  // namespace sandbox

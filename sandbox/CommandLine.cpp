@@ -7,11 +7,14 @@ namespace sandbox {
 const char kUsage[] =
     "usage: smsdesk-sandbox --accounts FILE [--listen HOST:PORT] [--time-scale N]\n"
     "                       [--timeout SECONDS] [--maintenance]\n"
+    "       smsdesk-sandbox --hash-password\n"
     "  --accounts FILE     the accounts to serve (see sandbox/demo-accounts.txt)\n"
     "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8731; port 0 picks a free one)\n"
     "  --time-scale N      run the service's clock N times faster (default 1)\n"
     "  --timeout SECONDS   drop a client that stalls this long (default 10)\n"
-    "  --maintenance       refuse every batch as the service being updated (code 9)\n";
+    "  --maintenance       refuse every batch as the service being updated (code 9)\n"
+    "  --hash-password     read a password line from standard input, print the password-hash\n"
+    "                      line that stores it in an accounts file, and exit\n";
 
 namespace {
 
@@ -44,6 +47,8 @@ SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     };
     if (option == "--help" || option == "-h") {
       options.help = true;
+    } else if (option == "--hash-password") {
+      options.hashPassword = true;
     } else if (option == "--maintenance") {
       options.maintenance = true;
     } else if (option == "--accounts") {
@@ -61,7 +66,8 @@ SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       throw UsageError("unknown option: " + option);
     }
   }
-  if (!options.help && options.accountsFile.empty()) throw UsageError("--accounts FILE is required");
+  const bool servesAccounts = !options.help && !options.hashPassword;
+  if (servesAccounts && options.accountsFile.empty()) throw UsageError("--accounts FILE is required");
   return options;
 }
 

@@ -18,6 +18,7 @@ struct SandboxOptions {
   bool maintenance = false;
   std::chrono::milliseconds idleTimeout{10000};
   bool help = false;
+  bool hashPassword = false;  // print the accounts-file line for a password read from standard input
 };
 
 class UsageError : public std::runtime_error {

@@ -61,25 +61,26 @@ std::optional<std::size_t> SmsService::Authenticate(const std::string& userName,
   for (std::size_t index = 0; index < accounts_.size(); ++index) {
     const Account& account = accounts_[index];
     if (account.userName == userName) {
-      return account.password == password ? std::optional(index) : std::nullopt;
+      const bool opens = account.passwordHash && account.passwordHash->Matches(password);
+      return opens ? std::optional(index) : std::nullopt;
     }
   }
   return std::nullopt;
 }
 
 double SmsService::GetCredit(const std::string& userName, const std::string& password) {
-  std::lock_guard lock(mutex_);
   const auto index = Authenticate(userName, password);
   if (!index) return kCreditWrongCredentials;
+  std::lock_guard lock(mutex_);
   const Account& account = accounts_[*index];
   if (account.state == AccountState::Inactive) return kCreditInactiveUser;
   return account.credit;
 }
 
 std::int32_t SmsService::GetInboxCount(const std::string& userName, const std::string& password, bool isRead) {
-  std::lock_guard lock(mutex_);
   const auto index = Authenticate(userName, password);
   if (!index) return kInboxWrongCredentials;
+  std::lock_guard lock(mutex_);
   const TimePoint now = clock_.Now();
   return static_cast<std::int32_t>(std::count_if(received_.begin(), received_.end(), [&](const Received& m) {
     return m.account == *index && m.arrivesAt <= now && m.isRead == isRead;
@@ -128,9 +129,9 @@ SendResult SmsService::Refusal(const Account& account, std::size_t accountIndex,
 SendOutcome SmsService::SendBatchSms(const BatchToSend& batch) {
   if (options_.maintenance) return {SendResult::Maintenance, 0};
 
-  std::lock_guard lock(mutex_);
   const auto found = Authenticate(batch.userName, batch.password);
   if (!found) return {SendResult::WrongCredentials, 0};
+  std::lock_guard lock(mutex_);
   const std::size_t accountIndex = *found;
   Account& account = accounts_[accountIndex];
 
@@ -164,10 +165,11 @@ void SmsService::ScheduleAutoReplies(std::size_t account, const Batch& batch) {
 
 DeliveryReport SmsService::GetBatchDelivery(const std::string& userName, const std::string& password,
                                             std::int32_t batchSmsId, std::int32_t index, std::int32_t count) {
-  std::lock_guard lock(mutex_);
   const auto accountIndex = Authenticate(userName, password);
+  if (!accountIndex) return {DeliveryResult::UnknownBatch, {}, {}};
+  std::lock_guard lock(mutex_);
   const auto found = batches_.find(batchSmsId);
-  if (!accountIndex || found == batches_.end() || found->second.account != *accountIndex) {
+  if (found == batches_.end() || found->second.account != *accountIndex) {
     return {DeliveryResult::UnknownBatch, {}, {}};
   }
 
@@ -234,9 +236,9 @@ MessageRecord SmsService::InRecord(const Received& message) const {
 }
 
 std::vector<MessageRecord> SmsService::GetMessages(const MessageQuery& query) {
-  std::lock_guard lock(mutex_);
   const auto found = Authenticate(query.userName, query.password);
   if (!found) return {};
+  std::lock_guard lock(mutex_);
   const std::size_t accountIndex = *found;
 
   const TimePoint now = clock_.Now();

@@ -1,5 +1,6 @@
 // The service's behaviour behind the five operations, independent of the wire.
-// Safe to call from many threads: all state sits behind one mutex.
+// Safe to call from many threads: all state that changes sits behind one mutex. Checking a
+// password is slow on purpose, so it reads only the fixed credentials and runs outside the mutex.
 #pragma once
 
 #include <cstdint>
@@ -105,7 +106,8 @@ class SmsService {
     bool isRead;
   };
 
-  // The index of the account these credentials open, if any.
+  // The index of the account these credentials open, if any. Reads only the user names and
+  // password hashes, which nothing changes after construction; call it without the mutex.
   std::optional<std::size_t> Authenticate(const std::string& userName, const std::string& password) const;
   SendResult Refusal(const Account& account, std::size_t accountIndex, const BatchToSend& batch,
                      const PartCount& parts, TimePoint now) const;

@@ -9,6 +9,7 @@
 #include "Accounts.h"
 #include "Clock.h"
 #include "CommandLine.h"
+#include "HashPasswordCommand.h"
 #include "HttpServer.h"
 #include "RequestLogger.h"
 #include "SmsService.h"
@@ -24,6 +25,11 @@ int main(int argc, char* argv[]) {
     if (options.help) {
       std::cout << kUsage;
       return 0;
+    }
+    if (options.hashPassword) {
+      if (WritePasswordHashLine(std::cin, std::cout)) return 0;
+      std::cerr << "smsdesk-sandbox: --hash-password: no password on standard input\n";
+      return 2;
     }
     accounts = LoadAccounts(options.accountsFile);
   } catch (const UsageError& error) {

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libxml2-dev libboost-dev
+  libssl-dev                # libcrypto: the sandbox's salted password hashes
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core           # Noto Sans Arabic: Persian glyphs for the window
   xvfb xauth imagemagick    # screenshots of the real window

@@ -4,17 +4,26 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace sandbox {
 namespace {
+
+// The password "p", as smsdesk-sandbox --hash-password prints it.
+const std::string kHashOfP =
+    "password-hash pbkdf2-sha256:10000:b5aae2024350e6597c789341474c35b4:"
+    "dad70e402540f81511c522e427904fc879ccd063e5bc8b8bb19114e967ce63a2\n";
+
+// An account "a" with the password "p", followed by the given lines.
+std::string AccountA(std::string_view rest = "") { return "account a\n" + kHashOfP + std::string(rest); }
 
 TEST(ParseAccounts, ReadsEverySettingOfAnAccount) {
   const AccountsFile file = ParseAccounts(
       "# comment line\n"
       "filter Casino Night\n"
       "\n"
-      "account ali\n"
-      "password  secret with spaces \n"
+      "account ali\n" +
+      kHashOfP +
       "user-id 42\n"
       "state blocked\n"
       "credit 1234.5\n"
@@ -29,7 +38,9 @@ TEST(ParseAccounts, ReadsEverySettingOfAnAccount) {
   ASSERT_EQ(file.accounts.size(), 1u);
   const Account& account = file.accounts[0];
   EXPECT_EQ(account.userName, "ali");
-  EXPECT_EQ(account.password, "secret with spaces");
+  ASSERT_TRUE(account.passwordHash);
+  EXPECT_TRUE(account.passwordHash->Matches("p"));
+  EXPECT_FALSE(account.passwordHash->Matches("q"));
   EXPECT_EQ(account.userId, 42);
   EXPECT_EQ(account.state, AccountState::Blocked);
   EXPECT_EQ(account.credit, 1234.5);
@@ -58,7 +69,7 @@ TEST(ParseAccounts, ReadsEverySettingOfAnAccount) {
 }
 
 TEST(ParseAccounts, GivesAnAccountWithoutUserIdItsPosition) {
-  const AccountsFile file = ParseAccounts("account a\npassword p\naccount b\npassword q\n");
+  const AccountsFile file = ParseAccounts(AccountA("account b\n" + kHashOfP));
   ASSERT_EQ(file.accounts.size(), 2u);
   EXPECT_EQ(file.accounts[0].userId, 1);
   EXPECT_EQ(file.accounts[1].userId, 2);
@@ -68,7 +79,7 @@ TEST(ParseAccounts, GivesAnAccountWithoutUserIdItsPosition) {
 
 struct BadFile {
   const char* name;
-  const char* text;
+  std::string text;
   const char* expectedMessagePart;
 };
 
@@ -90,20 +101,39 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ParseAccountsRefuses,
     ::testing::Values(
         BadFile{"SettingBeforeAnyAccount", "credit 5\n", "line 1: credit before the first account"},
-        BadFile{"UnknownSetting", "account a\npassword p\ncolour red\n", "line 3: unknown setting: colour"},
-        BadFile{"AccountWithoutPassword", "account a\ncredit 5\naccount b\npassword p\n", "account a (line 1): no password"},
-        BadFile{"LastAccountWithoutPassword", "account a\npassword p\naccount b\n", "account b (line 3): no password"},
-        BadFile{"NumberWithTrailingText", "account a\npassword p\ncredit 5x\n", "line 3: not a number: 5x"},
-        BadFile{"UnknownState", "account a\npassword p\nstate sleeping\n", "line 3: unknown state: sleeping"},
-        BadFile{"LineWithoutTitle", "account a\npassword p\nline 3000 public active flash\n",
-                "line 3: missing line title"},
-        BadFile{"LineWithAWrongKind", "account a\npassword p\nline 3000 shared active flash T\n",
+        BadFile{"UnknownSetting", AccountA("colour red\n"), "line 3: unknown setting: colour"},
+        BadFile{"AccountWithoutPassword", "account a\ncredit 5\naccount b\n" + kHashOfP,
+                "account a (line 1): no password-hash"},
+        BadFile{"LastAccountWithoutPassword", AccountA("account b\n"), "account b (line 3): no password-hash"},
+        BadFile{"PasswordInTheClear", "account a\npassword p\n",
+                "line 2: a password in the clear is refused: run smsdesk-sandbox --hash-password"},
+        BadFile{"PasswordHashWithoutValue", "account a\npassword-hash\n", "line 2: missing password hash"},
+        BadFile{"PasswordHashOfAnotherScheme", "account a\npassword-hash md5:1000:00:00\n",
+                "line 2: bad password-hash: unknown scheme md5"},
+        BadFile{"PasswordHashCutShort", "account a\npassword-hash pbkdf2-sha256:10000:b5aae2024350e6597c789341474c35b4\n",
+                "line 2: bad password-hash: expected pbkdf2-sha256:ITERATIONS:SALT_HEX:HASH_HEX"},
+        BadFile{"TextAfterThePasswordHash", "account a\n" + kHashOfP.substr(0, kHashOfP.size() - 1) + " p\n",
+                "line 2: unexpected text: p"},
+        BadFile{"NumberWithTrailingText", AccountA("credit 5x\n"), "line 3: not a number: 5x"},
+        BadFile{"UnknownState", AccountA("state sleeping\n"), "line 3: unknown state: sleeping"},
+        BadFile{"LineWithoutTitle", AccountA("line 3000 public active flash\n"), "line 3: missing line title"},
+        BadFile{"LineWithAWrongKind", AccountA("line 3000 shared active flash T\n"),
                 "line 3: expected public or private, not shared"},
-        BadFile{"DuplicateAccount", "account a\npassword p\naccount a\npassword q\n", "line 3: account listed twice"},
-        BadFile{"ReceivedOnAnotherLine", "account a\npassword p\nline 1 private active flash T\nreceived 0912 2 read hi\n",
+        BadFile{"DuplicateAccount", AccountA(AccountA()), "line 3: account listed twice"},
+        BadFile{"ReceivedOnAnotherLine", AccountA("line 1 private active flash T\nreceived 0912 2 read hi\n"),
                 "received on unknown line 2"},
-        BadFile{"ExtraWordAfterAChoice", "account a\npassword p\nweb-service on now\n", "line 3: unexpected text: now"}),
+        BadFile{"ExtraWordAfterAChoice", AccountA("web-service on now\n"), "line 3: unexpected text: now"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// The error text reaches the terminal and logs: it must not carry the password it refuses.
+TEST(ParseAccounts, RefusesAPasswordInTheClearWithoutRepeatingIt) {
+  try {
+    ParseAccounts("account a\npassword hunter2 secret\n");
+    FAIL() << "accepted";
+  } catch (const AccountsFileError& error) {
+    EXPECT_EQ(std::string(error.what()).find("hunter2"), std::string::npos) << error.what();
+  }
+}
 
 TEST(LoadAccounts, NamesTheFileThatCannotBeRead) {
   try {
@@ -139,6 +169,16 @@ TEST(DemoAccounts, HoldAnActiveAnInactiveAndABlockedAccountWithLinesOfEveryKind)
   }
   EXPECT_TRUE(privateActive && inactive && publicLine);
   EXPECT_FALSE(demo->received.empty());
+}
+
+// The README and scripts/run.sh hand these credentials out.
+TEST(DemoAccounts, OpenWithTheDocumentedPassword) {
+  const AccountsFile file = LoadAccounts(SANDBOX_DEMO_ACCOUNTS);
+  ASSERT_FALSE(file.accounts.empty());
+  const Account& demo = file.accounts.front();
+  ASSERT_EQ(demo.userName, "demo");
+  ASSERT_TRUE(demo.passwordHash);
+  EXPECT_TRUE(demo.passwordHash->Matches("demo-pass"));
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ TEST(ParseCommandLine, DefaultsToTheProgramsBuiltInEndpoint) {
 
 TEST(ParseCommandLine, HelpNeedsNoAccounts) { EXPECT_TRUE(ParseCommandLine({"--help"}).help); }
 
+TEST(ParseCommandLine, HashingAPasswordNeedsNoAccounts) {
+  EXPECT_TRUE(ParseCommandLine({"--hash-password"}).hashPassword);
+  EXPECT_FALSE(ParseCommandLine({"--accounts", "a.txt"}).hashPassword);
+}
+
 class ParseCommandLineRefuses : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(ParseCommandLineRefuses, WithAUsageError) { EXPECT_THROW(ParseCommandLine(GetParam()), UsageError); }

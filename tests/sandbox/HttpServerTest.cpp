@@ -15,14 +15,16 @@ namespace {
 
 using namespace testing;
 
-constexpr char kAccounts[] =
-    "account u1\npassword secret-p1\ncredit 100000\ntariff 1\ndaily-limit 100000\n"
-    "line 30001 private active flash Main\n";
+std::string Accounts() {
+  return "account u1\n" + PasswordHashLine("secret-p1") +
+         "\ncredit 100000\ntariff 1\ndaily-limit 100000\n"
+         "line 30001 private active flash Main\n";
+}
 
 class HttpServerTest : public ::testing::Test {
  protected:
   HttpServerTest()
-      : service_(ParseAccounts(kAccounts), clock_),
+      : service_(ParseAccounts(Accounts()), clock_),
         endpoint_(service_),
         server_(endpoint_, {"127.0.0.1", 0, std::chrono::milliseconds(200), 4}, [this](const EndpointAnswer& answer) {
           std::lock_guard lock(logMutex_);
@@ -133,7 +135,7 @@ TEST_F(HttpServerTest, LogNamesOperationUserAndResultButNoPassword) {
 
 TEST(HttpServerPort, TakenPortIsReportedAtConstruction) {
   ManualClock clock;
-  SmsService service(ParseAccounts(kAccounts), clock);
+  SmsService service(ParseAccounts(Accounts()), clock);
   SoapEndpoint endpoint(service);
   HttpServer first(endpoint, {"127.0.0.1", 0, std::chrono::seconds(1), 1}, nullptr);
   EXPECT_THROW(HttpServer(endpoint, {"127.0.0.1", first.Port(), std::chrono::seconds(1), 1}, nullptr),

@@ -13,30 +13,34 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr char kAccounts[] =
-    "filter casino\n"
-    "account ali\n"
-    "password ali-pass\n"
-    "user-id 7\n"
-    "credit 1000\n"
-    "tariff 10\n"
-    "daily-limit 20\n"
-    "line 30001 private active flash Main line\n"
-    "line 30002 private inactive flash Old line\n"
-    "line 3000 public active flash Shared line\n"
-    "line 30003 private active no-flash Plain line\n"
-    "received 0912 30001 read one\n"
-    "received 0935 30001 read two\n"
-    "received 0919 30001 unread three\n"
-    "received 0919 30003 read four\n"
-    "account idle\npassword idle-pass\nstate inactive\ncredit 50\nline 40001 private active flash L\n"
-    "account stopped\npassword stopped-pass\nstate blocked\ncredit 50\nline 40002 private active flash L\n"
-    "account closed\npassword closed-pass\nweb-service off\ncredit 50\nline 40003 private active flash L\n"
-    "account sara\npassword sara-pass\ncredit 50\nline 40004 private active flash L\n";
+std::string Accounts() {
+  return "filter casino\n"
+         "account ali\n" + PasswordHashLine("ali-pass") + "\n"
+         "user-id 7\n"
+         "credit 1000\n"
+         "tariff 10\n"
+         "daily-limit 20\n"
+         "line 30001 private active flash Main line\n"
+         "line 30002 private inactive flash Old line\n"
+         "line 3000 public active flash Shared line\n"
+         "line 30003 private active no-flash Plain line\n"
+         "received 0912 30001 read one\n"
+         "received 0935 30001 read two\n"
+         "received 0919 30001 unread three\n"
+         "received 0919 30003 read four\n"
+         "account idle\n" + PasswordHashLine("idle-pass") + "\n"
+         "state inactive\ncredit 50\nline 40001 private active flash L\n"
+         "account stopped\n" + PasswordHashLine("stopped-pass") + "\n"
+         "state blocked\ncredit 50\nline 40002 private active flash L\n"
+         "account closed\n" + PasswordHashLine("closed-pass") + "\n"
+         "web-service off\ncredit 50\nline 40003 private active flash L\n"
+         "account sara\n" + PasswordHashLine("sara-pass") + "\n"
+         "credit 50\nline 40004 private active flash L\n";
+}
 
 class SmsServiceTest : public ::testing::Test {
  protected:
-  SmsServiceTest() : service_(ParseAccounts(kAccounts), clock_) {}
+  SmsServiceTest() : service_(ParseAccounts(Accounts()), clock_) {}
 
   static BatchToSend AliBatch(std::vector<std::string> to = {"09121234567"}) {
     return {"ali", "ali-pass", "30001", std::move(to), "hello", false};
@@ -141,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SmsServiceMaintenance, RefusesEveryBatchEvenWithWrongCredentials) {
   testing::ManualClock clock;
-  SmsService service(ParseAccounts(kAccounts), clock, {.maintenance = true});
+  SmsService service(ParseAccounts(Accounts()), clock, {.maintenance = true});
   EXPECT_EQ(service.SendBatchSms({"ali", "ali-pass", "30001", {"0912"}, "hi", false}).result,
             SendResult::Maintenance);
   EXPECT_EQ(service.SendBatchSms({"ali", "x", "30001", {"0912"}, "hi", false}).result, SendResult::Maintenance);

@@ -13,17 +13,19 @@ namespace {
 
 using namespace testing;
 
-constexpr char kAccounts[] =
-    "account u1\npassword p1\nuser-id 7\ncredit 1234.5\ntariff 12.5\n"
-    "line 30001 private active flash خط اصلی\n"
-    "received 0912 30001 read a<b & c\n";
+std::string Accounts() {
+  return "account u1\n" + PasswordHashLine("p1") +
+         "\nuser-id 7\ncredit 1234.5\ntariff 12.5\n"
+         "line 30001 private active flash خط اصلی\n"
+         "received 0912 30001 read a<b & c\n";
+}
 
 constexpr char kArrays[] = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
 constexpr char kTempuri[] = "http://tempuri.org/";
 
 class SoapEndpointTest : public ::testing::Test {
  protected:
-  SoapEndpointTest() : service_(ParseAccounts(kAccounts), clock_), endpoint_(service_) {}
+  SoapEndpointTest() : service_(ParseAccounts(Accounts()), clock_), endpoint_(service_) {}
 
   EndpointAnswer Post(std::string_view operation, std::string_view parameters) {
     return endpoint_.Handle({"POST", "/SendService.svc", "127.0.0.1:8731",

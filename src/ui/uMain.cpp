@@ -330,8 +330,9 @@ void TfrmMain::btnGetMessagesClick() {
     sms::TSendSmsWS::GetMessages(UserName(), Password(), kListedMessageType, fromNumbers,
                                  kFirstIndex, kPageSize, messages, action.Context());
 
-    // Records the exchange never finished reading are not messages.
-    if (action.ExchangeFailed()) {
+    // Records the exchange never finished reading are not messages. A failure before they
+    // were counted leaves nothing to list, and the area stays empty.
+    if (action.ExchangeFailed() && !messages.empty()) {
       result_.SetText(ExchangeFailureText());
       return;
     }

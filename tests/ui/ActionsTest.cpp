@@ -344,7 +344,10 @@ class ActionsTest : public QObject {
     AddOutcomeColumns();
     QTest::newRow("no messages leave the area empty") << Bytes(GetMessagesReply({})) << ""
                                                       << false;
-    QTest::newRow("HTTP 500") << Bytes(HttpReply(500, "")) << kFailure << true;
+    QTest::newRow("HTTP 500: nothing counted, nothing listed")
+        << Bytes(HttpReply(500, "")) << "" << true;
+    QTest::newRow("broken first record: the failure alone")
+        << Bytes(GetMessagesReply({With(&MessageMembers::UserId, "x")})) << kFailure << true;
     QTest::newRow("broken second record: the failure alone")
         << Bytes(GetMessagesReply({SampleMessage(), With(&MessageMembers::Pages, "2.0")}))
         << kFailure << true;

@@ -6,8 +6,8 @@
 namespace sms {
 namespace {
 
-using testing::ArrayElement;
 using testing::Element;
+using testing::GetBatchDeliveryReply;
 using testing::OperationReply;
 using testing::RecordingContext;
 using testing::ScriptedServer;
@@ -23,13 +23,6 @@ struct DeliveryCase {
   bool fails;
   friend void PrintTo(const DeliveryCase& c, std::ostream* out) { *out << c.name; }
 };
-
-std::string DeliveryReply(const std::string& result, const std::vector<std::string>& numbers,
-                          const std::vector<std::string>& states) {
-  return OperationReply("GetBatchDelivery", {Element("GetBatchDeliveryResult", result),
-                                             ArrayElement("numbers", "string", numbers),
-                                             ArrayElement("deliveryStatus", "int", states)});
-}
 
 class DeliveryReplies : public ::testing::TestWithParam<DeliveryCase> {};
 
@@ -52,28 +45,28 @@ const ArrayOfInteger kOldStates{7, 8, 9};
 INSTANTIATE_TEST_SUITE_P(
     Table, DeliveryReplies,
     ::testing::Values(
-        DeliveryCase{"NoSuchBatchLeavesTheListsAsPassed", DeliveryReply("-2", {"0912"}, {"1"}),
+        DeliveryCase{"NoSuchBatchLeavesTheListsAsPassed", GetBatchDeliveryReply("-2", {"0912"}, {"1"}),
                      kOldNumbers, kOldStates, -2, kOldNumbers, kOldStates, false},
-        DeliveryCase{"OtherCodeLeavesTheLists", DeliveryReply("-5", {}, {}), kOldNumbers, kOldStates,
+        DeliveryCase{"OtherCodeLeavesTheLists", GetBatchDeliveryReply("-5", {}, {}), kOldNumbers, kOldStates,
                      -5, kOldNumbers, kOldStates, false},
-        DeliveryCase{"LettersAsResultReadMinusOne", DeliveryReply("abc", {"0912"}, {"1"}), kOldNumbers,
+        DeliveryCase{"LettersAsResultReadMinusOne", GetBatchDeliveryReply("abc", {"0912"}, {"1"}), kOldNumbers,
                      kOldStates, -1, kOldNumbers, kOldStates, false},
-        DeliveryCase{"EmptyListsResizeToNothing", DeliveryReply("0", {}, {}), kOldNumbers, kOldStates,
+        DeliveryCase{"EmptyListsResizeToNothing", GetBatchDeliveryReply("0", {}, {}), kOldNumbers, kOldStates,
                      0, {}, {}, false},
-        DeliveryCase{"PairsInOrder", DeliveryReply("0", {"0912", "0935"}, {"1", "2"}), {}, {}, 0,
+        DeliveryCase{"PairsInOrder", GetBatchDeliveryReply("0", {"0912", "0935"}, {"1", "2"}), {}, {}, 0,
                      {"0912", "0935"}, {1, 2}, false},
-        DeliveryCase{"ShorterListReplacesLongerOne", DeliveryReply("0", {"0912"}, {"5"}), kOldNumbers,
+        DeliveryCase{"ShorterListReplacesLongerOne", GetBatchDeliveryReply("0", {"0912"}, {"5"}), kOldNumbers,
                      kOldStates, 0, {"0912"}, {5}, false},
         DeliveryCase{"LongerListReplacesShorterOne",
-                     DeliveryReply("0", {"0912", "0935", "0936", "0937"}, {"0", "1", "2", "3"}),
+                     GetBatchDeliveryReply("0", {"0912", "0935", "0936", "0937"}, {"0", "1", "2", "3"}),
                      kOldNumbers, kOldStates, 0, {"0912", "0935", "0936", "0937"}, {0, 1, 2, 3}, false},
-        DeliveryCase{"NonNumericStateReadsMinusEight", DeliveryReply("0", {"0912", "0935"}, {"1", "x"}),
+        DeliveryCase{"NonNumericStateReadsMinusEight", GetBatchDeliveryReply("0", {"0912", "0935"}, {"1", "x"}),
                      {}, {}, 0, {"0912", "0935"}, {1, -8}, false},
-        DeliveryCase{"FewerStatesThanNumbers", DeliveryReply("0", {"0912", "0935"}, {"1"}), {}, {}, 0,
+        DeliveryCase{"FewerStatesThanNumbers", GetBatchDeliveryReply("0", {"0912", "0935"}, {"1"}), {}, {}, 0,
                      {"0912", "0935"}, {1, 0}, true},
-        DeliveryCase{"NumberWithoutTextStopsTheReading", DeliveryReply("0", {"0912", ""}, {"1", "2"}),
+        DeliveryCase{"NumberWithoutTextStopsTheReading", GetBatchDeliveryReply("0", {"0912", ""}, {"1", "2"}),
                      {}, {}, 0, {"0912", ""}, {1, 0}, true},
-        DeliveryCase{"StateWithoutTextStopsTheReading", DeliveryReply("0", {"0912", "0935"}, {"", "2"}),
+        DeliveryCase{"StateWithoutTextStopsTheReading", GetBatchDeliveryReply("0", {"0912", "0935"}, {"", "2"}),
                      {}, {}, 0, {"0912", ""}, {0, 0}, true},
         DeliveryCase{"NoListsAfterResultZero",
                      OperationReply("GetBatchDelivery", {Element("GetBatchDeliveryResult", "0")}),

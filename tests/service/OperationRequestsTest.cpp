@@ -10,6 +10,7 @@ namespace {
 
 using testing::RecordingContext;
 using testing::RequestEnvelope;
+using testing::RequestStringArray;
 using testing::ScriptedServer;
 
 using Call = std::function<void(const ServiceContext&)>;
@@ -36,14 +37,6 @@ TEST_P(OperationRequests, SendTheirParametersInOrder) {
   EXPECT_NE(server.Requests()[0].find("\r\nSOAPAction: \"http://tempuri.org/ISendService/" +
                                       GetParam().operation + "\"\r\n"),
             std::string::npos);
-}
-
-constexpr char kArrays[] = R"(xmlns:a="http://schemas.microsoft.com/2003/10/Serialization/Arrays")";
-
-std::string StringArray(const std::string& name, const std::vector<std::string>& items) {
-  std::string element = "<" + name + " " + kArrays + ">";
-  for (const std::string& item : items) element += "<a:string>" + item + "</a:string>";
-  return element + "</" + name + ">";
 }
 
 Call SendBatch(ArrayOfString to, std::string from, std::string text, bool flash) {
@@ -79,13 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"SendFlashWithDuplicateRecipients",
                     SendBatch({"0912", "0935", "0912"}, "30001", "a<b & c", true), "SendBatchSms",
                     "<userName>u</userName><password>p</password><fromNumber>30001</fromNumber>" +
-                        StringArray("toNumbers", {"0912", "0935", "0912"}) +
+                        RequestStringArray("toNumbers", {"0912", "0935", "0912"}) +
                         "<messageContent>a&lt;b &amp; c</messageContent><isFlash>true</isFlash>"
                         "<batchSmsId/>"},
         RequestCase{"SendNotFlashWithUncheckedSenderAndBlankRecipient",
                     SendBatch({"  "}, "", "سلام", false), "SendBatchSms",
                     "<userName>u</userName><password>p</password><fromNumber></fromNumber>" +
-                        StringArray("toNumbers", {"  "}) +
+                        RequestStringArray("toNumbers", {"  "}) +
                         "<messageContent>سلام</messageContent><isFlash>false</isFlash><batchSmsId/>"},
         RequestCase{"Delivery",
                     [](auto& c) {
@@ -98,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<numbers/><deliveryStatus/><index>1</index><count>10</count>"},
         RequestCase{"Messages", Messages(2, {"30001", "30002"}, 1, 10), "GetMessages",
                     "<userName>u</userName><password>p</password><messageType>2</messageType>" +
-                        StringArray("fromNumbers", {"30001", "30002"}) +
+                        RequestStringArray("fromNumbers", {"30001", "30002"}) +
                         "<index>1</index><count>10</count>"},
         RequestCase{"MessagesWithoutLinesOrCredentials",
                     [](auto& c) {
@@ -107,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "GetMessages",
                     "<userName></userName><password></password><messageType>-1</messageType>" +
-                        StringArray("fromNumbers", {}) + "<index>0</index><count>0</count>"}),
+                        RequestStringArray("fromNumbers", {}) + "<index>0</index><count>0</count>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ArgumentCase {

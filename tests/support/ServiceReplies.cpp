@@ -54,6 +54,21 @@ std::string MessageInfoElement(const MessageMembers& m) {
          MemberElement("Title", m.Title) + MemberElement("UserId", m.UserId) + "</a:MessageInfo>";
 }
 
+std::string GetBatchDeliveryReply(const std::string& result,
+                                  const std::vector<std::string>& numbers,
+                                  const std::vector<std::string>& states) {
+  return OperationReply("GetBatchDelivery", {Element("GetBatchDeliveryResult", result),
+                                             ArrayElement("numbers", "string", numbers),
+                                             ArrayElement("deliveryStatus", "int", states)});
+}
+
+std::string RequestStringArray(const std::string& name, const std::vector<std::string>& items) {
+  std::string xml =
+      "<" + name + " xmlns:a=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\">";
+  for (const auto& item : items) xml += Element("a:string", item);
+  return xml + "</" + name + ">";
+}
+
 std::string GetMessagesReply(const std::vector<MessageMembers>& messages) {
   const std::string start = std::string(R"(<GetMessagesResult xmlns:a=")") + kRecordNamespace +
                             R"(" xmlns:i=")" + kInstanceNamespace + "\"";

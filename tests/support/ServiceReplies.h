@@ -46,6 +46,15 @@ struct MessageMembers {
 
 std::string MessageInfoElement(const MessageMembers& members);
 
+// A GetBatchDelivery reply: the result, then the numbers and the states, as texts.
+std::string GetBatchDeliveryReply(const std::string& result,
+                                  const std::vector<std::string>& numbers,
+                                  const std::vector<std::string>& states);
+
+// A string array as the client writes it into a request: unlike the service's replies,
+// it declares no instance namespace.
+std::string RequestStringArray(const std::string& name, const std::vector<std::string>& items);
+
 // A whole GetMessages reply carrying these records in order.
 std::string GetMessagesReply(const std::vector<MessageMembers>& messages);
 

@@ -15,12 +15,13 @@
 #include "ServiceReplies.h"
 #include "WindowHarness.h"
 
-using sms::testing::ArrayElement;
 using sms::testing::Element;
+using sms::testing::GetBatchDeliveryReply;
 using sms::testing::GetMessagesReply;
 using sms::testing::HttpReply;
 using sms::testing::MessageMembers;
 using sms::testing::OperationReply;
+using sms::testing::RequestStringArray;
 using sms::testing::ScriptedServer;
 using sms::testing::SettingsFor;
 
@@ -41,22 +42,6 @@ std::string ResultReply(const std::string& operation, const std::string& value) 
 std::string SendReply(const std::string& code, const std::string& batchId) {
   return OperationReply("SendBatchSms",
                         {Element("SendBatchSmsResult", code), Element("batchSmsId", batchId)});
-}
-
-std::string DeliveryReply(const std::string& code, const std::vector<std::string>& numbers,
-                          const std::vector<std::string>& states) {
-  return OperationReply("GetBatchDelivery", {Element("GetBatchDeliveryResult", code),
-                                             ArrayElement("numbers", "string", numbers),
-                                             ArrayElement("deliveryStatus", "int", states)});
-}
-
-// A string array as the client writes it into a request: unlike the service's replies,
-// it declares no instance namespace.
-std::string RequestArray(const std::string& name, const std::vector<std::string>& items) {
-  std::string xml =
-      "<" + name + " xmlns:a=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\">";
-  for (const auto& item : items) xml += Element("a:string", item);
-  return xml + "</" + name + ">";
 }
 
 // The listed message the expected blocks below are written against.
@@ -206,7 +191,7 @@ class ActionsTest : public QObject {
 
     action.harness.Click("btnSendSMS");
 
-    const std::string expected = RequestArray("toNumbers", {"0912", "   "}) + "<messageContent>" +
+    const std::string expected = RequestStringArray("toNumbers", {"0912", "   "}) + "<messageContent>" +
                                  persian.left(500).toStdString() +
                                  "</messageContent><isFlash>true</isFlash><batchSmsId/>";
     QVERIFY2(action.RequestBody().find(expected) != std::string::npos,
@@ -222,7 +207,7 @@ class ActionsTest : public QObject {
 
   void smsIdRefusedByTheIntegerRule() {
     QFETCH(QString, smsId);
-    Action action(Bytes(DeliveryReply("0", {}, {})));
+    Action action(Bytes(GetBatchDeliveryReply("0", {}, {})));
     action.harness.Edit("edSmsId")->setText(smsId);
     action.harness.Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
     action.harness.Click("btnGetDelivery");
@@ -235,7 +220,7 @@ class ActionsTest : public QObject {
   }
 
   void smsIdWithALeadingSpaceAsksForThatBatch() {
-    Action action(Bytes(DeliveryReply("0", {}, {})));
+    Action action(Bytes(GetBatchDeliveryReply("0", {}, {})));
     action.harness.Edit("edSmsId")->setText(QStringLiteral(" 15"));
     action.harness.Click("btnGetDelivery");
     QVERIFY2(action.RequestBody().find("<batchSmsId>15</batchSmsId><numbers/><deliveryStatus/>"
@@ -250,23 +235,23 @@ class ActionsTest : public QObject {
     const QString done = QString::fromUtf8("گزارش وضعيت تحويل انجام شد");
     const QString number = QString::fromUtf8("شماره = ");
     const QString state = QString::fromUtf8(", وضعيت = ");
-    QTest::newRow("two rows") << Bytes(DeliveryReply("0", {"0912", "0935"}, {"1", "2"}))
+    QTest::newRow("two rows") << Bytes(GetBatchDeliveryReply("0", {"0912", "0935"}, {"1", "2"}))
                               << done + "\n" + kHyphens + "\n" + number + "0912" + state +
                                      QString::fromUtf8("رسيده به گوشي") + "\n" + number + "0935" +
                                      state + QString::fromUtf8("نرسيده به گوشي") + "\n\n"
                               << false;
-    QTest::newRow("no rows") << Bytes(DeliveryReply("0", {}, {}))
+    QTest::newRow("no rows") << Bytes(GetBatchDeliveryReply("0", {}, {}))
                              << done + "\n" + kHyphens + "\n\n" << false;
     QTest::newRow("non-numeric state has no text")
-        << Bytes(DeliveryReply("0", {"0912"}, {"x"}))
+        << Bytes(GetBatchDeliveryReply("0", {"0912"}, {"x"}))
         << done + "\n" + kHyphens + "\n" + number + "0912" + state + "\n\n" << false;
-    QTest::newRow("unknown batch") << Bytes(DeliveryReply("-2", {"0912"}, {"1"}))
+    QTest::newRow("unknown batch") << Bytes(GetBatchDeliveryReply("-2", {"0912"}, {"1"}))
                                    << QString::fromUtf8("پيام با اين کد وجود ندارد (SmsId نامعتبر است)") + "\n" + kHyphens + "\n"
                                    << false;
     QTest::newRow("HTTP 500 before the code") << Bytes(HttpReply(500, ""))
                                               << kFailure + "\n" + kHyphens + "\n" << true;
     QTest::newRow("lists broken off: the failure alone")
-        << Bytes(DeliveryReply("0", {"0912", "0935"}, {"1"})) << kFailure << true;
+        << Bytes(GetBatchDeliveryReply("0", {"0912", "0935"}, {"1"})) << kFailure << true;
   }
 
   void delivery() { ShowsOutcome("btnGetDelivery"); }
@@ -359,7 +344,7 @@ class ActionsTest : public QObject {
     Action action(Bytes(GetMessagesReply({})));
     action.harness.Click("btnGetMessages");
     const std::string expected = "<messageType>2</messageType>" +
-                                 RequestArray("fromNumbers", {"30001"}) +
+                                 RequestStringArray("fromNumbers", {"30001"}) +
                                  "<index>1</index><count>10</count>";
     QVERIFY2(action.RequestBody().find(expected) != std::string::npos,
              action.RequestBody().c_str());

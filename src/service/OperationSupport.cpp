@@ -1,5 +1,7 @@
 #include "OperationSupport.h"
 
+#include "AsciiText.h"
+
 namespace sms {
 
 void RequireArgument(const std::string& argument, const char* message) {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "AsciiText.h"
 #include "ExchangeFailure.h"
 #include "uSmsUtils.h"
 

@@ -37,8 +37,8 @@ void CountMessages(benchmark::State& state, const std::string& body) {
 void GetMessagesOverLoopback(benchmark::State& state) {
   const std::string reply = MessagesReply(static_cast<std::size_t>(state.range(0)));
   testing::ScriptedServer server(std::vector<std::string>{reply});
-  const ServiceContext context{testing::SettingsFor(server), [&](const std::string& message) {
-                                 state.SkipWithError(message.c_str());
+  const ServiceContext context{testing::SettingsFor(server), [&](const ExchangeFailureReport& report) {
+                                 state.SkipWithError(report.detail.c_str());
                                }};
   for (auto _ : state) {
     ArrayOfMessageInfoRec messages;

@@ -9,7 +9,15 @@ namespace sms {
 
 class ExchangeFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;  // what(): a technical detail, never shown
+  // what(): one technical line, the detail of the failure report.
+  explicit ExchangeFailure(const std::string& detail, bool requestSentWithoutReply = false)
+      : std::runtime_error(detail), requestSentWithoutReply_(requestSentWithoutReply) {}
+
+  // The request went out in full but no complete reply came.
+  bool requestSentWithoutReply() const { return requestSentWithoutReply_; }
+
+ private:
+  bool requestSentWithoutReply_;
 };
 
 }  // namespace sms

@@ -2,7 +2,7 @@
 // the guarded region around it, and reads whose refusal is a failure.
 #pragma once
 
-#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -20,16 +20,27 @@ inline constexpr char kNoRecipients[] = "وب سرويس -> گيرنده اي و
 // always the argument as passed.
 void RequireArgument(const std::string& argument, const char* message);
 
-// Runs one exchange and its reads. Any failure in it stops it there, tells the context's
-// failure notice and returns false; whatever the body stored before stays stored.
+// Runs one exchange and its reads. An exchange failure in it stops it there, tells the
+// context's failure notice and returns false; whatever the body stored before stays stored.
+// Any other exception is a fault of the program and passes through.
 template <class Body>
 bool RunGuarded(const ServiceContext& context, Body&& body) {
+  const auto fail = [&](std::string detail, bool requestSentWithoutReply) {
+    if (context.failureNotice) {
+      context.failureNotice(ExchangeFailureReport{.message = kExchangeFailureMessage,
+                                                  .detail = std::move(detail),
+                                                  .requestSentWithoutReply =
+                                                      requestSentWithoutReply});
+    }
+    return false;
+  };
   try {
     body();
     return true;
-  } catch (const std::exception&) {
-    if (context.failureNotice) context.failureNotice(kExchangeFailureMessage);
-    return false;
+  } catch (const ExchangeFailure& failure) {
+    return fail(failure.what(), failure.requestSentWithoutReply());
+  } catch (const std::bad_alloc&) {
+    return fail("the reply needs more memory than there is", false);
   }
 }
 

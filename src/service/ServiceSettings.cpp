@@ -14,6 +14,8 @@ ServiceSettings BuiltInServiceSettings() {
       .connectTimeout = 10s,
       .replyTimeout = 30s,
       .maxReplyBytes = 64u * 1024u * 1024u,
+      .maxReplyHeadBytes = 64u * 1024u,
+      .trustedCaFile = {},
   };
 }
 
@@ -21,7 +23,10 @@ const ServiceContext& DefaultServiceContext() {
   // Immutable once built, so sharing it between calls shares no state.
   static const ServiceContext context{
       BuiltInServiceSettings(),
-      [](const std::string& message) { std::cerr << message << '\n'; },
+      [](const ExchangeFailureReport& report) {
+        std::cerr << report.message << ": " << report.detail << '\n';
+      },
+      {},
   };
   return context;
 }

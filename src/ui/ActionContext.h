@@ -9,7 +9,8 @@ class Dialogs;
 
 class ActionContext {
  public:
-  ActionContext(const sms::ServiceSettings& settings, Dialogs& dialogs);
+  ActionContext(const sms::ServiceSettings& settings, Dialogs& dialogs,
+                sms::ExchangeTrace trace = {});
 
   // The notice refers to this object.
   ActionContext(const ActionContext&) = delete;

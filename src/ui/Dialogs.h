@@ -11,6 +11,13 @@ class Dialogs {
   // The message box: no icon, the text unchanged, one "OK" button.
   virtual void ShowMessage(const QString& text) = 0;
 
+  // The message box of a failed exchange: the text as ShowMessage shows it, with the
+  // technical detail available beside it.
+  virtual void ShowFailure(const QString& text, const QString& detail) {
+    static_cast<void>(detail);
+    ShowMessage(text);
+  }
+
   // The input box; returns the edited text untrimmed, or startText when cancelled.
   virtual QString InputBox(const QString& caption, const QString& prompt,
                            const QString& startText) = 0;

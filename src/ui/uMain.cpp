@@ -77,10 +77,12 @@ std::unique_ptr<Ui::TfrmMain> SetUpForm(QWidget& window) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* parent)
+TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* parent,
+                   sms::ExchangeTrace trace)
     : QWidget(parent),
       ui_(SetUpForm(*this)),
       settings_(std::move(settings)),
+      trace_(std::move(trace)),
       dialogs_(dialogs),
       result_(*ui_->memResult) {
   ApplyAppearance();
@@ -227,7 +229,7 @@ void TfrmMain::btnSendSMSClick() {
     for (const QString& number : RecipientNumbers()) {
       toNumbers.push_back(number.toStdString());
     }
-    const ActionContext action(settings_, dialogs_);
+    const ActionContext action(settings_, dialogs_, trace_);
     std::int32_t batchSmsId = 0;
     const std::int32_t code = sms::TSendSmsWS::SendBatchSms(
         UserName(), Password(), toNumbers, ui_->edSenderNumber->text().toStdString(),
@@ -248,7 +250,7 @@ void TfrmMain::btnGetCreditClick() {
       return;
     }
     result_.Clear();
-    const ActionContext action(settings_, dialogs_);
+    const ActionContext action(settings_, dialogs_, trace_);
     const double credit = sms::TSendSmsWS::GetCredit(UserName(), Password(), action.Context());
 
     if (action.ExchangeFailed()) {
@@ -270,7 +272,7 @@ void TfrmMain::btnGetInboxCountClick() {
       return;
     }
     result_.Clear();
-    const ActionContext action(settings_, dialogs_);
+    const ActionContext action(settings_, dialogs_, trace_);
     const std::int32_t count =
         sms::TSendSmsWS::GetInboxCount(UserName(), Password(), true, action.Context());
 
@@ -292,7 +294,7 @@ void TfrmMain::btnGetDeliveryClick() {
     }
     result_.Clear();
     const std::int32_t batchSmsId = IntegerFromText(ui_->edSmsId->text());
-    const ActionContext action(settings_, dialogs_);
+    const ActionContext action(settings_, dialogs_, trace_);
     sms::ArrayOfString numbers;
     sms::ArrayOfInteger states;
     const std::int32_t code = sms::TSendSmsWS::GetBatchDelivery(
@@ -324,7 +326,7 @@ void TfrmMain::btnGetMessagesClick() {
       return;
     }
     result_.Clear();
-    const ActionContext action(settings_, dialogs_);
+    const ActionContext action(settings_, dialogs_, trace_);
     const sms::ArrayOfString fromNumbers{ui_->edSenderNumber->text().toStdString()};
     sms::ArrayOfMessageInfoRec messages;
     sms::TSendSmsWS::GetMessages(UserName(), Password(), kListedMessageType, fromNumbers,

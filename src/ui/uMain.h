@@ -24,7 +24,9 @@ class TfrmMain : public QWidget {
   Q_OBJECT
 
  public:
-  TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* parent = nullptr);
+  // trace, when set, is shown every exchange the window's actions make.
+  TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* parent = nullptr,
+           sms::ExchangeTrace trace = {});
   ~TfrmMain() override;
 
   // Texts of the service's codes; the empty text for a code not listed.
@@ -65,6 +67,7 @@ class TfrmMain : public QWidget {
 
   std::unique_ptr<Ui::TfrmMain> ui_;
   sms::ServiceSettings settings_;
+  sms::ExchangeTrace trace_;
   Dialogs& dialogs_;
   ResultArea result_;
 };

@@ -22,7 +22,9 @@ class ClientRoundTripTest : public ::testing::Test {
         server_(endpoint_, {"127.0.0.1", 0, seconds(10), 2}, nullptr) {
     sms::ServiceSettings settings = sms::BuiltInServiceSettings();
     settings.endpointUrl = server_.Url();
-    context_ = {settings, [this](const std::string& message) { failures_.push_back(message); }};
+    context_ = {settings, [this](const sms::ExchangeFailureReport& report) {
+                  failures_.push_back(report.message + ": " + report.detail);
+                }};
   }
 
   ~ClientRoundTripTest() override { EXPECT_TRUE(failures_.empty()) << failures_.front(); }

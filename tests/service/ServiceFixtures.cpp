@@ -19,7 +19,10 @@ std::string RequestEnvelope(const std::string& operation, const std::string& par
 RecordingContext::RecordingContext(const ScriptedServer& server,
                                    std::chrono::milliseconds replyTimeout)
     : context_{SettingsFor(server, replyTimeout),
-               [this](const std::string& message) { notices_.push_back(message); }} {}
+               [this](const ExchangeFailureReport& report) {
+                 notices_.push_back(report.message);
+                 details_.push_back(report.detail);
+               }} {}
 
 std::vector<std::string> OneFailureNotice() { return {kExchangeFailureMessage}; }
 

@@ -23,7 +23,8 @@ inline constexpr char kRecipientsError[] = "وب سرويس -> گيرنده اي
 // The request envelope the client writes for an operation, around its parameter elements.
 std::string RequestEnvelope(const std::string& operation, const std::string& parameterElements);
 
-// A context for one scripted server whose failure notice keeps every message it is told.
+// A context for one scripted server whose failure notice keeps every message and detail
+// it is told.
 class RecordingContext {
  public:
   explicit RecordingContext(const ScriptedServer& server,
@@ -33,9 +34,11 @@ class RecordingContext {
 
   const ServiceContext& Context() const { return context_; }
   const std::vector<std::string>& Notices() const { return notices_; }
+  const std::vector<std::string>& Details() const { return details_; }
 
  private:
   std::vector<std::string> notices_;
+  std::vector<std::string> details_;
   ServiceContext context_;
 };
 

@@ -22,23 +22,38 @@ struct ServiceSettings {
   std::chrono::milliseconds connectTimeout;
   std::chrono::milliseconds replyTimeout;  // for the whole reply, from the first byte sent
   std::size_t maxReplyBytes;
+  std::size_t maxReplyHeadBytes = 64u * 1024u;  // the status line and header fields
+  std::string trustedCaFile;  // one more CA for https:// endpoints; empty: the system store only
 };
 
 ServiceSettings BuiltInServiceSettings();
 
+// The text of every failed exchange.
+inline constexpr char kExchangeFailureMessage[] = "خطا در ارتباط با سرويس دهنده";
+
+// Why one exchange failed. The message is the fixed text a user is shown; the detail is
+// one technical line beside it (never a password).
+struct ExchangeFailureReport {
+  std::string message = kExchangeFailureMessage;
+  std::string detail;
+  // The request went out in full but no complete reply came: the service may have acted.
+  bool requestSentWithoutReply = false;
+};
+
 // Told once per failed exchange, before the operation returns its failure value.
-using FailureNotice = std::function<void(const std::string& message)>;
+using FailureNotice = std::function<void(const ExchangeFailureReport& report)>;
+
+// Shown each exchange's request and reply, head and body, with every password masked.
+using ExchangeTrace = std::function<void(const std::string& text)>;
 
 struct ServiceContext {
   ServiceSettings settings;
   FailureNotice failureNotice;
+  ExchangeTrace trace = {};  // empty: no trace
 };
 
-// Built-in settings; its notice writes the message to standard error.
+// Built-in settings; its notice writes the message and its detail to standard error.
 const ServiceContext& DefaultServiceContext();
-
-// The text of every failed exchange.
-inline constexpr char kExchangeFailureMessage[] = "خطا در ارتباط با سرويس دهنده";
 
 // An empty checked argument; what() is the Persian message in UTF-8.
 class ServiceArgumentError : public std::invalid_argument {

@@ -1,0 +1,18 @@
+// UTF-8 text as Unicode code points and back, for the rules that look at characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sms {
+
+inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
+// Each byte that does not start a well-formed sequence (overlong forms, surrogates and
+// values past U+10FFFF included) reads as one replacement character.
+std::vector<char32_t> DecodeUtf8(std::string_view text);
+
+void AppendUtf8(std::string& text, char32_t codePoint);
+
+}  // namespace sms

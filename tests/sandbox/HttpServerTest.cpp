@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "BuildValues.h"
 #include "ManualClock.h"
+#include "SoapEndpoint.h"
 #include "WireHelpers.h"
 
 namespace sandbox {
@@ -40,7 +42,7 @@ class HttpServerTest : public ::testing::Test {
 
   std::string SendParameters() const {
     return "<userName>u1</userName><password>secret-p1</password><fromNumber>30001</fromNumber>"
-           "<toNumbers xmlns:a=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\">"
+           "<toNumbers xmlns:a=\"" + std::string(build_values::kArraysNamespace) + "\">"
            "<a:string>0912</a:string><a:string>0935</a:string></toNumbers>"
            "<messageContent>hello</messageContent><isFlash>false</isFlash><batchSmsId/>";
   }
@@ -71,7 +73,8 @@ TEST_F(HttpServerTest, FaultTravelsAsHttp500) {
 }
 
 TEST_F(HttpServerTest, WsdlIsServedOnGet) {
-  const RawReply reply = Exchange(server_.Port(), "GET /SendService.svc?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const RawReply reply = Exchange(
+      server_.Port(), "GET " + std::string(kEndpointPath) + "?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200", 0), 0u);
   EXPECT_NE(ParseXml(BodyOf(reply.bytes)), nullptr);
 }
@@ -91,7 +94,7 @@ TEST_F(HttpServerTest, RequestOfExactlyOneMebibyteIsRead) {
 
 TEST_F(HttpServerTest, StalledClientIsDropped) {
   // Half a request head, then silence: the server closes long before the client gives up.
-  const RawReply reply = Exchange(server_.Port(), "POST /SendService.svc HTTP/1.0\r\nContent-Le",
+  const RawReply reply = Exchange(server_.Port(), "POST " + std::string(kEndpointPath) + " HTTP/1.0\r\nContent-Le",
                                   std::chrono::seconds(30));
   EXPECT_TRUE(reply.closedByServer);
   EXPECT_TRUE(reply.bytes.empty());

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "BuildValues.h"
 #include "ManualClock.h"
 #include "WireHelpers.h"
 
@@ -20,16 +21,19 @@ std::string Accounts() {
          "received 0912 30001 read a<b & c\n";
 }
 
-constexpr char kArrays[] = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
-constexpr char kTempuri[] = "http://tempuri.org/";
+using build_values::kArraysNamespace;
+using build_values::kServiceNamespace;
+
+std::string SoapActionFor(std::string_view operation) {
+  return "\"" + std::string(kServiceNamespace) + "ISendService/" + std::string(operation) + "\"";
+}
 
 class SoapEndpointTest : public ::testing::Test {
  protected:
   SoapEndpointTest() : service_(ParseAccounts(Accounts()), clock_), endpoint_(service_) {}
 
   EndpointAnswer Post(std::string_view operation, std::string_view parameters) {
-    return endpoint_.Handle({"POST", "/SendService.svc", "127.0.0.1:8731",
-                             "\"http://tempuri.org/ISendService/" + std::string(operation) + "\"",
+    return endpoint_.Handle({"POST", kEndpointPath, "127.0.0.1:8731", SoapActionFor(operation),
                              ClientEnvelope(operation, parameters)});
   }
 
@@ -45,7 +49,7 @@ class SoapEndpointTest : public ::testing::Test {
   std::int32_t SendOne(std::string_view to) {
     const auto reply = Reply(Post("SendBatchSms",
                                   "<userName>u1</userName><password>p1</password><fromNumber>30001</fromNumber>"
-                                  "<toNumbers xmlns:a=\"" + std::string(kArrays) + "\"><a:string>" + std::string(to) +
+                                  "<toNumbers xmlns:a=\"" + std::string(kArraysNamespace) + "\"><a:string>" + std::string(to) +
                                       "</a:string></toNumbers><messageContent>hi</messageContent>"
                                       "<isFlash>false</isFlash><batchSmsId/>"));
     return std::stoi(TextAt(reply.get(), {0, 1}));
@@ -62,7 +66,7 @@ TEST_F(SoapEndpointTest, CreditReplyIsTheResponseElementWithItsResultFirst) {
   EXPECT_EQ(answer.body.find("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"), 0u);
   const xmlNode* response = NodeAt(reply.get(), {0});
   EXPECT_EQ(LocalName(response), "GetCreditResponse");
-  EXPECT_EQ(NamespaceOf(response), kTempuri);
+  EXPECT_EQ(NamespaceOf(response), kServiceNamespace);
   EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 0})), "GetCreditResult");
   EXPECT_EQ(TextAt(reply.get(), {0, 0}), "1234.5");
   EXPECT_EQ(answer.operation, "GetCredit");
@@ -95,10 +99,10 @@ TEST_F(SoapEndpointTest, DeliveryReplyCarriesNumbersAsStringsAndStatesAsInts) {
   ASSERT_EQ(CountAt(reply.get(), {0, 1}), 1);
   EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 1})), "numbers");
   EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 1, 0})), "string");
-  EXPECT_EQ(NamespaceOf(NodeAt(reply.get(), {0, 1, 0})), kArrays);
+  EXPECT_EQ(NamespaceOf(NodeAt(reply.get(), {0, 1, 0})), kArraysNamespace);
   EXPECT_EQ(TextAt(reply.get(), {0, 1, 0}), "09000000007");
   EXPECT_EQ(LocalName(NodeAt(reply.get(), {0, 2, 0})), "int");
-  EXPECT_EQ(NamespaceOf(NodeAt(reply.get(), {0, 2, 0})), kArrays);
+  EXPECT_EQ(NamespaceOf(NodeAt(reply.get(), {0, 2, 0})), kArraysNamespace);
   EXPECT_EQ(TextAt(reply.get(), {0, 2, 0}), "7");
 }
 
@@ -114,7 +118,7 @@ TEST_F(SoapEndpointTest, DeliveryReplyForAnUnknownBatchHasEmptyLists) {
 TEST_F(SoapEndpointTest, MessageHasItsNineteenMembersInAlphabeticalOrder) {
   const auto reply = Reply(Post("GetMessages",
                                 "<userName>u1</userName><password>p1</password><messageType>1</messageType>"
-                                "<fromNumbers xmlns:a=\"" + std::string(kArrays) +
+                                "<fromNumbers xmlns:a=\"" + std::string(kArraysNamespace) +
                                     "\"><a:string>30001</a:string></fromNumbers><index>1</index><count>10</count>"));
   ASSERT_EQ(CountAt(reply.get(), {0, 0}), 1);
   const xmlNode* message = NodeAt(reply.get(), {0, 0, 0});
@@ -149,7 +153,7 @@ TEST_F(SoapEndpointTest, CarriageReturnsInTextSurviveTheReply) {
   service_.SendBatchSms({"u1", "p1", "30001", {"0912"}, "line one\r\nline two", false});
   const auto reply = Reply(Post("GetMessages",
                                 "<userName>u1</userName><password>p1</password><messageType>2</messageType>"
-                                "<fromNumbers xmlns:a=\"" + std::string(kArrays) +
+                                "<fromNumbers xmlns:a=\"" + std::string(kArraysNamespace) +
                                     "\"><a:string>30001</a:string></fromNumbers><index>1</index><count>10</count>"));
   EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 1}), "line one\r\nline two");
   EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 8}), "Out");
@@ -167,7 +171,7 @@ class SoapEndpointFault : public SoapEndpointTest, public ::testing::WithParamIn
 
 TEST_P(SoapEndpointFault, IsHttp500WithAClientFault) {
   const EndpointAnswer answer =
-      endpoint_.Handle({"POST", "/SendService.svc", "", GetParam().soapAction, GetParam().body});
+      endpoint_.Handle({"POST", kEndpointPath, "", GetParam().soapAction, GetParam().body});
   EXPECT_EQ(answer.status, 500);
   const auto reply = ParseXml(answer.body);
   ASSERT_NE(reply, nullptr) << answer.body;
@@ -194,12 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
                   ClientEnvelope("GetBatchDelivery",
                                  "<userName>u1</userName><password>p1</password><batchSmsId>12a</batchSmsId>"
                                  "<index>1</index><count>10</count>")},
-        FaultCase{"ActionOfAnotherOperation", "\"http://tempuri.org/ISendService/GetInboxCount\"",
+        FaultCase{"ActionOfAnotherOperation", SoapActionFor("GetInboxCount"),
                   ClientEnvelope("GetCredit", "<userName>u1</userName><password>p1</password>")}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SoapEndpointTest, FaultReachesNoAccount) {
-  endpoint_.Handle({"POST", "/SendService.svc", "", "",
+  endpoint_.Handle({"POST", kEndpointPath, "", "",
                     ClientEnvelope("SendBatchSms", "<userName>u1</userName><password>p1</password>"
                                                    "<fromNumber>30001</fromNumber><messageContent>hi</messageContent>"
                                                    "<isFlash>maybe</isFlash><toNumbers/>")});
@@ -212,23 +216,24 @@ TEST_F(SoapEndpointTest, PasswordNeverReachesTheLog) {
 }
 
 TEST_F(SoapEndpointTest, WsdlDescribesTheServiceAtTheAskedHost) {
-  const EndpointAnswer answer = endpoint_.Handle({"GET", "/SendService.svc?wsdl", "localhost:9999", "", ""});
+  const EndpointAnswer answer = endpoint_.Handle({"GET", std::string(kEndpointPath) + "?wsdl", "localhost:9999", "", ""});
   ASSERT_EQ(answer.status, 200);
   const auto wsdl = ParseXml(answer.body);
   ASSERT_NE(wsdl, nullptr);
   const xmlNode* root = xmlDocGetRootElement(wsdl.get());
   EXPECT_EQ(LocalName(root), "definitions");
   EXPECT_EQ(NamespaceOf(root), "http://schemas.xmlsoap.org/wsdl/");
-  EXPECT_NE(answer.body.find("location=\"http://localhost:9999/SendService.svc\""), std::string::npos);
+  EXPECT_NE(answer.body.find("location=\"http://localhost:9999" + std::string(kEndpointPath) + "\""),
+            std::string::npos);
   for (const char* operation : {"SendBatchSms", "GetCredit", "GetInboxCount", "GetBatchDelivery", "GetMessages"}) {
-    EXPECT_NE(answer.body.find(std::string("soapAction=\"http://tempuri.org/ISendService/") + operation + "\""),
+    EXPECT_NE(answer.body.find("soapAction=" + SoapActionFor(operation)),
               std::string::npos)
         << operation;
   }
 }
 
 TEST_F(SoapEndpointTest, OtherPathsAndMethodsAreRefused) {
-  EXPECT_EQ(endpoint_.Handle({"GET", "/SendService.svc", "", "", ""}).status, 405);
+  EXPECT_EQ(endpoint_.Handle({"GET", kEndpointPath, "", "", ""}).status, 405);
   EXPECT_EQ(endpoint_.Handle({"POST", "/Other.svc", "", "", ""}).status, 404);
   EXPECT_EQ(endpoint_.Handle({"GET", "/", "", "", ""}).status, 404);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildValues.h"
 #include "WireHelpers.h"
 
 namespace sandbox {
@@ -20,9 +21,9 @@ TEST(SoapRequest, ReadsTheClientsEnvelope) {
 TEST(SoapRequest, ReadsParametersByNameWhateverTheirOrderAndPrefix) {
   const SoapRequest request = SoapRequest::Parse(
       "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Header/><e:Body>\n"
-      "  <t:SendBatchSms xmlns:t=\"http://tempuri.org/\">\n"
+      "  <t:SendBatchSms xmlns:t=\"" + std::string(build_values::kServiceNamespace) + "\">\n"
       "    <t:isFlash> true </t:isFlash>\n"
-      "    <t:toNumbers xmlns:x=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\">"
+      "    <t:toNumbers xmlns:x=\"" + build_values::kArraysNamespace + "\">"
       "<x:string>0912</x:string><x:string></x:string><x:string>0912</x:string></t:toNumbers>\n"
       "    <other xmlns=\"urn:elsewhere\">ignored</other>\n"
       "    <t:userName>u1</t:userName>\n"
@@ -37,7 +38,7 @@ TEST(SoapRequest, ReadsParametersByNameWhateverTheirOrderAndPrefix) {
 TEST(SoapRequest, EmptyArrayAndEmptyTextAreNotMissing) {
   const SoapRequest request = SoapRequest::Parse(ClientEnvelope(
       "GetMessages",
-      "<userName></userName><fromNumbers xmlns:a=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\">"
+      "<userName></userName><fromNumbers xmlns:a=\"" + std::string(build_values::kArraysNamespace) + "\">"
       "</fromNumbers><batchSmsId/>"));
   EXPECT_EQ(request.Text("userName"), "");
   EXPECT_TRUE(request.Strings("fromNumbers").empty());
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Empty", ""},
         FaultCase{"Soap12Envelope",
                   "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>"
-                  "<GetCredit xmlns=\"http://tempuri.org/\"/></e:Body></e:Envelope>"},
+                  "<GetCredit xmlns=\"" + std::string(build_values::kServiceNamespace) + "\"/></e:Body></e:Envelope>"},
         FaultCase{"NoBody", "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"/>"},
         FaultCase{"OperationInAnotherNamespace",
                   "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DocumentTypeWithEntities",
                   "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
                   "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
-                  "<GetCredit xmlns=\"http://tempuri.org/\"><userName>&b;</userName></GetCredit>"
+                  "<GetCredit xmlns=\"" + std::string(build_values::kServiceNamespace) +
+                      "\"><userName>&b;</userName></GetCredit>"
                   "</e:Body></e:Envelope>"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 

@@ -9,6 +9,9 @@
 
 #include <stdexcept>
 
+#include "BuildValues.h"
+#include "SoapEndpoint.h"
+
 namespace sandbox::testing {
 
 std::string ClientEnvelope(std::string_view operation, std::string_view parameters) {
@@ -17,18 +20,18 @@ std::string ClientEnvelope(std::string_view operation, std::string_view paramete
              "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
              "xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\"><soap:Body><") +
-         std::string(operation) + " xmlns=\"http://tempuri.org/\">" + std::string(parameters) + "</" +
+         std::string(operation) + " xmlns=\"" + build_values::kServiceNamespace + "\">" + std::string(parameters) + "</" +
          std::string(operation) + "></soap:Body></soap:Envelope>";
 }
 
 std::string ClientRequest(std::uint16_t port, std::string_view operation, std::string_view body) {
-  return "POST /SendService.svc HTTP/1.0\r\n"
+  return "POST " + std::string(kEndpointPath) + " HTTP/1.0\r\n"
          "Connection: keep-alive\r\n"
          "Content-Type: text/xml;charset=UTF-8\r\n"
          "Content-Length: " +
          std::to_string(body.size()) +
          "\r\n"
-         "SOAPAction: \"http://tempuri.org/ISendService/" +
+         "SOAPAction: \"" + build_values::kServiceNamespace + "ISendService/" +
          std::string(operation) +
          "\"\r\n"
          "Host: 127.0.0.1:" +

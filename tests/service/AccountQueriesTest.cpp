@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         CreditCase{"NoResultElement", {OperationReply("GetCredit", {})}, 0.0, true},
         CreditCase{"OtherEnvelopePrefix",
                    {HttpReply(200, R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">)"
-                                   R"(<soap:Body><GetCreditResponse xmlns="http://tempuri.org/">)"
-                                   R"(<GetCreditResult>5</GetCreditResult></GetCreditResponse>)"
-                                   R"(</soap:Body></soap:Envelope>)")},
+                                   "<soap:Body>" +
+                                   testing::ResponseElement("GetCredit", "<GetCreditResult>5</GetCreditResult>") +
+                                   "</soap:Body></soap:Envelope>")},
                    0.0, true},
         CreditCase{"Fault", {HttpReply(500, testing::SoapEnvelopeOf("<s:Fault/>"))}, 0.0, true},
         CreditCase{"NotXml", {kNotXml}, 0.0, true},

@@ -31,11 +31,11 @@ TEST(HttpTransport, SendsExactlyTheRequestHeadThenTheBody) {
 
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0],
-            "POST /SendService.svc HTTP/1.0\r\n"
+            "POST " + std::string(build_values::kServicePath) + " HTTP/1.0\r\n"
             "Connection: keep-alive\r\n"
             "Content-Type: text/xml;charset=UTF-8\r\n"
             "Content-Length: " + std::to_string(body.size()) + "\r\n"
-            "SOAPAction: \"http://tempuri.org/ISendService/GetCredit\"\r\n"
+            "SOAPAction: \"" + build_values::kServiceNamespace + "ISendService/GetCredit\"\r\n"
             "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"
             "Accept: text/html, */*\r\n"
             "User-Agent: smsdesk/" SMSDESK_VERSION "\r\n"
@@ -230,7 +230,7 @@ TEST(HttpTransport, FailsWhenTheConnectionIsRefused) {
   }  // the port is free again and nothing listens on it
   ServiceSettings settings{};
   settings.endpointUrl = url;
-  settings.serviceNamespace = "http://tempuri.org/";
+  settings.serviceNamespace = build_values::kServiceNamespace;
   settings.connectTimeout = 5s;
   settings.replyTimeout = 5s;
   settings.maxReplyBytes = 1024;
@@ -257,7 +257,8 @@ TEST(SoapExchange, PostsTheEnvelopeAndParsesTheReply) {
   const ReplyDocument reply = SoapExchange(kCreditRequest, settings);
   EXPECT_EQ(ValueAt(reply, {0, 0}), "ok");
   EXPECT_EQ(server.LastRequestBody(), EnvelopeText(kCreditRequest, settings));
-  EXPECT_NE(server.Requests()[0].find("SOAPAction: \"http://tempuri.org/ISendService/GetCredit\"\r\n"),
+  EXPECT_NE(server.Requests()[0].find(std::string("SOAPAction: \"") + build_values::kServiceNamespace +
+                                      "ISendService/GetCredit\"\r\n"),
             std::string::npos);
 }
 

@@ -34,8 +34,9 @@ TEST_P(OperationRequests, SendTheirParametersInOrder) {
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.LastRequestBody(),
             RequestEnvelope(GetParam().operation, GetParam().expectedParameters));
-  EXPECT_NE(server.Requests()[0].find("\r\nSOAPAction: \"http://tempuri.org/ISendService/" +
-                                      GetParam().operation + "\"\r\n"),
+  EXPECT_NE(server.Requests()[0].find("\r\nSOAPAction: \"" +
+                                      std::string(build_values::kServiceNamespace) +
+                                      "ISendService/" + GetParam().operation + "\"\r\n"),
             std::string::npos);
 }
 
@@ -174,6 +175,14 @@ TEST(ArgumentChecks, LeaveTheBatchIdentifierAsItWas) {
   EXPECT_THROW(TSendSmsWS::SendBatchSms("u", "p", {}, "30001", "hi", false, id, recording.Context()),
                ServiceArgumentError);
   EXPECT_EQ(id, 555);
+}
+
+// The program talks to what the build was configured with, not to a default of its own.
+TEST(BuiltInSettings, AreTheBuildsEndpointAndNamespaces) {
+  const ServiceSettings settings = BuiltInServiceSettings();
+  EXPECT_EQ(settings.endpointUrl, build_values::kServiceUrl);
+  EXPECT_EQ(settings.serviceNamespace, build_values::kServiceNamespace);
+  EXPECT_EQ(settings.arraysNamespace, build_values::kArraysNamespace);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ std::string RequestEnvelope(const std::string& operation, const std::string& par
          R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")"
          R"( xmlns:xsd="http://www.w3.org/2001/XMLSchema")"
          R"( xmlns:soapenc="http://schemas.xmlsoap.org/soap/encoding/">)"
-         "<soap:Body><" + operation + R"( xmlns="http://tempuri.org/">)" + parameterElements +
-         "</" + operation + "></soap:Body></soap:Envelope>";
+         "<soap:Body><" + operation + " xmlns=\"" + build_values::kServiceNamespace + "\">" +
+         parameterElements + "</" + operation + "></soap:Body></soap:Envelope>";
 }
 
 RecordingContext::RecordingContext(const ScriptedServer& server,

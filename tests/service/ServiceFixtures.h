@@ -20,7 +20,8 @@ inline constexpr char kPasswordError[] = "وب سرويس -> کلمه عبور �
 inline constexpr char kMessageTextError[] = "وب سرويس -> متن پيامک خالي است";
 inline constexpr char kRecipientsError[] = "وب سرويس -> گيرنده اي وجود ندارد";
 
-// The request envelope the client writes for an operation, around its parameter elements.
+// The request envelope the client writes for an operation, around its parameter elements,
+// in the build's service namespace.
 std::string RequestEnvelope(const std::string& operation, const std::string& parameterElements);
 
 // A context for one scripted server whose failure notice keeps every message and detail

@@ -10,22 +10,22 @@ namespace {
 
 using testing::RequestEnvelope;
 
-ServiceSettings DefaultNamespaces() {
+ServiceSettings BuildNamespaces() {
   ServiceSettings settings{};
-  settings.serviceNamespace = "http://tempuri.org/";
-  settings.arraysNamespace = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+  settings.serviceNamespace = build_values::kServiceNamespace;
+  settings.arraysNamespace = build_values::kArraysNamespace;
   return settings;
 }
 
 TEST(EnvelopeText, WritesTheCreditRequestOnOneLineWithTheFourNamespaces) {
   const SoapRequest request{"GetCredit", {TextParameter("userName", "u1"), TextParameter("password", "p1")}};
-  EXPECT_EQ(EnvelopeText(request, DefaultNamespaces()),
+  EXPECT_EQ(EnvelopeText(request, BuildNamespaces()),
             R"(<?xml version="1.0" encoding="utf-8"?>)"
             R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/")"
             R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")"
             R"( xmlns:xsd="http://www.w3.org/2001/XMLSchema")"
             R"( xmlns:soapenc="http://schemas.xmlsoap.org/soap/encoding/">)"
-            R"(<soap:Body><GetCredit xmlns="http://tempuri.org/">)"
+            "<soap:Body><GetCredit xmlns=\"" + std::string(build_values::kServiceNamespace) + "\">"
             R"(<userName>u1</userName><password>p1</password>)"
             R"(</GetCredit></soap:Body></soap:Envelope>)");
 }
@@ -41,12 +41,12 @@ class EnvelopeParameters : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(EnvelopeParameters, AreWrittenInOrderWithTheirEncoding) {
   const SoapRequest request{"Op", GetParam().parameters};
-  EXPECT_EQ(EnvelopeText(request, DefaultNamespaces()),
+  EXPECT_EQ(EnvelopeText(request, BuildNamespaces()),
             RequestEnvelope("Op", GetParam().expectedElements));
 }
 
-constexpr char kArrayStart[] =
-    R"(<toNumbers xmlns:a="http://schemas.microsoft.com/2003/10/Serialization/Arrays">)";
+const std::string kArrayStart =
+    std::string(R"(<toNumbers xmlns:a=")") + build_values::kArraysNamespace + R"(">)";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EnvelopeParameters,
@@ -101,8 +101,8 @@ TEST(EnvelopeText, TakesBothNamespacesFromTheSettings) {
 }
 
 TEST(SoapActionOf, QuotesTheNamespaceContractAndOperation) {
-  EXPECT_EQ(SoapActionOf("GetCredit", DefaultNamespaces()),
-            R"("http://tempuri.org/ISendService/GetCredit")");
+  EXPECT_EQ(SoapActionOf("GetCredit", BuildNamespaces()),
+            std::string("\"") + build_values::kServiceNamespace + "ISendService/GetCredit\"");
   ServiceSettings other{};
   other.serviceNamespace = "http://example.org/sms/";
   EXPECT_EQ(SoapActionOf("SendBatchSms", other), R"("http://example.org/sms/ISendService/SendBatchSms")");

@@ -1,5 +1,7 @@
 #include "ScriptedServer.h"
 
+#include "BuildValues.h"
+
 namespace sms::testing {
 
 namespace {
@@ -38,8 +40,8 @@ sms::ServiceSettings SettingsFor(const ScriptedServer& server,
                                  std::chrono::milliseconds replyTimeout) {
   sms::ServiceSettings settings;
   settings.endpointUrl = server.Url();
-  settings.serviceNamespace = "http://tempuri.org/";
-  settings.arraysNamespace = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+  settings.serviceNamespace = build_values::kServiceNamespace;
+  settings.arraysNamespace = build_values::kArraysNamespace;
   settings.connectTimeout = std::chrono::seconds(5);
   settings.replyTimeout = replyTimeout;
   settings.maxReplyBytes = 64 * 1024 * 1024;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildValues.h"
 #include "uSmsUtils.h"
 
 namespace sms::testing {
@@ -37,7 +38,8 @@ class ScriptedServer {
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   std::uint16_t Port() const;
-  std::string Url(const std::string& path = "/SendService.svc") const;  // http://127.0.0.1:PORT/...
+  // http://127.0.0.1:PORT/..., by default at the path of the build's endpoint.
+  std::string Url(const std::string& path = build_values::kServicePath) const;
 
   std::vector<std::string> Requests() const;  // raw bytes per request, in arrival order
   std::string LastRequestBody() const;        // "" when no request has arrived

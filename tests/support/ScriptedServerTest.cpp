@@ -89,7 +89,7 @@ TEST(ScriptedServer, ShutsDownPromptlyWhileAStepHoldsAClientWaiting) {
 TEST(ScriptedServer, UrlNamesTheLoopbackPortAndPath) {
   ScriptedServer server(std::vector<std::string>{"x"});
   EXPECT_NE(server.Port(), 0);
-  EXPECT_EQ(server.Url(), "http://127.0.0.1:" + std::to_string(server.Port()) + "/SendService.svc");
+  EXPECT_EQ(server.Url(), "http://127.0.0.1:" + std::to_string(server.Port()) + build_values::kServicePath);
   EXPECT_EQ(server.LastRequestBody(), "");
 }
 

@@ -1,11 +1,12 @@
 #include "ServiceReplies.h"
 
+#include "BuildValues.h"
 #include "ScriptedServer.h"
 
 namespace sms::testing {
 
 namespace {
-constexpr char kArraysNamespace[] = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+using build_values::kArraysNamespace;
 constexpr char kRecordNamespace[] = "http://schemas.datacontract.org/2004/07/SendService";
 constexpr char kInstanceNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
 
@@ -15,8 +16,8 @@ std::string MemberElement(const std::string& name, const std::string& text) {
 }  // namespace
 
 std::string ResponseElement(const std::string& operation, const std::string& children) {
-  return "<" + operation + R"(Response xmlns="http://tempuri.org/">)" + children + "</" +
-         operation + "Response>";
+  return "<" + operation + "Response xmlns=\"" + build_values::kServiceNamespace + "\">" +
+         children + "</" + operation + "Response>";
 }
 
 std::string Element(const std::string& name, const std::string& content) {
@@ -63,8 +64,7 @@ std::string GetBatchDeliveryReply(const std::string& result,
 }
 
 std::string RequestStringArray(const std::string& name, const std::vector<std::string>& items) {
-  std::string xml =
-      "<" + name + " xmlns:a=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\">";
+  std::string xml = "<" + name + " xmlns:a=\"" + kArraysNamespace + "\">";
   for (const auto& item : items) xml += Element("a:string", item);
   return xml + "</" + name + ">";
 }

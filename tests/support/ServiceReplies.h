@@ -7,7 +7,7 @@
 
 namespace sms::testing {
 
-// <{operation}Response xmlns="http://tempuri.org/">children</{operation}Response>
+// <{operation}Response xmlns="{the build's service namespace}">children</{operation}Response>
 std::string ResponseElement(const std::string& operation, const std::string& children);
 
 // <name>content</name>; the content is written as given (it may hold markup).

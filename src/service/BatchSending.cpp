@@ -24,7 +24,7 @@ std::int32_t TSendSmsWS::SendBatchSms(const std::string& userName, const std::st
                                          TextParameter("messageContent", messageContent),
                                          BooleanParameter("isFlash", isFlash),
                                          EmptyParameter("batchSmsId")}},
-                                       context.settings);
+                                       context.settings, context.stop);
     // The identifier is read and stored first, so it survives a failure on the result.
     batchSmsId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
@@ -49,7 +49,7 @@ std::int32_t TSendSmsWS::GetBatchDelivery(const std::string& userName, const std
                                          EmptyParameter("deliveryStatus"),
                                          IntegerParameter("index", index),
                                          IntegerParameter("count", count)}},
-                                       context.settings);
+                                       context.settings, context.stop);
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
     if (result != 0) return;
 

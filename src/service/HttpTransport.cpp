@@ -11,6 +11,8 @@
 #include <boost/beast/http/write.hpp>
 
 #include <charconv>
+#include <stop_token>
+#include <utility>
 
 #include "BuildSettings.h"
 #include "ExchangeFailure.h"
@@ -43,8 +45,8 @@ http::request<http::string_body> RequestFor(const EndpointAddress& address,
 // stream's deadline covers each of them and nothing can block past it.
 class Exchange {
  public:
-  Exchange(const ServiceSettings& settings, EndpointAddress address)
-      : settings_(settings), address_(std::move(address)), stream_(io_) {}
+  Exchange(const ServiceSettings& settings, EndpointAddress address, std::stop_token stop)
+      : settings_(settings), address_(std::move(address)), stop_(std::move(stop)), stream_(io_) {}
 
   std::string Post(const std::string& soapAction, const std::string& body) {
     Connect();
@@ -58,17 +60,29 @@ class Exchange {
  private:
   template <class Start>
   void Run(Start start, const char* failure) {
+    ThrowIfStopped();
     beast::error_code result;
     bool finished = false;
     start([&](beast::error_code error, auto&&...) {
       result = error;
       finished = true;
     });
-    io_.restart();
-    io_.run();
+    {
+      // The stop may come from any thread; the cancel runs on the thread that runs io_.
+      const std::stop_callback cancelOnStop(stop_, [this] {
+        asio::post(io_, [this] { stream_.cancel(); });
+      });
+      io_.restart();
+      io_.run();
+    }
+    ThrowIfStopped();
     if (!finished || result) {
       throw ExchangeFailure(std::string(failure) + (result ? ": " + result.message() : ""));
     }
+  }
+
+  void ThrowIfStopped() const {
+    if (stop_.stop_requested()) throw ExchangeFailure("the call was abandoned");
   }
 
   void Connect() {
@@ -106,6 +120,7 @@ class Exchange {
 
   const ServiceSettings& settings_;
   EndpointAddress address_;
+  std::stop_token stop_;
   asio::io_context io_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
@@ -163,8 +178,8 @@ std::string HostHeaderOf(const EndpointAddress& address) {
 std::string UserAgent() { return std::string("smsdesk/") + SMSDESK_VERSION; }
 
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
-                            const std::string& body) {
-  Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl)};
+                            const std::string& body, std::stop_token stop) {
+  Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl), std::move(stop)};
   return exchange.Post(soapAction, body);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "uSmsUtils.h"
@@ -23,7 +24,9 @@ std::string HostHeaderOf(const EndpointAddress& address);
 
 std::string UserAgent();
 
+// A stop request ends the exchange at its next step or cancels the step under way; name
+// resolution is not interrupted.
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
-                            const std::string& body);
+                            const std::string& body, std::stop_token stop = {});
 
 }  // namespace sms

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct ServiceContext {
   ServiceSettings settings;
   FailureNotice failureNotice;
   ExchangeTrace trace = {};  // empty: no trace
+  // A stop request ends the exchange in progress at once, as a failure: how a caller that
+  // runs an operation on another thread abandons it.
+  std::stop_token stop = {};
 };
 
 // Built-in settings; its notice writes the message and its detail to standard error.

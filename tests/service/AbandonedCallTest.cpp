@@ -1,0 +1,58 @@
+// A call run on another thread ends as soon as its caller asks it to stop, at whatever
+// step of the exchange it is.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <stop_token>
+#include <thread>
+
+#include "ServiceFixtures.h"
+
+namespace sms {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptedServer;
+using testing::ScriptStep;
+
+// Far longer than the wait below: only the stop request can end the call in time.
+constexpr auto kReplyTimeout = 10min;
+constexpr auto kDeadline = 10s;
+
+TEST(AbandonedCall, EndsAsAFailureWhileTheServiceIsSilent) {
+  std::promise<double> credit;
+  std::stop_source stop;
+  std::vector<ExchangeFailureReport> reports;
+  std::jthread caller;  // declared before the server, so a failing test still ends
+  ScriptedServer server({ScriptStep{"", false}});
+
+  ServiceContext context{testing::SettingsFor(server, kReplyTimeout),
+                         [&reports](const ExchangeFailureReport& report) { reports.push_back(report); },
+                         {}, stop.get_token()};
+  caller = std::jthread([&] { credit.set_value(TSendSmsWS::GetCredit("u1", "p1", context)); });
+  ASSERT_TRUE(server.WaitForRequests(1, kDeadline));
+
+  stop.request_stop();
+  std::future<double> ended = credit.get_future();
+  ASSERT_EQ(ended.wait_for(kDeadline), std::future_status::ready);
+  EXPECT_EQ(ended.get(), 0.0);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports.front().detail, "the call was abandoned");
+}
+
+TEST(AbandonedCall, StoppedBeforeItStartsSendsNothing) {
+  ScriptedServer server({testing::HttpReply(200, "")});
+  std::stop_source stop;
+  stop.request_stop();
+  std::size_t notices = 0;
+  const ServiceContext context{testing::SettingsFor(server),
+                               [&notices](const ExchangeFailureReport&) { ++notices; }, {},
+                               stop.get_token()};
+  EXPECT_EQ(TSendSmsWS::GetInboxCount("u1", "p1", true, context), -1);
+  EXPECT_EQ(notices, 1u);
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
+}  // namespace
+}  // namespace sms

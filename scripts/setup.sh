@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libxml2-dev libboost-dev
   libssl-dev                # libcrypto: the sandbox's salted password hashes
   libgtest-dev libgmock-dev libbenchmark-dev
+  gsoap libgsoap-dev        # the benchmark's contender: a gSOAP client made from the sandbox's WSDL
   fonts-noto-core           # Noto Sans Arabic: Persian glyphs for the window
   xvfb xauth imagemagick    # screenshots of the real window
   xdotool                   # types into and clicks the real window for those screenshots

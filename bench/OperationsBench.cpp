@@ -49,13 +49,16 @@ ListingDigest DigestOf(const ArrayOfMessageInfoRec& messages) {
   return digest;
 }
 
-// The loopback server and the settings every smsdesk call uses against it.
+// The loopback server and the context every smsdesk call uses against it; failure keeps
+// the detail of the last failed exchange.
 struct Loopback {
   explicit Loopback(const std::string& reply) : server(std::vector<std::string>{reply}) {
     context.settings = testing::SettingsFor(server, std::chrono::seconds(60));
+    context.failureNotice = [this](const ExchangeFailureReport& report) { failure = report.detail; };
   }
   testing::ScriptedServer server;
   ServiceContext context;
+  std::string failure;
 };
 
 // Runs call once per iteration, timing it and taking its heap peak.
@@ -83,12 +86,10 @@ ListingDigest ListWithSmsdesk(const ServiceContext& context) {
 
 void SmsdeskGetMessages(benchmark::State& state, const std::string& reply) {
   Loopback loopback(reply);
-  bool failed = false;
-  loopback.context.failureNotice = [&](const std::string&) { failed = true; };
   ListingDigest digest;
   Measure(state, [&] { digest = ListWithSmsdesk(loopback.context); });
-  if (failed || digest.messages != static_cast<std::size_t>(state.range(0))) {
-    state.SkipWithError("smsdesk did not list every message");
+  if (!loopback.failure.empty() || digest.messages != static_cast<std::size_t>(state.range(0))) {
+    state.SkipWithError(("smsdesk did not list every message " + loopback.failure).c_str());
   }
   SetMessages(state, reply);
 }
@@ -124,11 +125,11 @@ void Libxml2ParseGetMessages(benchmark::State& state, const std::string& reply) 
 
 void SmsdeskGetCredit(benchmark::State& state, const std::string& reply) {
   Loopback loopback(reply);
-  bool failed = false;
-  loopback.context.failureNotice = [&](const std::string&) { failed = true; };
   double credit = 0;
   Measure(state, [&] { credit = TSendSmsWS::GetCredit("u", "p", loopback.context); });
-  if (failed || credit != kCredit) state.SkipWithError("GetCredit did not read the credit");
+  if (!loopback.failure.empty() || credit != kCredit) {
+    state.SkipWithError(("smsdesk did not read the credit " + loopback.failure).c_str());
+  }
 }
 
 void BarePostGetCredit(benchmark::State& state, const std::string& reply) {

@@ -8,6 +8,16 @@
 #include <cstddef>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+
+namespace bench {
+bool HeapCountingWorks() { return false; }
+void StartHeapPeak() {}
+std::int64_t HeapPeakSinceStart() { return 0; }
+}  // namespace bench
+
+#else
+
 namespace {
 
 // Counted per thread, so the loopback server's thread never shows in a client's figures.
@@ -30,16 +40,6 @@ void Gave(void* block) {
 }
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-
-namespace bench {
-bool HeapCountingWorks() { return false; }
-void StartHeapPeak() {}
-std::int64_t HeapPeakSinceStart() { return 0; }
-}  // namespace bench
-
-#else
 
 // glibc's allocator under its own names; the public names below forward to them.
 extern "C" {

@@ -13,6 +13,10 @@ packages=(
   xvfb xauth imagemagick    # screenshots of the real window
   xdotool                   # types into and clicks the real window for those screenshots
   locales                   # a locale whose decimal separator is not ".", for the tests
+  librsvg2-bin              # renders the icon's PNG sizes from its SVG
+  dpkg-dev                  # the package's dependencies from its shared libraries
+  lintian desktop-file-utils appstream  # checks of the package and its desktop files
+  debootstrap               # a throwaway Debian root to install the package in
 )
 
 missing=()

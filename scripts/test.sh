@@ -6,3 +6,5 @@ bash scripts/setup.sh
 cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
 ctest --preset default --parallel "$(nproc)"
+# The Debian package: built, linted, installed in a throwaway root, run, removed.
+bash scripts/package-check.sh

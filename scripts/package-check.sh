@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user gets it. It builds (scripts/package.sh); lintian finds no
+# error in it; then, in a throwaway Debian 12 root made with debootstrap under build/ (never on
+# this machine itself), it installs with apt-get, its desktop entry and AppStream file validate,
+# its programs run from /usr/bin, the window opens on a virtual display and is photographed,
+# and apt-get remove takes away every file the install added.
+# Needs root (debootstrap, chroot) and Debian's mirror; takes about two minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+readonly work=build/package-check
+readonly root=$work/root
+readonly window_title='SMS Web Service Sample Client'
+
+started=$SECONDS
+passed=0
+step() { echo "package-check: $* ($((SECONDS - started)) s)"; }
+pass() { passed=$((passed + 1)); }
+fail() {
+  echo "package-check: FAILED: $*" >&2
+  exit 1
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+  # debootstrap and chroot need root.
+  command -v sudo >/dev/null 2>&1 || fail "run as root: the throwaway root is made with debootstrap and chroot"
+  exec sudo --preserve-env=CMAKE_BUILD_PARALLEL_LEVEL bash "$PWD/scripts/package-check.sh" "$@"
+fi
+
+# The root takes Debian 12's packages from where this machine takes them (main, its updates
+# and security archives).
+debian_sources=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
+  awk '$2 ~ /^bookworm(-updates|-security)?$/ && $3 == "main"' | LC_ALL=C sort -u)
+mirror=$(awk '$2 == "bookworm" { print $1; exit }' <<<"$debian_sources")
+[ -n "$mirror" ] || fail "this machine's apt has no source of Debian 12 (bookworm) main"
+
+xvfb_pid=
+stop_and_unmount() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  if mountpoint -q "$root/proc"; then umount "$root/proc"; fi
+}
+trap stop_and_unmount EXIT
+
+bash scripts/package.sh
+deb=$(ls build/smsdesk_*_amd64.deb)
+deb_name=$(basename "$deb")
+version=$(dpkg-deb --field "$deb" Version)
+pass
+
+step "lintian on $deb_name (errors fail; warnings are printed)"
+lintian --fail-on error "$deb"
+pass
+
+step "making a throwaway Debian 12 root in $root"
+stop_and_unmount  # of a run that was interrupted
+rm -rf --one-file-system "$work"
+mkdir -p "$work"
+if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+  tail -n 20 "$work/debootstrap.log" >&2
+  fail "debootstrap did not make the root; its log is $work/debootstrap.log"
+fi
+awk '{ print "deb " $1 " " $2 " " $3 }' <<<"$debian_sources" >"$root/etc/apt/sources.list"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount -t proc proc "$root/proc"
+cp "$deb" "$root/tmp/"
+
+# Runs a command in the root with a clean environment.
+in_root() {
+  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+# Every path of the root's system, leaving out what programs and apt write as they run.
+snapshot() {
+  (cd "$root" && find . -xdev \( -path ./proc -o -path ./sys -o -path ./dev -o -path ./run \
+      -o -path ./tmp -o -path ./root -o -path ./var/tmp -o -path ./var/log -o -path ./var/cache \
+      -o -path ./var/lib/apt -o -path ./var/lib/dpkg \) -prune -o -print) |
+    sed -e 's#^\.##' -e '/^$/d' | LC_ALL=C sort
+}
+
+step "installing the package's dependencies (no recommended packages)"
+in_root apt-get update -qq >"$work/apt.log" 2>&1 || fail "apt-get update in the root; see $work/apt.log"
+depends=$(dpkg-deb --field "$deb" Depends)
+in_root apt-get satisfy -y -qq --no-install-recommends "$depends" >>"$work/apt.log" 2>&1 ||
+  fail "the package's dependencies ($depends) do not install; see $work/apt.log"
+snapshot >"$work/files-before.txt"
+in_root dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-before.txt"
+
+step "apt-get install ./$deb_name"
+in_root sh -c "cd /tmp && apt-get install -y -qq --no-install-recommends ./$deb_name" >>"$work/apt.log" 2>&1 ||
+  fail "apt-get install ./$deb_name; see $work/apt.log"
+snapshot >"$work/files-installed.txt"
+in_root dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-installed.txt"
+new_packages=$(LC_ALL=C comm -13 "$work/packages-before.txt" "$work/packages-installed.txt")
+[ "$new_packages" = smsdesk ] || fail "installing added these packages, not smsdesk alone: $new_packages"
+
+in_root dpkg-query -L smsdesk | sed '/^\/\.$/d' | LC_ALL=C sort >"$work/package-paths.txt"
+LC_ALL=C comm -13 "$work/files-before.txt" "$work/files-installed.txt" >"$work/files-added.txt"
+untracked=$(LC_ALL=C comm -23 "$work/files-added.txt" "$work/package-paths.txt")
+[ -z "$untracked" ] || fail "the install added files that are not the package's: $untracked"
+for path in /usr/bin/smsdesk /usr/bin/smsdesk-sandbox /usr/share/applications/smsdesk.desktop \
+  /usr/share/icons/hicolor/scalable/apps/smsdesk.svg /usr/share/icons/hicolor/48x48/apps/smsdesk.png \
+  /usr/share/man/man1/smsdesk.1.gz /usr/share/man/man1/smsdesk-sandbox.1.gz \
+  /usr/share/smsdesk/demo-accounts.txt; do
+  grep -qxF "$path" "$work/files-added.txt" || fail "the install did not add $path"
+done
+echo "package-check: the install added $(wc -l <"$work/files-added.txt") paths, all of them the package's"
+pass
+
+step "validating the installed desktop entry and AppStream file"
+desktop-file-validate "$root/usr/share/applications/smsdesk.desktop"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+pass
+
+step "running the programs from /usr/bin"
+in_root /usr/bin/smsdesk-sandbox --help >"$work/smsdesk-sandbox-help.txt" ||
+  fail "smsdesk-sandbox --help"
+grep -q -- '--accounts' "$work/smsdesk-sandbox-help.txt" || fail "smsdesk-sandbox --help lists no options"
+pass
+
+step "opening the window on a virtual display"
+# The root shares this machine's network namespace, so its programs reach the display through
+# the X server's abstract socket; xdotool waits for the window to be mapped.
+mkfifo "$work/display.fifo"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display.fifo" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 30 display <"$work/display.fifo" || fail "Xvfb did not start; see $work/xvfb.log"
+mkdir -p -m 700 "$root/tmp/runtime-root"
+chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY=":$display" \
+  XDG_RUNTIME_DIR=/tmp/runtime-root /usr/bin/smsdesk >"$work/window.log" 2>&1 &
+window_pid=$!
+window_id=$(DISPLAY=":$display" timeout 30 xdotool search --sync --onlyvisible --name "^$window_title\$" | head -n 1) ||
+  true
+if [ -z "$window_id" ]; then
+  kill "$window_pid" 2>/dev/null || true
+  cat "$work/window.log" >&2
+  fail "the window did not open within 30 s"
+fi
+DISPLAY=":$display" import -window "$window_id" "$work/window.png"
+kill "$window_pid"
+wait "$window_pid" || true
+colours=$(identify -format '%k' "$work/window.png")
+[ "$colours" -ge 16 ] || fail "the window's picture has only $colours colours: nothing drawn?"
+echo "package-check: the window's picture is $work/window.png ($(identify -format '%wx%h' "$work/window.png"))"
+pass
+
+step "apt-get remove smsdesk"
+in_root apt-get remove -y -qq smsdesk >>"$work/apt.log" 2>&1 || fail "apt-get remove smsdesk; see $work/apt.log"
+snapshot >"$work/files-removed.txt"
+if ! diff -u "$work/files-before.txt" "$work/files-removed.txt" >"$work/files-left.diff"; then
+  cat "$work/files-left.diff" >&2
+  fail "the root after removing the package differs from the root before installing it"
+fi
+echo "package-check: removing the package took away all $(wc -l <"$work/files-added.txt") paths"
+pass
+
+stop_and_unmount
+rm -rf --one-file-system "$root"
+step "the package $deb_name (version $version) passed every check"
+echo "package-check: $passed passed, 0 failed"

@@ -1,18 +1,64 @@
-// The program start: one window, the built-in service settings, real dialogs.
+// The program start: the run-time settings, then one window with real dialogs.
 #include <QApplication>
 #include <QScreen>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "ApplicationTitle.h"
+#include "ProgramVersion.h"
 #include "QtDialogs.h"
+#include "RunSettings.h"
+#include "StandardErrorTrace.h"
+#include "WindowCommandLine.h"
 #include "uMain.h"
 
+namespace {
+
+constexpr int kUsageExitStatus = 2;
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
+  // Read before QApplication exists: --help, --version and a bad setting need no display.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const smsdesk::Environment environment = smsdesk::ProcessEnvironment();
+  smsdesk::RunSettings settings;
+  std::vector<std::string> qtArguments;
+  try {
+    const WindowCommandLine commandLine = ReadWindowCommandLine(args);
+    if (commandLine.help) {
+      std::cout << WindowHelp(environment);
+      return 0;
+    }
+    if (commandLine.version) {
+      std::cout << "smsdesk " << smsdesk::ProgramVersion() << '\n';
+      return 0;
+    }
+    settings = smsdesk::ResolveSettings(commandLine.settings, environment);
+    qtArguments = commandLine.qtArguments;
+  } catch (const smsdesk::SettingsError& error) {
+    std::cerr << "smsdesk: " << error.what() << '\n';
+    return kUsageExitStatus;
+  }
+  for (const std::string& warning : settings.warnings) {
+    std::cerr << "smsdesk: " << warning << '\n';
+  }
+
+  // Qt sees the program name and the arguments the settings did not take.
+  std::vector<char*> qtArgv{argv[0]};
+  for (std::string& argument : qtArguments) {
+    qtArgv.push_back(argument.data());
+  }
+  qtArgv.push_back(nullptr);
+  int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+  QApplication application(qtArgc, qtArgv.data());
   const QString title = ApplicationTitleFrom(QCoreApplication::applicationFilePath());
   // No application display name: Qt would append it to the window's fixed caption.
 
   QtDialogs dialogs(title);
-  TfrmMain frmMain(sms::BuiltInServiceSettings(), dialogs);
+  TfrmMain frmMain(settings.service, dialogs, nullptr, smsdesk::ExchangeTraceFor(settings));
   frmMain.move(frmMain.screen()->availableGeometry().center() - frmMain.rect().center());
   frmMain.show();
   return QApplication::exec();

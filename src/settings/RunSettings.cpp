@@ -1,0 +1,162 @@
+#include "RunSettings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+#include "SettingsFile.h"
+#include "SettingsValues.h"
+
+namespace smsdesk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using KeyRule = std::function<void(RunSettings&, const std::string& value,
+                                   const std::string& source, const fs::path& fileFolder)>;
+
+// A key that stores its checked value into one field of the service settings.
+template <typename Field, typename Check>
+KeyRule ServiceField(Field sms::ServiceSettings::*field, Check check) {
+  return [field, check](RunSettings& settings, const std::string& value,
+                        const std::string& source, const fs::path&) {
+    settings.service.*field = check(value, source);
+  };
+}
+
+// Every key the settings file may hold, and how its value is checked and stored.
+const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
+  using sms::ServiceSettings;
+  static const std::map<std::string, KeyRule, std::less<>> keys{
+      {"endpoint", ServiceField(&ServiceSettings::endpointUrl, CheckedEndpoint)},
+      {"service-namespace", ServiceField(&ServiceSettings::serviceNamespace, CheckedNonEmpty)},
+      {"arrays-namespace", ServiceField(&ServiceSettings::arraysNamespace, CheckedNonEmpty)},
+      {"connect-timeout-ms", ServiceField(&ServiceSettings::connectTimeout, CheckedTimeout)},
+      {"reply-timeout-ms", ServiceField(&ServiceSettings::replyTimeout, CheckedTimeout)},
+      // A relative path is taken from the settings file's folder, wherever the program runs.
+      {"ca-file",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path& folder) {
+         settings.service.trustedCaFile =
+             CheckedCaFile(value.empty() ? value : (folder / value).string(), source);
+       }},
+      {"user",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path&) { settings.user = CheckedNonEmpty(value, source); }},
+  };
+  return keys;
+}
+
+// The file's text; an empty optional when there is none where it is looked for by default.
+std::optional<std::string> ReadSettingsFile(const fs::path& file, bool namedExplicitly,
+                                            RunSettings& settings) {
+  std::error_code error;
+  const bool exists = fs::exists(file, error);
+  if (!namedExplicitly && !exists) {
+    return std::nullopt;
+  }
+  std::ifstream stream;
+  if (!fs::is_directory(file, error)) {
+    stream.open(file, std::ios::binary);
+  }
+  std::ostringstream text;
+  if (stream.is_open()) {
+    text << stream.rdbuf();
+  }
+  if (!stream.is_open() || stream.bad()) {
+    const std::string problem = "cannot read the settings file " + file.string();
+    if (namedExplicitly) {
+      throw SettingsError(problem);
+    }
+    settings.warnings.push_back(problem + "; going on without it");
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+void ApplySettingsFile(const fs::path& file, bool namedExplicitly, RunSettings& settings) {
+  const std::optional<std::string> text = ReadSettingsFile(file, namedExplicitly, settings);
+  if (!text) {
+    return;
+  }
+  const auto& keys = SettingsFileKeys();
+  std::set<std::string, std::less<>> unknownReported;
+  for (const SettingsFileEntry& entry : ParseSettingsFile(*text, file.string())) {
+    const std::string where =
+        "settings file " + file.string() + " line " + std::to_string(entry.line);
+    const auto rule = keys.find(entry.key);
+    if (rule == keys.end()) {
+      if (unknownReported.insert(entry.key).second) {
+        settings.warnings.push_back(where + ": unknown key \"" + entry.key + "\" ignored");
+      }
+      continue;
+    }
+    rule->second(settings, entry.value, where + " (" + entry.key + ")", file.parent_path());
+  }
+}
+
+// An empty variable counts as not set.
+std::optional<std::string> Variable(const Environment& environment, const std::string& name) {
+  std::optional<std::string> value = environment(name);
+  if (value && value->empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+Environment ProcessEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+}
+
+fs::path DefaultSettingsFile(const Environment& environment) {
+  // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
+  fs::path folder;
+  if (const auto config = Variable(environment, "XDG_CONFIG_HOME");
+      config && fs::path(*config).is_absolute()) {
+    folder = *config;
+  } else {
+    folder = fs::path(Variable(environment, "HOME").value_or("")) / ".config";
+  }
+  return folder / "smsdesk" / "smsdesk.conf";
+}
+
+RunSettings ResolveSettings(const SettingsOptions& options, const Environment& environment) {
+  RunSettings settings{sms::BuiltInServiceSettings(), false, {}, {}};
+
+  // From the weakest source to the strongest, each overwriting what came before.
+  ApplySettingsFile(options.configFile.value_or(DefaultSettingsFile(environment)),
+                    options.configFile.has_value(), settings);
+
+  if (const auto endpoint = Variable(environment, "SMSDESK_ENDPOINT")) {
+    settings.service.endpointUrl = CheckedEndpoint(*endpoint, "SMSDESK_ENDPOINT");
+  }
+  if (const auto caFile = Variable(environment, "SMSDESK_CA_FILE")) {
+    settings.service.trustedCaFile = CheckedCaFile(*caFile, "SMSDESK_CA_FILE");
+  }
+  if (const auto trace = environment("SMSDESK_TRACE")) {
+    settings.trace = CheckedSwitch(*trace, "SMSDESK_TRACE");
+  }
+
+  if (options.endpoint) {
+    settings.service.endpointUrl = CheckedEndpoint(*options.endpoint, "--endpoint");
+  }
+  if (options.caFile) {
+    settings.service.trustedCaFile = CheckedCaFile(*options.caFile, "--ca-file");
+  }
+  if (options.trace) {
+    settings.trace = true;
+  }
+  return settings;
+}
+
+}  // namespace smsdesk

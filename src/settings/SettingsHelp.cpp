@@ -1,0 +1,27 @@
+#include <string>
+
+#include "SettingsOptions.h"
+
+namespace smsdesk {
+
+std::string SettingsHelp(const Environment& environment) {
+  const sms::ServiceSettings built = sms::BuiltInServiceSettings();
+  return "Settings (the first source that gives a value wins: option, environment variable,\n"
+         "settings file, the built-in value):\n"
+         "  --endpoint URL     SMSDESK_ENDPOINT   endpoint, http:// or https://\n"
+         "                                        (built in: " + built.endpointUrl + ")\n"
+         "  --ca-file FILE     SMSDESK_CA_FILE    trust this PEM CA beside the system's store\n"
+         "  --trace            SMSDESK_TRACE=1    write every request and reply to standard\n"
+         "                                        error, passwords masked\n"
+         "  --config FILE                         read this settings file instead\n"
+         "\n"
+         "Settings file: " + DefaultSettingsFile(environment).string() + "\n"
+         "  ($XDG_CONFIG_HOME/smsdesk/smsdesk.conf, or ~/.config/smsdesk/smsdesk.conf)\n"
+         "  lines \"key = value\"; \"#\" or \";\" starts a comment. Keys:\n"
+         "    endpoint, service-namespace, arrays-namespace, ca-file (relative to the file),\n"
+         "    connect-timeout-ms (built in: " + std::to_string(built.connectTimeout.count()) +
+         "), reply-timeout-ms (built in: " + std::to_string(built.replyTimeout.count()) + "),\n"
+         "    user (the command line's account name)\n";
+}
+
+}  // namespace smsdesk

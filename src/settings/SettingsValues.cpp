@@ -1,0 +1,92 @@
+#include "SettingsValues.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "RunSettings.h"
+
+namespace smsdesk {
+
+namespace {
+
+[[noreturn]] void Refuse(std::string_view source, const std::string& what) {
+  throw SettingsError(std::string(source) + ": " + what);
+}
+
+std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+}  // namespace
+
+std::string CheckedEndpoint(std::string_view value, std::string_view source) {
+  const auto schemeEnd = value.find("://");
+  const std::string scheme =
+      schemeEnd == std::string_view::npos ? std::string() : AsciiLower(value.substr(0, schemeEnd));
+  if (scheme != "http" && scheme != "https") {
+    Refuse(source, "the endpoint must be an http:// or https:// URL, not " + Quoted(value));
+  }
+  const std::string_view rest = value.substr(schemeEnd + 3);
+  const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  if (host.empty() || host.front() == ':' ||
+      host.find_first_of(" \t\r\n") != std::string_view::npos) {
+    Refuse(source, "the endpoint URL " + Quoted(value) + " names no host");
+  }
+  return scheme + std::string(value.substr(schemeEnd));
+}
+
+std::chrono::milliseconds CheckedTimeout(std::string_view value, std::string_view source) {
+  std::int64_t milliseconds = 0;
+  const auto [end, error] =
+      std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+      milliseconds < 1 || milliseconds > INT32_MAX) {
+    Refuse(source, "a timeout must be a whole number of milliseconds from 1 to 2147483647, not " +
+                       Quoted(value));
+  }
+  return std::chrono::milliseconds(milliseconds);
+}
+
+std::string CheckedCaFile(std::string_view value, std::string_view source) {
+  if (value.empty()) {
+    return {};
+  }
+  const std::filesystem::path path(value);
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error) || !std::ifstream(path).is_open()) {
+    Refuse(source, "cannot read the CA file " + Quoted(value));
+  }
+  return std::string(value);
+}
+
+std::string CheckedNonEmpty(std::string_view value, std::string_view source) {
+  if (value.empty()) {
+    Refuse(source, "the value is empty");
+  }
+  return std::string(value);
+}
+
+bool CheckedSwitch(std::string_view value, std::string_view source) {
+  constexpr std::array<std::string_view, 4> kOn{"1", "true", "yes", "on"};
+  constexpr std::array<std::string_view, 5> kOff{"0", "false", "no", "off", ""};
+  const std::string lower = AsciiLower(value);
+  if (std::find(kOn.begin(), kOn.end(), lower) != kOn.end()) {
+    return true;
+  }
+  if (std::find(kOff.begin(), kOff.end(), lower) != kOff.end()) {
+    return false;
+  }
+  Refuse(source, "expected 1 or 0, not " + Quoted(value));
+}
+
+}  // namespace smsdesk

@@ -1,0 +1,51 @@
+// The settings a program runs with. Each value comes from the first source that gives
+// it: a command-line option, an environment variable, the settings file, the build.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "uSmsUtils.h"
+
+namespace smsdesk {
+
+// A value that cannot be used, or a settings file that cannot be read: one line for
+// standard error, after which the program stops with exit status 2.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the command line said about the settings; an empty optional was not given.
+struct SettingsOptions {
+  std::optional<std::string> endpoint;           // --endpoint URL
+  std::optional<std::string> caFile;             // --ca-file FILE
+  std::optional<std::filesystem::path> configFile;  // --config FILE
+  bool trace = false;                            // --trace
+};
+
+// Looks up one environment variable; an empty optional when it is not set.
+using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The environment of this process.
+Environment ProcessEnvironment();
+
+struct RunSettings {
+  sms::ServiceSettings service;
+  bool trace = false;
+  std::string user;  // the settings file's account name, for the command line
+  // Lines for standard error that do not stop the program (an unknown key, say).
+  std::vector<std::string> warnings;
+};
+
+// $XDG_CONFIG_HOME/smsdesk/smsdesk.conf, or ~/.config/smsdesk/smsdesk.conf without it.
+std::filesystem::path DefaultSettingsFile(const Environment& environment);
+
+// Throws SettingsError for the first bad value.
+RunSettings ResolveSettings(const SettingsOptions& options, const Environment& environment);
+
+}  // namespace smsdesk

@@ -1,49 +1,110 @@
 #include "HttpServer.h"
 
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <memory>
 #include <optional>
+
+#include "TlsContext.h"
 
 namespace sandbox {
 namespace {
 
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
+namespace ssl = boost::asio::ssl;
 using tcp = boost::asio::ip::tcp;
 
-constexpr std::uint32_t kMaxHeaderBytes = 16 * 1024;
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
-// One connection: read one request, write one answer, close.
-class Session : public std::enable_shared_from_this<Session> {
+constexpr std::uint32_t kMaxHeaderBytes = 16 * 1024;
+constexpr std::chrono::milliseconds kFirstAcceptPause{10};
+constexpr std::chrono::milliseconds kLongestAcceptPause{1000};
+
+EndpointAnswer TooLarge() {
+  return {413, "text/plain; charset=utf-8", "A request may hold at most 1 MiB.\n", "-", "", "413"};
+}
+
+// A client that sends "Expect: 100-continue" waits for our go-ahead before it sends the body.
+bool AsksToContinue(const http::request<http::string_body>& request) {
+  return request.version() >= 11 && beast::iequals(request[http::field::expect], "100-continue");
+}
+
+// One connection: (TLS handshake,) read one request, write one answer, close. Every step waits
+// at most the idle timeout for its next byte; the whole connection at most the request timeout.
+template <typename Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+  static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
  public:
-  Session(tcp::socket socket, const SoapEndpoint& endpoint, const RequestLog& log,
-          std::chrono::milliseconds idleTimeout)
-      : stream_(std::move(socket)), endpoint_(endpoint), log_(log), idleTimeout_(idleTimeout) {}
+  template <typename... TlsContext>
+  Session(tcp::socket socket, const SoapEndpoint& endpoint, const ServerOptions& options, const RequestLog& log,
+          TlsContext&... tls)
+      : stream_(std::move(socket), tls...),
+        deadline_(stream_.get_executor()),
+        endpoint_(endpoint),
+        options_(options),
+        log_(log) {
+    parser_.header_limit(kMaxHeaderBytes);
+    parser_.body_limit(kMaxRequestBytes);
+  }
 
   void Start() {
-    parser_.emplace();
-    parser_->header_limit(kMaxHeaderBytes);
-    parser_->body_limit(kMaxRequestBytes);
-    stream_.expires_after(idleTimeout_);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
+    deadline_.expires_after(options_.requestTimeout);
+    deadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+      if (!error) self->Close();
+    });
+    if constexpr (kTls) {
+      Lowest().expires_after(options_.idleTimeout);
+      stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code error) {
+        if (error) return self->Close();  // not TLS, an old protocol version, or the client gave up
+        self->ReadSome();
+      });
+    } else {
+      ReadSome();
+    }
   }
 
  private:
-  void OnRead(beast::error_code error) {
-    if (error == http::error::body_limit || error == http::error::header_limit) {
-      EndpointAnswer answer{413, "text/plain; charset=utf-8", "A request may hold at most 1 MiB.\n", "-", "", "413"};
-      return Answer(answer);
-    }
-    if (error) return Close();  // timed out, closed early, or not HTTP
+  beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
 
-    const auto& request = parser_->get();
-    EndpointRequest exchange{std::string(request.method_string()), std::string(request.target()),
-                             std::string(request[http::field::host]), std::string(request["SOAPAction"]),
-                             request.body()};
+  void ReadSome() {
+    Lowest().expires_after(options_.idleTimeout);
+    http::async_read_some(stream_, buffer_, parser_,
+                          [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                            self->OnReadSome(error);
+                          });
+  }
+
+  void OnReadSome(beast::error_code error) {
+    if (error == http::error::body_limit || error == http::error::header_limit) return Answer(TooLarge());
+    if (error) return Close();  // timed out, closed early, or not HTTP
+    if (parser_.is_done()) return Handle();
+    if (parser_.is_header_done() && !continueSent_ && AsksToContinue(parser_.get())) return SendContinue();
+    ReadSome();
+  }
+
+  void SendContinue() {
+    continueSent_ = true;
+    continue_.version(11);
+    continue_.result(http::status::continue_);
+    Lowest().expires_after(options_.idleTimeout);
+    http::async_write(stream_, continue_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+      if (error) return self->Close();
+      self->ReadSome();
+    });
+  }
+
+  void Handle() {
+    const auto& request = parser_.get();
+    const EndpointRequest exchange{std::string(request.method_string()), std::string(request.target()),
+                                   std::string(request[http::field::host]), std::string(request["SOAPAction"]),
+                                   request.body(), kTls};
     try {
       Answer(endpoint_.Handle(exchange));
     } catch (const std::exception& failure) {
@@ -60,34 +121,66 @@ class Session : public std::enable_shared_from_this<Session> {
     response_.body() = answer.body;
     response_.keep_alive(false);
     response_.prepare_payload();
-    stream_.expires_after(idleTimeout_);
-    http::async_write(stream_, response_,
-                      [self = shared_from_this()](beast::error_code, std::size_t) { self->Close(); });
+    serializer_.emplace(response_);
+    WriteSome();
   }
 
+  void WriteSome() {
+    Lowest().expires_after(options_.idleTimeout);
+    http::async_write_some(stream_, *serializer_,
+                           [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                             if (error) return self->Close();
+                             if (self->serializer_->is_done()) return self->Finish();
+                             self->WriteSome();
+                           });
+  }
+
+  void Finish() {
+    if constexpr (kTls) {
+      Lowest().expires_after(options_.idleTimeout);
+      stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) { self->Close(); });
+    } else {
+      Close();
+    }
+  }
+
+  // Safe to call more than once: the request deadline and a failed step may both end the connection.
   void Close() {
+    deadline_.cancel();
     beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream_.close();
+    Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+    Lowest().close();
   }
 
-  beast::tcp_stream stream_;
+  Stream stream_;
+  boost::asio::steady_timer deadline_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  http::request_parser<http::string_body> parser_;
+  bool continueSent_ = false;
+  http::response<http::empty_body> continue_;
   http::response<http::string_body> response_;
+  std::optional<http::response_serializer<http::string_body>> serializer_;
   const SoapEndpoint& endpoint_;
+  const ServerOptions& options_;
   const RequestLog& log_;
-  const std::chrono::milliseconds idleTimeout_;
 };
+
+std::optional<ssl::context> TlsContextFor(const std::optional<TlsFiles>& files) {
+  if (!files) return std::nullopt;
+  return MakeTlsContext(*files);
+}
 
 }  // namespace
 
-HttpServer::HttpServer(const SoapEndpoint& endpoint, ServerOptions options, RequestLog log)
+HttpServer::HttpServer(const SoapEndpoint& endpoint, ServerOptions options, RequestLog log, ServerWarning warn)
     : endpoint_(endpoint),
       options_(std::move(options)),
       log_(std::move(log)),
+      warn_(std::move(warn)),
+      tls_(TlsContextFor(options_.tls)),
       io_(options_.threads),
-      acceptor_(io_) {
+      acceptor_(io_),
+      acceptRetry_(io_) {
   const tcp::endpoint local(boost::asio::ip::make_address(options_.address), options_.port);
   acceptor_.open(local.protocol());
   acceptor_.set_option(boost::asio::socket_base::reuse_address(true));
@@ -99,11 +192,32 @@ HttpServer::HttpServer(const SoapEndpoint& endpoint, ServerOptions options, Requ
 
 HttpServer::~HttpServer() { Stop(); }
 
+// Only one accept or retry is pending at a time, so these handlers never run concurrently.
 void HttpServer::Accept() {
   acceptor_.async_accept(boost::asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
     if (error == boost::asio::error::operation_aborted) return;
-    if (!error) std::make_shared<Session>(std::move(socket), endpoint_, log_, options_.idleTimeout)->Start();
+    if (error) return RetryAcceptLater(error);
+    if (acceptPause_.count() != 0 && warn_) warn_("accepting connections again");
+    acceptPause_ = {};
+    if (tls_) {
+      std::make_shared<Session<TlsStream>>(std::move(socket), endpoint_, options_, log_, *tls_)->Start();
+    } else {
+      std::make_shared<Session<PlainStream>>(std::move(socket), endpoint_, options_, log_)->Start();
+    }
     Accept();
+  });
+}
+
+// Accept fails at once and again while its cause lasts (say, no file descriptor is free until a
+// connection closes): wait before each retry, longer each time, and say so once.
+void HttpServer::RetryAcceptLater(const boost::system::error_code& error) {
+  if (acceptPause_.count() == 0 && warn_) {
+    warn_("cannot accept a connection: " + error.message() + "; retrying until it works");
+  }
+  acceptPause_ = std::clamp(acceptPause_ * 2, kFirstAcceptPause, kLongestAcceptPause);
+  acceptRetry_.expires_after(acceptPause_);
+  acceptRetry_.async_wait([this](beast::error_code waited) {
+    if (!waited) Accept();
   });
 }
 
@@ -112,7 +226,7 @@ std::uint16_t HttpServer::Port() const { return acceptor_.local_endpoint().port(
 std::string HttpServer::Url() const {
   const bool ipv6 = options_.address.find(':') != std::string::npos;
   const std::string host = ipv6 ? "[" + options_.address + "]" : options_.address;
-  return "http://" + host + ":" + std::to_string(Port()) + kEndpointPath;
+  return (tls_ ? "https://" : "http://") + host + ":" + std::to_string(Port()) + kEndpointPath;
 }
 
 void HttpServer::Stop() {

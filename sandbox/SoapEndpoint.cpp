@@ -97,7 +97,8 @@ EndpointAnswer SoapEndpoint::Handle(const EndpointRequest& request) const {
 
   if (request.method == "GET" && AsksForWsdl(query)) {
     const std::string host = request.host.empty() ? "127.0.0.1" : request.host;
-    return {200, "text/xml; charset=utf-8", Wsdl("http://" + host + kEndpointPath), "wsdl", "", "200"};
+    const std::string scheme = request.overTls ? "https://" : "http://";
+    return {200, "text/xml; charset=utf-8", Wsdl(scheme + host + kEndpointPath), "wsdl", "", "200"};
   }
   if (request.method != "POST") return Plain(405, "The service answers POST, and GET with ?wsdl");
   return Soap(request);

@@ -17,6 +17,7 @@ struct EndpointRequest {
   std::string host;        // the Host header, used for the address in the WSDL
   std::string soapAction;  // the SOAPAction header, quotes included; empty when absent
   std::string body;
+  bool overTls = false;    // whether the request came over HTTPS, for the scheme of the address in the WSDL
 };
 
 struct EndpointAnswer {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libxml2-dev libboost-dev
-  libssl-dev                # libcrypto: the sandbox's salted password hashes
+  libssl-dev                # OpenSSL: HTTPS, the sandbox's password hashes, the tests' certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   gsoap libgsoap-dev        # the benchmark's contender: a gSOAP client made from the sandbox's WSDL
   fonts-noto-core           # Noto Sans Arabic: Persian glyphs for the window

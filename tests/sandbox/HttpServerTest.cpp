@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "BuildValues.h"
 #include "ManualClock.h"
 #include "SoapEndpoint.h"
+#include "TestCertificates.h"
 #include "WireHelpers.h"
 
 namespace sandbox {
@@ -28,7 +30,7 @@ class HttpServerTest : public ::testing::Test {
   HttpServerTest()
       : service_(ParseAccounts(Accounts()), clock_),
         endpoint_(service_),
-        server_(endpoint_, {"127.0.0.1", 0, std::chrono::milliseconds(200), 4}, [this](const EndpointAnswer& answer) {
+        server_(endpoint_, {"127.0.0.1", 0, std::chrono::seconds(10), 4}, [this](const EndpointAnswer& answer) {
           std::lock_guard lock(logMutex_);
           log_.push_back(answer);
         }) {}
@@ -92,12 +94,72 @@ TEST_F(HttpServerTest, RequestOfExactlyOneMebibyteIsRead) {
   EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200", 0), 0u) << reply.bytes.substr(0, 200);
 }
 
-TEST_F(HttpServerTest, StalledClientIsDropped) {
+TEST_F(HttpServerTest, ClientThatExpectsToContinueIsToldTo) {
+  const std::string body = ClientEnvelope("GetCredit", "<userName>u1</userName><password>secret-p1</password>");
+  RawConnection connection(server_.Port(), std::chrono::seconds(5));
+  connection.Send("POST /SendService.svc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                  "Expect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+  ASSERT_TRUE(connection.ReadUntil("\r\n\r\n")) << "no interim answer before the body";
+  connection.Send(body);
+  const RawReply reply = connection.ReadToClose();
+  EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n", 0), 0u) << reply.bytes;
+  EXPECT_EQ(TextAt(ParseXml(BodyOf(BodyOf(reply.bytes))).get(), {0, 0}), "100000");
+}
+
+// A server with its own time limits, for the tests of those limits.
+class HttpServerLimits : public ::testing::Test {
+ protected:
+  HttpServerLimits() : service_(ParseAccounts(Accounts()), clock_), endpoint_(service_) {}
+
+  std::unique_ptr<HttpServer> Serve(std::chrono::milliseconds idle, std::chrono::milliseconds whole) {
+    ServerOptions options{"127.0.0.1", 0, idle, 2};
+    options.requestTimeout = whole;
+    return std::make_unique<HttpServer>(endpoint_, options, nullptr);
+  }
+
+  ManualClock clock_;
+  SmsService service_;
+  SoapEndpoint endpoint_;
+};
+
+TEST_F(HttpServerLimits, StalledClientIsDropped) {
   // Half a request head, then silence: the server closes long before the client gives up.
-  const RawReply reply = Exchange(server_.Port(), "POST " + std::string(kEndpointPath) + " HTTP/1.0\r\nContent-Le",
+  const auto server = Serve(std::chrono::milliseconds(200), std::chrono::seconds(60));
+  const RawReply reply = Exchange(server->Port(), "POST " + std::string(kEndpointPath) + " HTTP/1.0
+Content-Le",
                                   std::chrono::seconds(30));
   EXPECT_TRUE(reply.closedByServer);
   EXPECT_TRUE(reply.bytes.empty());
+}
+
+TEST_F(HttpServerLimits, SlowClientThatKeepsSendingIsServed) {
+  // Far longer in all than the idle timeout, but never quiet for more than a tenth of it.
+  const auto server = Serve(std::chrono::milliseconds(1000), std::chrono::seconds(60));
+  const std::string request =
+      ClientRequest(server->Port(), "GetCredit",
+                    ClientEnvelope("GetCredit", "<userName>u1</userName><password>secret-p1</password>"));
+  RawConnection connection(server->Port());
+  const std::size_t pieces = 40;
+  const std::size_t pieceSize = request.size() / pieces + 1;
+  for (std::size_t at = 0; at < request.size(); at += pieceSize) {
+    ASSERT_TRUE(connection.Send(std::string_view(request).substr(at, pieceSize))) << "dropped at byte " << at;
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the client's pace, not a wait for the server
+  }
+  const RawReply reply = connection.ReadToClose();
+  EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply.bytes;
+}
+
+TEST_F(HttpServerLimits, ClientThatNeverFinishesIsDroppedAtTheRequestTimeout) {
+  const auto server = Serve(std::chrono::seconds(10), std::chrono::milliseconds(500));
+  RawConnection connection(server->Port());
+  connection.Send("POST /SendService.svc HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  // One header line every 20 ms keeps the connection busy; the client would go on for 10 s.
+  bool dropped = false;
+  for (int line = 0; line < 500 && !dropped; ++line) {
+    dropped = !connection.Send("X-Filler: " + std::to_string(line) + "\r\n") || connection.ClosedByServer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the client's pace
+  }
+  EXPECT_TRUE(dropped);
 }
 
 TEST_F(HttpServerTest, ConcurrentClientsLoseNoUpdate) {
@@ -133,6 +195,70 @@ TEST_F(HttpServerTest, LogNamesOperationUserAndResultButNoPassword) {
   EXPECT_EQ(log_[0].result, "0");
   for (const EndpointAnswer& entry : log_) {
     EXPECT_EQ((entry.operation + entry.userName + entry.result).find("secret"), std::string::npos);
+  }
+}
+
+// The same server over TLS, with certificates made for this test run.
+class HttpsServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { certificates_ = new sms::testing::TestCertificates; }
+  static void TearDownTestSuite() {
+    delete certificates_;
+    certificates_ = nullptr;
+  }
+
+  HttpsServerTest() : service_(ParseAccounts(Accounts()), clock_), endpoint_(service_) {}
+
+  static ServerOptions TlsOptions(const sms::testing::CertificateFiles& files) {
+    ServerOptions options{"127.0.0.1", 0, std::chrono::seconds(10), 2};
+    options.tls = TlsFiles{files.certificate, files.key};
+    return options;
+  }
+
+  static sms::testing::TestCertificates* certificates_;
+  ManualClock clock_;
+  SmsService service_;
+  SoapEndpoint endpoint_;
+};
+sms::testing::TestCertificates* HttpsServerTest::certificates_ = nullptr;
+
+TEST_F(HttpsServerTest, AnswersOverTlsAtAnHttpsAddress) {
+  HttpServer server(endpoint_, TlsOptions(certificates_->Good()), nullptr);
+  EXPECT_EQ(server.Url(), "https://127.0.0.1:" + std::to_string(server.Port()) + "/SendService.svc");
+  const RawReply reply = TlsExchange(
+      server.Port(), certificates_->CaFile(),
+      ClientRequest(server.Port(), "GetCredit",
+                    ClientEnvelope("GetCredit", "<userName>u1</userName><password>secret-p1</password>")));
+  EXPECT_TRUE(reply.closedByServer);
+  ASSERT_EQ(reply.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply.bytes;
+  EXPECT_EQ(TextAt(ParseXml(BodyOf(reply.bytes)).get(), {0, 0}), "100000");
+}
+
+TEST_F(HttpsServerTest, RefusesPlainHttpAndTlsBefore12) {
+  HttpServer server(endpoint_, TlsOptions(certificates_->Good()), nullptr);
+  const RawReply plain = Exchange(server.Port(), ClientRequest(server.Port(), "GetCredit", ""));
+  EXPECT_TRUE(plain.closedByServer);
+  EXPECT_EQ(plain.bytes.find("HTTP/"), std::string::npos) << plain.bytes;
+  EXPECT_FALSE(HandshakeSucceedsWithTls11(server.Port()));
+  // The same server still serves a client that keeps to TLS 1.2 or newer.
+  EXPECT_TRUE(TlsExchange(server.Port(), certificates_->CaFile(), "GET /SendService.svc?wsdl HTTP/1.0\r\n\r\n")
+                  .closedByServer);
+}
+
+TEST_F(HttpsServerTest, UnusableCertificateOrKeyIsReportedAtConstruction) {
+  const auto& good = certificates_->Good();
+  const auto& other = certificates_->OtherHost();
+  const std::vector<std::pair<const char*, TlsFiles>> cases = {
+      {"missing certificate", {certificates_->Directory() / "none.pem", good.key}},
+      {"missing key", {good.certificate, certificates_->Directory() / "none.pem"}},
+      {"key as certificate", {good.key, good.key}},
+      {"certificate as key", {good.certificate, good.certificate}},
+      {"key of another certificate", {good.certificate, other.key}},
+  };
+  for (const auto& [name, files] : cases) {
+    ServerOptions options{"127.0.0.1", 0, std::chrono::seconds(1), 1};
+    options.tls = files;
+    EXPECT_THROW(HttpServer(endpoint_, options, nullptr), TlsSetupError) << name;
   }
 }
 

@@ -8,6 +8,13 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>  // Asio 1.74 uses std::exchange without including it
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 
 #include "BuildValues.h"
 #include "SoapEndpoint.h"
@@ -42,45 +49,114 @@ std::string ClientRequest(std::uint16_t port, std::string_view operation, std::s
          std::string(body);
 }
 
-RawReply Exchange(std::uint16_t port, std::string_view bytes, std::chrono::milliseconds quietLimit) {
-  const int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (socketFd < 0) throw std::runtime_error("socket failed");
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{socketFd};
-
+RawConnection::RawConnection(std::uint16_t port, std::chrono::milliseconds quietLimit)
+    : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  if (fd_ < 0) throw std::runtime_error("socket failed");
   timeval wait{};
   wait.tv_sec = static_cast<time_t>(quietLimit.count() / 1000);
   wait.tv_usec = static_cast<suseconds_t>((quietLimit.count() % 1000) * 1000);
-  ::setsockopt(socketFd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd_);
     throw std::runtime_error("connect failed");
   }
+}
 
+RawConnection::~RawConnection() { ::close(fd_); }
+
+bool RawConnection::Send(std::string_view bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = ::send(socketFd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;  // the server may refuse and close before taking everything
+    const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
+  return true;
+}
 
-  RawReply reply;
+bool RawConnection::ReadUntil(std::string_view text) {
+  char buffer[8192];
+  while (received_.find(text) == std::string::npos) {
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    received_.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+RawReply RawConnection::ReadToClose() {
   char buffer[8192];
   for (;;) {
-    const ssize_t n = ::recv(socketFd, buffer, sizeof buffer, 0);
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
     if (n > 0) {
-      reply.bytes.append(buffer, static_cast<std::size_t>(n));
+      received_.append(buffer, static_cast<std::size_t>(n));
       continue;
     }
-    reply.closedByServer = n == 0 || errno == ECONNRESET;
-    return reply;
+    return {received_, n == 0 || errno == ECONNRESET};
   }
+}
+
+bool RawConnection::ClosedByServer() {
+  char byte;
+  const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+RawReply Exchange(std::uint16_t port, std::string_view bytes, std::chrono::milliseconds quietLimit) {
+  RawConnection connection(port, quietLimit);
+  connection.Send(bytes);
+  return connection.ReadToClose();
+}
+
+namespace {
+
+namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
+
+// Runs one exchange through a client context; false when the handshake failed.
+bool RunTlsClient(std::uint16_t port, ssl::context& context, std::string_view bytes, RawReply& reply) {
+  asio::io_context io;
+  ssl::stream<asio::ip::tcp::socket> stream(io, context);
+  stream.next_layer().connect({asio::ip::address_v4::loopback(), port});
+  boost::system::error_code error;
+  stream.handshake(ssl::stream_base::client, error);
+  if (error) return false;
+  asio::write(stream, asio::buffer(bytes.data(), bytes.size()), error);
+  char buffer[8192];
+  for (;;) {
+    const std::size_t n = stream.read_some(asio::buffer(buffer), error);
+    reply.bytes.append(buffer, n);
+    if (error) break;
+  }
+  // A server that ends with close_notify reads as eof; one that only closed the socket as truncated.
+  reply.closedByServer = error == asio::error::eof || error == ssl::error::stream_truncated;
+  return true;
+}
+
+}  // namespace
+
+RawReply TlsExchange(std::uint16_t port, const std::string& caFile, std::string_view bytes) {
+  ssl::context context(ssl::context::tls_client);
+  context.load_verify_file(caFile);
+  context.set_verify_mode(ssl::verify_peer);
+  context.set_verify_callback(ssl::host_name_verification("127.0.0.1"));
+  RawReply reply;
+  RunTlsClient(port, context, bytes, reply);
+  return reply;
+}
+
+bool HandshakeSucceedsWithTls11(std::uint16_t port) {
+  ssl::context context(ssl::context::tls_client);
+  SSL_CTX_set_security_level(context.native_handle(), 0);  // let this client offer the old versions at all
+  SSL_CTX_set_max_proto_version(context.native_handle(), TLS1_1_VERSION);
+  context.set_verify_mode(ssl::verify_none);  // only the protocol version is under test
+  RawReply reply;
+  return RunTlsClient(port, context, "", reply);
 }
 
 std::string BodyOf(const std::string& httpReply) {

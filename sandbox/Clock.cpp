@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sandbox {
@@ -9,11 +10,15 @@ ScaledClock::ScaledClock(double scale)
       startedAt_(std::chrono::system_clock::now()),
       steadyStart_(std::chrono::steady_clock::now()) {}
 
+std::chrono::system_clock::duration ScaledElapsed(std::chrono::duration<double> real, double scale) {
+  // Capped in floating point, before the conversion to whole ticks could overflow.
+  const std::chrono::duration<double> reach = kScaledClockReach;
+  return std::chrono::duration_cast<std::chrono::system_clock::duration>(std::min(real * scale, reach));
+}
+
 TimePoint ScaledClock::Now() const {
   // Measured on the steady clock so that a change of the system time cannot run it backwards.
-  const std::chrono::duration<double> real = std::chrono::steady_clock::now() - steadyStart_;
-  const auto scaled = std::chrono::duration_cast<TimePoint::duration>(real * scale_);
-  return startedAt_ + scaled;
+  return startedAt_ + ScaledElapsed(std::chrono::steady_clock::now() - steadyStart_, scale_);
 }
 
 std::string ServiceDateTimeText(TimePoint utc) {

@@ -14,6 +14,13 @@ class Clock {
   virtual TimePoint Now() const = 0;
 };
 
+// How far a scaled clock runs at most: it stops this long after its start, so that a fast clock
+// left running for hours never leaves the range of a time point.
+inline constexpr std::chrono::years kScaledClockReach{100};
+
+// The service time that passes in a real duration at the given scale, at most kScaledClockReach.
+std::chrono::system_clock::duration ScaledElapsed(std::chrono::duration<double> real, double scale);
+
 // Real time, optionally running faster: a scale of 60 turns a minute into a second.
 // It starts at the real time of construction and advances from there.
 class ScaledClock final : public Clock {

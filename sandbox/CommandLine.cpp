@@ -1,20 +1,28 @@
 #include "CommandLine.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <charconv>
+#include <cmath>
 
 namespace sandbox {
 
 const char kUsage[] =
     "usage: smsdesk-sandbox --accounts FILE [--listen HOST:PORT] [--time-scale N]\n"
-    "                       [--timeout SECONDS] [--maintenance]\n"
+    "                       [--timeout SECONDS] [--request-timeout SECONDS] [--maintenance]\n"
+    "                       [--tls-cert FILE --tls-key FILE]\n"
     "       smsdesk-sandbox --hash-password\n"
-    "  --accounts FILE     the accounts to serve (see sandbox/demo-accounts.txt)\n"
-    "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8731; port 0 picks a free one)\n"
-    "  --time-scale N      run the service's clock N times faster (default 1)\n"
-    "  --timeout SECONDS   drop a client that stalls this long (default 10)\n"
-    "  --maintenance       refuse every batch as the service being updated (code 9)\n"
-    "  --hash-password     read a password line from standard input, print the password-hash\n"
-    "                      line that stores it in an accounts file, and exit\n";
+    "  --accounts FILE      the accounts to serve (see sandbox/demo-accounts.txt)\n"
+    "  --listen HOST:PORT   IP address to listen on (default 127.0.0.1:8731; port 0 picks a free one)\n"
+    "  --time-scale N       run the service's clock N times faster, 0.001 to 1000000 (default 1)\n"
+    "  --timeout SECONDS    drop a connection on which nothing moved this long, 0.01 to 3600 (default 10)\n"
+    "  --request-timeout SECONDS\n"
+    "                       drop a connection not done this long after it opened, 0.01 to 3600 (default 60)\n"
+    "  --maintenance        refuse every batch as the service being updated (code 9)\n"
+    "  --tls-cert FILE      serve HTTPS (TLS 1.2 or newer) with this PEM certificate chain...\n"
+    "  --tls-key FILE       ...and this PEM private key\n"
+    "  --hash-password      read a password line from standard input, print the password-hash\n"
+    "                       line that stores it in an accounts file, and exit\n";
 
 namespace {
 
@@ -28,10 +36,31 @@ Number ParseNumber(const std::string& option, const std::string& text) {
   return value;
 }
 
+double ParseBetween(const std::string& option, const std::string& text, double lowest, double highest,
+                    const std::string& unit) {
+  const double value = ParseNumber<double>(option, text);
+  if (!(value >= lowest && value <= highest)) {  // also refuses nan
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", lowest, highest);
+    throw UsageError(option + " must be from " + range + unit + ", not " + text);
+  }
+  return value;
+}
+
+std::chrono::milliseconds ParseSeconds(const std::string& option, const std::string& text) {
+  const double seconds = ParseBetween(option, text, kMinTimeoutSeconds, kMaxTimeoutSeconds, " seconds");
+  return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
 void ParseListen(const std::string& text, SandboxOptions& options) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) throw UsageError("--listen: expected HOST:PORT, not " + text);
-  options.host = text.substr(0, colon);
+  std::string host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  boost::system::error_code error;
+  boost::asio::ip::make_address(host, error);
+  if (error) throw UsageError("--listen: not an IP address: " + host);
+  options.host = host;
   options.port = ParseNumber<std::uint16_t>("--listen", text.substr(colon + 1));
 }
 
@@ -56,19 +85,34 @@ SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--listen") {
       ParseListen(value(), options);
     } else if (option == "--time-scale") {
-      options.timeScale = ParseNumber<double>(option, value());
-      if (!(options.timeScale > 0)) throw UsageError("--time-scale must be above 0");
+      options.timeScale = ParseBetween(option, value(), kMinTimeScale, kMaxTimeScale, "");
     } else if (option == "--timeout") {
-      const double seconds = ParseNumber<double>(option, value());
-      if (!(seconds > 0)) throw UsageError("--timeout must be above 0");
-      options.idleTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+      options.idleTimeout = ParseSeconds(option, value());
+    } else if (option == "--request-timeout") {
+      options.requestTimeout = ParseSeconds(option, value());
+    } else if (option == "--tls-cert") {
+      options.tlsCertificate = value();
+    } else if (option == "--tls-key") {
+      options.tlsKey = value();
     } else {
       throw UsageError("unknown option: " + option);
     }
   }
   const bool servesAccounts = !options.help && !options.hashPassword;
   if (servesAccounts && options.accountsFile.empty()) throw UsageError("--accounts FILE is required");
+  if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
+    throw UsageError("--tls-cert and --tls-key go together");
+  }
   return options;
+}
+
+std::optional<std::string> ExposureWarning(const std::string& host) {
+  boost::system::error_code error;
+  const auto address = boost::asio::ip::make_address(host, error);
+  if (!error && address.is_loopback()) return std::nullopt;
+  return "warning: " + host +
+         " is not a loopback address, so other machines can reach this sandbox, and the demo accounts' "
+         "passwords are published in its README";
 }
 
 }  // namespace sandbox

@@ -4,11 +4,18 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace sandbox {
+
+// The range each option accepts: beyond it a value is a typo, or overflows the clock or a timer.
+inline constexpr double kMinTimeScale = 0.001;
+inline constexpr double kMaxTimeScale = 1e6;
+inline constexpr double kMinTimeoutSeconds = 0.01;
+inline constexpr double kMaxTimeoutSeconds = 3600;
 
 struct SandboxOptions {
   std::string host = "127.0.0.1";
@@ -17,6 +24,9 @@ struct SandboxOptions {
   double timeScale = 1;
   bool maintenance = false;
   std::chrono::milliseconds idleTimeout{10000};
+  std::chrono::milliseconds requestTimeout{60000};
+  std::filesystem::path tlsCertificate;  // both empty: plain HTTP
+  std::filesystem::path tlsKey;
   bool help = false;
   bool hashPassword = false;  // print the accounts-file line for a password read from standard input
 };
@@ -28,6 +38,10 @@ class UsageError : public std::runtime_error {
 
 // Arguments without the program name. Throws UsageError on anything it cannot use.
 SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments);
+
+// What to tell the user about listening on host (an IP address) before serving anything:
+// nothing on a loopback address; a warning on any other, which the network can reach.
+std::optional<std::string> ExposureWarning(const std::string& host);
 
 extern const char kUsage[];
 

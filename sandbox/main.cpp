@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <mutex>
 
 #include "Accounts.h"
 #include "Clock.h"
@@ -39,23 +40,38 @@ int main(int argc, char* argv[]) {
     std::cerr << "smsdesk-sandbox: " << error.what() << "\n";
     return 2;
   }
+  if (const auto warning = ExposureWarning(options.host)) std::cerr << "smsdesk-sandbox: " << *warning << std::endl;
+
+  // Taken over before any server thread exists and before the address is printed, so that a
+  // stop sent as soon as the address appears always ends in the clean shutdown below.
+  boost::asio::io_context signals;
+  boost::asio::signal_set stopSignals(signals, SIGINT, SIGTERM);
 
   const ScaledClock clock(options.timeScale);
   SmsService service(std::move(accounts), clock, {options.maintenance});
   const SoapEndpoint endpoint(service);
   RequestLogger logger(std::cout, clock);
+  std::mutex warningMutex;
+  const ServerWarning warn = [&warningMutex](const std::string& warning) {
+    std::lock_guard lock(warningMutex);
+    std::cerr << "smsdesk-sandbox: " << warning << std::endl;
+  };
 
+  ServerOptions serverOptions{options.host, options.port, options.idleTimeout, 4};
+  serverOptions.requestTimeout = options.requestTimeout;
+  if (!options.tlsCertificate.empty()) serverOptions.tls = TlsFiles{options.tlsCertificate, options.tlsKey};
   try {
-    HttpServer server(endpoint, {options.host, options.port, options.idleTimeout, 4},
-                      [&logger](const EndpointAnswer& answer) { logger.Write(answer); });
+    HttpServer server(endpoint, serverOptions, [&logger](const EndpointAnswer& answer) { logger.Write(answer); },
+                      warn);
     // Scripts and tests wait for this line, and read the port from it when they asked for port 0.
     std::cout << "smsdesk-sandbox listening on " << server.Url() << std::endl;
 
-    boost::asio::io_context signals;
-    boost::asio::signal_set stopSignals(signals, SIGINT, SIGTERM);
     stopSignals.async_wait([](const boost::system::error_code&, int) {});
     signals.run();
     server.Stop();
+  } catch (const TlsSetupError& error) {
+    std::cerr << "smsdesk-sandbox: " << error.what() << "\n";
+    return 2;
   } catch (const boost::system::system_error& error) {
     std::cerr << "smsdesk-sandbox: cannot listen on " << options.host << ":" << options.port << ": "
               << error.code().message() << "\n";

@@ -13,6 +13,17 @@ TimePoint Utc(int y, unsigned m, unsigned d, int hour, int minute, int second, i
   return sys_days{year{y} / m / d} + hours(hour) + minutes(minute) + seconds(second) + milliseconds(millis);
 }
 
+TEST(ScaledElapsed, RunsFasterByTheScale) {
+  EXPECT_EQ(ScaledElapsed(seconds(2), 60), minutes(2));
+  EXPECT_EQ(ScaledElapsed(seconds(3), 0.001), milliseconds(3));
+}
+
+TEST(ScaledElapsed, StopsAtTheClocksReachInsteadOfOverflowing) {
+  // Three hours at a million times is 342 years; whole nanoseconds end after 292.
+  EXPECT_EQ(ScaledElapsed(hours(3), 1e6), duration_cast<system_clock::duration>(kScaledClockReach));
+  EXPECT_EQ(ScaledElapsed(hours(24 * 365 * 1000), 1e6), duration_cast<system_clock::duration>(kScaledClockReach));
+}
+
 TEST(ServiceDateTimeText, IsTheWallClockFourAndAHalfHoursAheadOfUtc) {
   EXPECT_EQ(ServiceDateTimeText(Utc(2016, 5, 30, 7, 4, 22, 123)), "2016-05-30T11:34:22.123");
 }

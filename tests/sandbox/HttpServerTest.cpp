@@ -97,7 +97,8 @@ TEST_F(HttpServerTest, RequestOfExactlyOneMebibyteIsRead) {
 TEST_F(HttpServerTest, ClientThatExpectsToContinueIsToldTo) {
   const std::string body = ClientEnvelope("GetCredit", "<userName>u1</userName><password>secret-p1</password>");
   RawConnection connection(server_.Port(), std::chrono::seconds(5));
-  connection.Send("POST /SendService.svc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+  connection.Send("POST " + std::string(kEndpointPath) +
+                  " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
                   "Expect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
   ASSERT_TRUE(connection.ReadUntil("\r\n\r\n")) << "no interim answer before the body";
   connection.Send(body);
@@ -125,8 +126,7 @@ class HttpServerLimits : public ::testing::Test {
 TEST_F(HttpServerLimits, StalledClientIsDropped) {
   // Half a request head, then silence: the server closes long before the client gives up.
   const auto server = Serve(std::chrono::milliseconds(200), std::chrono::seconds(60));
-  const RawReply reply = Exchange(server->Port(), "POST " + std::string(kEndpointPath) + " HTTP/1.0
-Content-Le",
+  const RawReply reply = Exchange(server->Port(), "POST " + std::string(kEndpointPath) + " HTTP/1.0\r\nContent-Le",
                                   std::chrono::seconds(30));
   EXPECT_TRUE(reply.closedByServer);
   EXPECT_TRUE(reply.bytes.empty());
@@ -152,7 +152,7 @@ TEST_F(HttpServerLimits, SlowClientThatKeepsSendingIsServed) {
 TEST_F(HttpServerLimits, ClientThatNeverFinishesIsDroppedAtTheRequestTimeout) {
   const auto server = Serve(std::chrono::seconds(10), std::chrono::milliseconds(500));
   RawConnection connection(server->Port());
-  connection.Send("POST /SendService.svc HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  connection.Send("POST " + std::string(kEndpointPath) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n");
   // One header line every 20 ms keeps the connection busy; the client would go on for 10 s.
   bool dropped = false;
   for (int line = 0; line < 500 && !dropped; ++line) {
@@ -224,7 +224,7 @@ sms::testing::TestCertificates* HttpsServerTest::certificates_ = nullptr;
 
 TEST_F(HttpsServerTest, AnswersOverTlsAtAnHttpsAddress) {
   HttpServer server(endpoint_, TlsOptions(certificates_->Good()), nullptr);
-  EXPECT_EQ(server.Url(), "https://127.0.0.1:" + std::to_string(server.Port()) + "/SendService.svc");
+  EXPECT_EQ(server.Url(), "https://127.0.0.1:" + std::to_string(server.Port()) + kEndpointPath);
   const RawReply reply = TlsExchange(
       server.Port(), certificates_->CaFile(),
       ClientRequest(server.Port(), "GetCredit",
@@ -241,7 +241,8 @@ TEST_F(HttpsServerTest, RefusesPlainHttpAndTlsBefore12) {
   EXPECT_EQ(plain.bytes.find("HTTP/"), std::string::npos) << plain.bytes;
   EXPECT_FALSE(HandshakeSucceedsWithTls11(server.Port()));
   // The same server still serves a client that keeps to TLS 1.2 or newer.
-  EXPECT_TRUE(TlsExchange(server.Port(), certificates_->CaFile(), "GET /SendService.svc?wsdl HTTP/1.0\r\n\r\n")
+  EXPECT_TRUE(TlsExchange(server.Port(), certificates_->CaFile(),
+                          "GET " + std::string(kEndpointPath) + "?wsdl HTTP/1.0\r\n\r\n")
                   .closedByServer);
 }
 

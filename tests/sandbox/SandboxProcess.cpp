@@ -9,6 +9,8 @@
 #include <regex>
 #include <stdexcept>
 
+#include "SoapEndpoint.h"
+
 namespace sandbox::testing {
 
 SandboxProcess::SandboxProcess(const std::vector<std::string>& arguments, std::optional<unsigned> maxOpenFiles) {
@@ -90,7 +92,7 @@ bool SandboxProcess::WaitForError(const std::string& text, std::chrono::millisec
 }
 
 std::string SandboxProcess::ListeningUrl() {
-  if (!WaitForOutput("/SendService.svc\n")) return "";
+  if (!WaitForOutput(std::string(kEndpointPath) + "\n")) return "";
   std::smatch match;
   static const std::regex listening("listening on (https?://[^\n]+)\n");
   return std::regex_search(output_, match, listening) ? match[1].str() : "";

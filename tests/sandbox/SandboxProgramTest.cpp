@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SandboxProcess.h"
+#include "SoapEndpoint.h"
 #include "TestCertificates.h"
 #include "WireHelpers.h"
 
@@ -67,7 +68,7 @@ TEST(SandboxProgram, ServesHttpsWithACertificateAndKey) {
   ASSERT_EQ(url.rfind("https://127.0.0.1:", 0), 0u) << sandbox.Output() << sandbox.Error();
   const std::string host = "127.0.0.1:" + std::to_string(sandbox.ListeningPort());
   const RawReply reply = TlsExchange(sandbox.ListeningPort(), certificates.CaFile(),
-                                     "GET /SendService.svc?wsdl HTTP/1.0\r\nHost: " + host + "\r\n\r\n");
+                                     "GET " + std::string(kEndpointPath) + "?wsdl HTTP/1.0\r\nHost: " + host + "\r\n\r\n");
   EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply.bytes.substr(0, 200);
   EXPECT_NE(reply.bytes.find("location=\"" + url + "\""), std::string::npos) << "the WSDL names the address served";
   sandbox.Signal(SIGTERM);
@@ -95,7 +96,7 @@ TEST(SandboxProgram, OutOfFileDescriptorsItWarnsOnceAndRecovers) {
     ASSERT_TRUE(sandbox.WaitForError("cannot accept a connection")) << sandbox.Error();
   }
   ASSERT_TRUE(sandbox.WaitForError("accepting connections again")) << sandbox.Error();
-  const RawReply reply = Exchange(port, "GET /SendService.svc?wsdl HTTP/1.0\r\n\r\n");
+  const RawReply reply = Exchange(port, "GET " + std::string(kEndpointPath) + "?wsdl HTTP/1.0\r\n\r\n");
   EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply.bytes.substr(0, 200);
   sandbox.Signal(SIGTERM);
   EXPECT_EQ(sandbox.WaitForExit().status, 0);

@@ -12,7 +12,7 @@ double TSendSmsWS::GetCredit(const std::string& userName, const std::string& pas
   RunGuarded(context, [&] {
     ReplyDocument reply = SoapExchange(
         {"GetCredit", {TextParameter("userName", userName), TextParameter("password", password)}},
-        context.settings, context.stop);
+        context);
     credit = Required(ParseFloat(ValueAt(reply, {0, 0})), "a credit that is not a number");
   });
   return credit;
@@ -26,7 +26,7 @@ std::int32_t TSendSmsWS::GetInboxCount(const std::string& userName, const std::s
                                         {TextParameter("userName", userName),
                                          TextParameter("password", password),
                                          BooleanParameter("isRead", isRead)}},
-                                       context.settings, context.stop);
+                                       context);
     count = Required(ParseInteger(ValueAt(reply, {0, 0})), "a count that is not an integer");
   });
   return count;

@@ -4,6 +4,10 @@
 
 namespace sms {
 
+// A send whose reply never came may still have gone out, and sending again would send twice.
+constexpr char kBatchMayHaveBeenAccepted[] =
+    "the batch may have been accepted: check the sent messages before sending it again";
+
 std::int32_t TSendSmsWS::SendBatchSms(const std::string& userName, const std::string& password,
                                       const ArrayOfString& toNumbers,
                                       const std::string& fromNumber,
@@ -24,11 +28,11 @@ std::int32_t TSendSmsWS::SendBatchSms(const std::string& userName, const std::st
                                          TextParameter("messageContent", messageContent),
                                          BooleanParameter("isFlash", isFlash),
                                          EmptyParameter("batchSmsId")}},
-                                       context.settings, context.stop);
+                                       context);
     // The identifier is read and stored first, so it survives a failure on the result.
     batchSmsId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
-  });
+  }, kBatchMayHaveBeenAccepted);
   return result;
 }
 
@@ -49,7 +53,7 @@ std::int32_t TSendSmsWS::GetBatchDelivery(const std::string& userName, const std
                                          EmptyParameter("deliveryStatus"),
                                          IntegerParameter("index", index),
                                          IntegerParameter("count", count)}},
-                                       context.settings, context.stop);
+                                       context);
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
     if (result != 0) return;
 

@@ -7,6 +7,9 @@
 
 namespace sms {
 
+// The detail of an exchange its caller asked to stop.
+inline constexpr char kAbandoned[] = "the call was abandoned";
+
 class ExchangeFailure : public std::runtime_error {
  public:
   // what(): one technical line, the detail of the failure report.

@@ -1,29 +1,36 @@
 #include "HttpTransport.h"
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <charconv>
-#include <stop_token>
-#include <utility>
+#include <optional>
+#include <sstream>
 
 #include "BuildSettings.h"
 #include "ExchangeFailure.h"
+#include "FailureText.h"
+#include "SoapFault.h"
+#include "StopSignal.h"
+#include "TcpConnection.h"
+#include "TlsSession.h"
 
 namespace sms {
 namespace {
 
-namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
-using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+// Replies are read in blocks this large: a few system calls even for a reply of megabytes.
+constexpr std::size_t kReadBlockBytes = 64 * 1024;
+
+constexpr char kSentInFull[] = "; the request was sent in full";
 
 http::request<http::string_body> RequestFor(const EndpointAddress& address,
                                             const std::string& soapAction,
@@ -41,125 +48,287 @@ http::request<http::string_body> RequestFor(const EndpointAddress& address,
   return request;
 }
 
-// Runs the exchange's asynchronous steps one at a time on a private io_context, so the
-// stream's deadline covers each of them and nothing can block past it.
+template <class Header>
+std::string HeadText(const Header& header) {
+  std::ostringstream text;
+  text << header;
+  return text.str();
+}
+
+// The connection as Beast reads and writes it: plain or through TLS, every step ending at
+// the reply deadline.
+class ExchangeStream {
+ public:
+  ExchangeStream(TcpConnection& connection, TlsSession* tls, Deadline deadline)
+      : connection_(connection), tls_(tls), deadline_(deadline) {}
+
+  template <class MutableBuffers>
+  std::size_t read_some(const MutableBuffers& buffers, error_code& error) {
+    for (auto it = boost::asio::buffer_sequence_begin(buffers);
+         it != boost::asio::buffer_sequence_end(buffers); ++it) {
+      const boost::asio::mutable_buffer buffer = *it;
+      if (buffer.size() == 0) continue;
+      const std::size_t read = tls_ != nullptr
+                                   ? tls_->Read(buffer.data(), buffer.size(), deadline_, error)
+                                   : connection_.Read(buffer.data(), buffer.size(), deadline_, error);
+      if (!error && read == 0) error = boost::asio::error::eof;
+      return read;
+    }
+    error = {};
+    return 0;
+  }
+
+  template <class MutableBuffers>
+  std::size_t read_some(const MutableBuffers& buffers) {
+    error_code error;
+    const std::size_t read = read_some(buffers, error);
+    if (error) throw boost::system::system_error(error);
+    return read;
+  }
+
+  template <class ConstBuffers>
+  std::size_t write_some(const ConstBuffers& buffers, error_code& error) {
+    std::vector<std::string_view> pieces;
+    std::size_t total = 0;
+    for (auto it = boost::asio::buffer_sequence_begin(buffers);
+         it != boost::asio::buffer_sequence_end(buffers); ++it) {
+      const boost::asio::const_buffer buffer = *it;
+      pieces.emplace_back(static_cast<const char*>(buffer.data()), buffer.size());
+      total += buffer.size();
+    }
+    if (tls_ != nullptr) {
+      // One TLS record for the lot rather than one per header field.
+      std::string joined;
+      joined.reserve(total);
+      for (std::string_view piece : pieces) joined.append(piece);
+      tls_->Write({joined}, deadline_, error);
+    } else {
+      connection_.Write(pieces, deadline_, error);
+    }
+    return error ? 0 : total;
+  }
+
+  template <class ConstBuffers>
+  std::size_t write_some(const ConstBuffers& buffers) {
+    error_code error;
+    const std::size_t written = write_some(buffers, error);
+    if (error) throw boost::system::system_error(error);
+    return written;
+  }
+
+  std::string TlsFailureReason() const { return tls_ != nullptr ? tls_->FailureReason() : ""; }
+
+ private:
+  TcpConnection& connection_;
+  TlsSession* tls_;
+  Deadline deadline_;
+};
+
+// Runs one exchange: connect (and shake hands), send, read the final reply.
 class Exchange {
  public:
-  Exchange(const ServiceSettings& settings, EndpointAddress address, std::stop_token stop)
-      : settings_(settings), address_(std::move(address)), stop_(std::move(stop)), stream_(io_) {}
+  Exchange(const ServiceSettings& settings, EndpointAddress address, const ExchangeTrace& trace)
+      : settings_(settings), address_(std::move(address)), trace_(trace) {}
 
-  std::string Post(const std::string& soapAction, const std::string& body) {
-    Connect();
+  std::string Post(const std::string& soapAction, const std::string& body,
+                   std::stop_token stopToken, const HostResolver& resolver) {
+    if (stopToken.stop_requested()) throw ExchangeFailure(kAbandoned);
+    const StopSignal stop{std::move(stopToken)};
+    const Deadline connectDeadline = std::chrono::steady_clock::now() + settings_.connectTimeout;
+    const std::string peer = HostAndPort();
+    TcpConnection connection = TcpConnection::Open(
+        ResolveHost(address_.host, address_.port, connectDeadline, settings_.connectTimeout,
+                    resolver, stop.Token()),
+        connectDeadline, settings_.connectTimeout, peer, stop);
+    std::optional<TlsSession> tls;
+    if (address_.secure) {
+      tls.emplace(connection, address_.host, settings_.trustedCaFile, connectDeadline,
+                  settings_.connectTimeout, peer);
+    }
+
     // One deadline for the whole reply, from the first byte sent.
-    stream_.expires_after(settings_.replyTimeout);
-    auto request = RequestFor(address_, soapAction, body);
-    Run([&](auto done) { http::async_write(stream_, request, done); }, "cannot send the request");
-    return ReadFinalResponse();  // the stream closes the connection when the exchange ends
+    ExchangeStream stream{connection, tls ? &*tls : nullptr,
+                          std::chrono::steady_clock::now() + settings_.replyTimeout};
+    const auto request = RequestFor(address_, soapAction, body);
+    if (trace_) trace_(HeadText(request.base()) + body);
+    error_code error;
+    http::write(stream, request, error);
+    if (error) throw SendFailure(error, stream);
+    connection.ExpectReplyLater();
+    return ReadFinalResponse(stream);  // the connection closes when the exchange ends
   }
 
  private:
-  template <class Start>
-  void Run(Start start, const char* failure) {
-    ThrowIfStopped();
-    beast::error_code result;
-    bool finished = false;
-    start([&](beast::error_code error, auto&&...) {
-      result = error;
-      finished = true;
-    });
-    {
-      // The stop may come from any thread; the cancel runs on the thread that runs io_.
-      const std::stop_callback cancelOnStop(stop_, [this] {
-        asio::post(io_, [this] { stream_.cancel(); });
-      });
-      io_.restart();
-      io_.run();
-    }
-    ThrowIfStopped();
-    if (!finished || result) {
-      throw ExchangeFailure(std::string(failure) + (result ? ": " + result.message() : ""));
-    }
+  // "127.0.0.1:8731", "[::1]:443": the peer as a detail names it.
+  std::string HostAndPort() const {
+    const bool isIpv6Literal = address_.host.find(':') != std::string::npos;
+    const std::string host = isIpv6Literal ? '[' + address_.host + ']' : address_.host;
+    return OneLine(host) + ':' + std::to_string(address_.port);
   }
 
-  void ThrowIfStopped() const {
-    if (stop_.stop_requested()) throw ExchangeFailure("the call was abandoned");
+  ExchangeFailure SendFailure(const error_code& error, const ExchangeStream& stream) const {
+    if (error == boost::asio::error::operation_aborted) return ExchangeFailure(kAbandoned);
+    if (error == boost::asio::error::timed_out) {
+      return ExchangeFailure("the request could not be sent within " +
+                             DurationText(settings_.replyTimeout));
+    }
+    if (error == boost::system::errc::protocol_error) {
+      return ExchangeFailure("TLS failure while sending the request: " + stream.TlsFailureReason());
+    }
+    if (error == boost::asio::error::connection_reset || error == boost::asio::error::broken_pipe) {
+      return ExchangeFailure("the connection closed while the request was being sent");
+    }
+    return ExchangeFailure("cannot send the request: " + error.message());
   }
 
-  void Connect() {
-    // Name resolution is bounded by the system resolver's own limits.
-    tcp::resolver resolver{io_};
-    beast::error_code error;
-    auto endpoints = resolver.resolve(address_.host, std::to_string(address_.port), error);
-    if (error) throw ExchangeFailure("cannot resolve the service's host: " + error.message());
-    stream_.expires_after(settings_.connectTimeout);
-    Run([&](auto done) { stream_.async_connect(endpoints, done); }, "cannot connect to the service");
+  // Why reading a reply failed, once the request went out in full.
+  ExchangeFailure ReadFailure(const error_code& error, bool gotSome,
+                              const ExchangeStream& stream) const {
+    const auto sentWithoutReply = [](std::string detail) {
+      return ExchangeFailure(detail + kSentInFull, true);
+    };
+    if (error == boost::asio::error::operation_aborted) return ExchangeFailure(kAbandoned);
+    if (error == boost::asio::error::timed_out) {
+      return sentWithoutReply((gotSome ? "the reply did not complete within " : "no reply within ") +
+                              DurationText(settings_.replyTimeout));
+    }
+    if (error == http::error::end_of_stream) {
+      return sentWithoutReply("the connection closed without a reply");
+    }
+    if (error == http::error::partial_message) {
+      return sentWithoutReply("the connection closed before the reply was complete");
+    }
+    if (error == boost::asio::error::connection_reset) {
+      return sentWithoutReply("the connection was reset before the reply was complete");
+    }
+    if (error == boost::system::errc::protocol_error) {
+      return sentWithoutReply("TLS failure while reading the reply: " + stream.TlsFailureReason());
+    }
+    if (error == http::error::header_limit) {
+      return ExchangeFailure("the reply's head is over " + SizeText(settings_.maxReplyHeadBytes));
+    }
+    if (error == http::error::body_limit) {
+      return ExchangeFailure("the reply is over " + SizeText(settings_.maxReplyBytes));
+    }
+    if (error.category() == make_error_code(http::error::bad_version).category()) {
+      return ExchangeFailure("the reply is not valid HTTP: " + error.message());
+    }
+    return sentWithoutReply("cannot read the reply: " + error.message());
+  }
+
+  static ExchangeFailure StatusFailure(const http::response<http::string_body>& response) {
+    const unsigned status = response.result_int();
+    std::string detail = "HTTP " + std::to_string(status);
+    if (const std::optional<std::string> fault = FaultStringOf(response.body())) {
+      return ExchangeFailure(detail + ": " + OneLine(*fault));
+    }
+    const std::string reason = OneLine(std::string_view(response.reason().data(), response.reason().size()));
+    if (!reason.empty()) detail += ' ' + reason;
+    if (status >= 300 && status <= 399) detail += "; redirects are not followed";
+    return ExchangeFailure(detail);
+  }
+
+  // Reads one response's head and counts its bytes, so the head limit is exact whatever
+  // the size of the reads (the parser's own limit is a little loose).
+  void ReadHead(ExchangeStream& stream, beast::flat_buffer& buffer,
+                http::response_parser<http::string_body>& parser, error_code& error) const {
+    std::size_t headBytes = 0;
+    parser.eager(false);
+    while (!parser.is_header_done()) {
+      if (buffer.size() > 0) {
+        const std::size_t used = parser.put(buffer.data(), error);
+        headBytes += used;
+        buffer.consume(used);
+        if (error != http::error::need_more) {
+          if (error) return;
+          continue;
+        }
+      }
+      const std::size_t read = stream.read_some(buffer.prepare(kReadBlockBytes), error);
+      buffer.commit(read);
+      if (error == boost::asio::error::eof) {
+        error = http::error::end_of_stream;
+        if (parser.got_some()) parser.put_eof(error);
+        return;
+      }
+      if (error) return;
+    }
+    if (headBytes > settings_.maxReplyHeadBytes) error = http::error::header_limit;
   }
 
   // Interim 100 responses are skipped; the first other response decides.
-  std::string ReadFinalResponse() {
+  std::string ReadFinalResponse(ExchangeStream& stream) {
+    beast::flat_buffer buffer;
+    buffer.reserve(kReadBlockBytes);
     for (;;) {
       http::response_parser<http::string_body> parser;
+      parser.header_limit(static_cast<std::uint32_t>(
+          std::min<std::size_t>(settings_.maxReplyHeadBytes, UINT32_MAX)));
       parser.body_limit(settings_.maxReplyBytes);
       // The head on its own first: only then does the parser hold a Content-Length to the
       // body limit (reading the whole message at once skips that check in this Beast).
-      Run([&](auto done) { http::async_read_header(stream_, buffer_, parser, done); },
-          "cannot read the reply");
-      if (!parser.is_done()) {
-        Run([&](auto done) { http::async_read(stream_, buffer_, parser, done); },
-            "cannot read the reply");
-      }
-      const auto& response = parser.get();
-      unsigned status = response.result_int();
+      error_code error;
+      ReadHead(stream, buffer, parser, error);
+      if (!error && !parser.is_done()) http::read(stream, buffer, parser, error);
+      if (error) throw ReadFailure(error, parser.got_some(), stream);
+
+      http::response<http::string_body>& response = parser.get();
+      if (trace_) trace_(HeadText(response.base()) + response.body());
+      const unsigned status = response.result_int();
       if (status == 100) continue;
-      if (status < 200 || status > 299) {
-        throw ExchangeFailure("the service answered HTTP " + std::to_string(status));
-      }
-      return response.body();
+      if (status < 200 || status > 299) throw StatusFailure(response);
+      return std::move(response.body());
     }
   }
 
   const ServiceSettings& settings_;
   EndpointAddress address_;
-  std::stop_token stop_;
-  asio::io_context io_;
-  beast::tcp_stream stream_;
-  beast::flat_buffer buffer_;
+  const ExchangeTrace& trace_;
 };
 
 }  // namespace
 
 EndpointAddress ParseEndpointUrl(const std::string& url) {
-  constexpr std::string_view kScheme = "http://";
+  constexpr std::string_view kHttp = "http://";
+  constexpr std::string_view kHttps = "https://";
   std::string_view rest{url};
-  if (rest.substr(0, kScheme.size()) != kScheme) {
-    throw ExchangeFailure("the endpoint is not an http:// URL");
-  }
-  rest.remove_prefix(kScheme.size());
-  std::size_t pathStart = rest.find_first_of("/?");
-  std::string_view authority = rest.substr(0, pathStart);
-  std::string_view target = pathStart == std::string_view::npos ? "/" : rest.substr(pathStart);
-
   EndpointAddress address;
+  if (rest.substr(0, kHttp.size()) == kHttp) {
+    rest.remove_prefix(kHttp.size());
+  } else if (rest.substr(0, kHttps.size()) == kHttps) {
+    rest.remove_prefix(kHttps.size());
+    address.secure = true;
+    address.port = 443;
+  } else {
+    throw ExchangeFailure("the endpoint is not an http:// or https:// URL");
+  }
+  // A fragment belongs to the reader of a URL and is never sent.
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t pathStart = rest.find_first_of("/?");
+  const std::string_view authority = rest.substr(0, pathStart);
+  const std::string_view target = pathStart == std::string_view::npos ? "/" : rest.substr(pathStart);
+
   address.target = target.front() == '?' ? "/" + std::string(target) : std::string(target);
   std::string_view portText;
   if (!authority.empty() && authority.front() == '[') {
-    std::size_t close = authority.find(']');
+    const std::size_t close = authority.find(']');
     if (close == std::string_view::npos) throw ExchangeFailure("the endpoint's host is malformed");
     address.host = std::string(authority.substr(1, close - 1));
-    std::string_view afterHost = authority.substr(close + 1);
+    const std::string_view afterHost = authority.substr(close + 1);
     if (!afterHost.empty()) {
       if (afterHost.front() != ':') throw ExchangeFailure("the endpoint's host is malformed");
       portText = afterHost.substr(1);
     }
   } else {
-    std::size_t colon = authority.find(':');
+    const std::size_t colon = authority.find(':');
     address.host = std::string(authority.substr(0, colon));
     if (colon != std::string_view::npos) portText = authority.substr(colon + 1);
   }
   if (address.host.empty()) throw ExchangeFailure("the endpoint has no host");
   if (!portText.empty()) {
     unsigned port = 0;
-    auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    const auto [end, error] =
+        std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (error != std::errc{} || end != portText.data() + portText.size() || port == 0 ||
         port > 65535) {
       throw ExchangeFailure("the endpoint's port is malformed");
@@ -170,17 +339,19 @@ EndpointAddress ParseEndpointUrl(const std::string& url) {
 }
 
 std::string HostHeaderOf(const EndpointAddress& address) {
-  bool isIpv6Literal = address.host.find(':') != std::string::npos;
-  std::string host = isIpv6Literal ? '[' + address.host + ']' : address.host;
-  return address.port == 80 ? host : host + ':' + std::to_string(address.port);
+  const bool isIpv6Literal = address.host.find(':') != std::string::npos;
+  const std::string host = isIpv6Literal ? '[' + address.host + ']' : address.host;
+  const std::uint16_t defaultPort = address.secure ? 443 : 80;
+  return address.port == defaultPort ? host : host + ':' + std::to_string(address.port);
 }
 
 std::string UserAgent() { return std::string("smsdesk/") + SMSDESK_VERSION; }
 
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
-                            const std::string& body, std::stop_token stop) {
-  Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl), std::move(stop)};
-  return exchange.Post(soapAction, body);
+                            const std::string& body, const ExchangeTrace& trace,
+                            std::stop_token stop, const HostResolver& resolver) {
+  Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl), trace};
+  return exchange.Post(soapAction, body, std::move(stop), resolver);
 }
 
 }  // namespace sms

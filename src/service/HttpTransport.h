@@ -1,32 +1,39 @@
-// One HTTP/1.0 POST on a new connection, with the exact request head the service
-// expects. Throws ExchangeFailure on every failure; returns the reply body.
+// One HTTP/1.0 POST on a new connection, plain or over TLS, with the exact request head the
+// service expects. Throws ExchangeFailure on every failure, its what() saying why in one
+// line; returns the reply body in one contiguous string.
 #pragma once
 
 #include <cstdint>
 #include <stop_token>
 #include <string>
 
+#include "HostResolution.h"
 #include "uSmsUtils.h"
 
 namespace sms {
 
 struct EndpointAddress {
-  std::string host;  // without brackets for an IPv6 literal
+  bool secure = false;  // https://
+  std::string host;     // without brackets for an IPv6 literal
   std::uint16_t port = 80;
-  std::string target;  // absolute path and query, exactly as written
+  std::string target;  // absolute path and query, exactly as written; never a fragment
 };
 
-// Only "http://" URLs; throws ExchangeFailure for anything it cannot read.
+// "http://" and "https://" URLs; throws ExchangeFailure for anything it cannot read.
 EndpointAddress ParseEndpointUrl(const std::string& url);
 
-// The Host header's value: the host, and ":port" unless the port is 80.
+// The Host header's value: the host, and ":port" unless the port is the scheme's default.
 std::string HostHeaderOf(const EndpointAddress& address);
 
 std::string UserAgent();
 
-// A stop request ends the exchange at its next step or cancels the step under way; name
-// resolution is not interrupted.
+// The connect timeout bounds name resolution, connecting and the TLS handshake; the reply
+// timeout bounds everything from the first byte sent to the last byte of the reply. When
+// trace is set it is given the request's head and body, then each reply's. A stop request
+// ends the exchange at once, whatever step it is at, as the failure "the call was abandoned".
+// An empty resolver is the system's.
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
-                            const std::string& body, std::stop_token stop = {});
+                            const std::string& body, const ExchangeTrace& trace = {},
+                            std::stop_token stop = {}, const HostResolver& resolver = {});
 
 }  // namespace sms

@@ -17,7 +17,7 @@ void TSendSmsWS::GetMessages(const std::string& userName, const std::string& pas
                                          StringArrayParameter("fromNumbers", fromNumbers),
                                          IntegerParameter("index", index),
                                          IntegerParameter("count", count)}},
-                                       context.settings, context.stop);
+                                       context);
     std::size_t listed = CountAt(reply, {0, 0});
     if (listed == 0) return;
     messages.resize(listed);

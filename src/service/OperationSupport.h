@@ -22,10 +22,16 @@ void RequireArgument(const std::string& argument, const char* message);
 
 // Runs one exchange and its reads. An exchange failure in it stops it there, tells the
 // context's failure notice and returns false; whatever the body stored before stays stored.
-// Any other exception is a fault of the program and passes through.
+// When the request went out but no reply came, sentWithoutReplyWarning (if any) ends the
+// detail. Any other exception is a fault of the program and passes through.
 template <class Body>
-bool RunGuarded(const ServiceContext& context, Body&& body) {
+bool RunGuarded(const ServiceContext& context, Body&& body,
+                const char* sentWithoutReplyWarning = nullptr) {
   const auto fail = [&](std::string detail, bool requestSentWithoutReply) {
+    if (requestSentWithoutReply && sentWithoutReplyWarning != nullptr) {
+      detail += "; ";
+      detail += sentWithoutReplyWarning;
+    }
     if (context.failureNotice) {
       context.failureNotice(ExchangeFailureReport{.message = kExchangeFailureMessage,
                                                   .detail = std::move(detail),

@@ -8,7 +8,12 @@
 
 namespace sms {
 
-// Throws ExchangeFailure on every failure, a stop request included.
+// Throws ExchangeFailure on every failure, a stop request of the context included. The
+// context's trace, when set, sees the request and the reply; neither it nor a failure's
+// detail ever holds the request's password.
+ReplyDocument SoapExchange(const SoapRequest& request, const ServiceContext& context);
+
+// The same with no trace.
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
                            std::stop_token stop = {});
 

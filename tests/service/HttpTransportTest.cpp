@@ -43,14 +43,21 @@ TEST(HttpTransport, SendsExactlyTheRequestHeadThenTheBody) {
   EXPECT_EQ(UserAgent(), "smsdesk/" SMSDESK_VERSION);
 }
 
+// The request line carries the path and query as written, and never the fragment.
 TEST(HttpTransport, WritesThePathAndQueryExactlyAsInTheUrl) {
-  ScriptedServer server(std::vector<std::string>{HttpReply(200, "<ok/>")});
-  ServiceSettings settings = SettingsFor(server);
-  settings.endpointUrl = server.Url("/svc/SendService.svc?wsdl&a=%20b");
-  PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>");
-  ASSERT_EQ(server.Requests().size(), 1u);
-  EXPECT_EQ(server.Requests()[0].substr(0, server.Requests()[0].find("\r\n")),
-            "POST /svc/SendService.svc?wsdl&a=%20b HTTP/1.0");
+  const std::pair<std::string, std::string> cases[] = {
+      {"/svc/SendService.svc?wsdl&a=%20b", "POST /svc/SendService.svc?wsdl&a=%20b HTTP/1.0"},
+      {"/svc/SendService.svc?a=1#section-2", "POST /svc/SendService.svc?a=1 HTTP/1.0"},
+  };
+  for (const auto& [path, requestLine] : cases) {
+    ScriptedServer server(std::vector<std::string>{HttpReply(200, "<ok/>")});
+    ServiceSettings settings = SettingsFor(server);
+    settings.endpointUrl = server.Url(path);
+    PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].substr(0, server.Requests()[0].find("\r\n")), requestLine);
+    EXPECT_EQ(server.Requests()[0].find('#'), std::string::npos) << path;
+  }
 }
 
 struct UrlCase {
@@ -83,11 +90,32 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"Port80WrittenOut", "http://sms.example:80/SendService.svc", "sms.example", 80,
                 "/SendService.svc", "sms.example"},
         UrlCase{"QueryKept", "http://h:8080/a/SendService.svc?x=1", "h", 8080,
-                "/a/SendService.svc?x=1", "h:8080"}),
+                "/a/SendService.svc?x=1", "h:8080"},
+        UrlCase{"FragmentNeverSent", "http://h:8080/SendService.svc#part", "h", 8080,
+                "/SendService.svc", "h:8080"},
+        UrlCase{"FragmentAfterQuery", "http://h/SendService.svc?x=1#a?b/c", "h", 80,
+                "/SendService.svc?x=1", "h"},
+        UrlCase{"FragmentRightAfterHost", "http://h:81#top", "h", 81, "/", "h:81"},
+        UrlCase{"HttpsDefaultPortLeftOut", "https://sms.example/SendService.svc", "sms.example",
+                443, "/SendService.svc", "sms.example"},
+        UrlCase{"HttpsPort443WrittenOut", "https://sms.example:443/SendService.svc",
+                "sms.example", 443, "/SendService.svc", "sms.example"},
+        UrlCase{"HttpsPort80Shown", "https://sms.example:80/SendService.svc", "sms.example", 80,
+                "/SendService.svc", "sms.example:80"},
+        UrlCase{"HttpPort443Shown", "http://sms.example:443/SendService.svc", "sms.example", 443,
+                "/SendService.svc", "sms.example:443"},
+        UrlCase{"Ipv6LiteralBracketed", "https://[::1]:8443/SendService.svc", "::1", 8443,
+                "/SendService.svc", "[::1]:8443"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EndpointUrls, RefuseWhatIsNotPlainHttp) {
-  EXPECT_THROW(ParseEndpointUrl("https://sms.example/SendService.svc"), ExchangeFailure);
+TEST(EndpointUrls, TellTheSchemeApart) {
+  EXPECT_FALSE(ParseEndpointUrl("http://sms.example/SendService.svc").secure);
+  EXPECT_TRUE(ParseEndpointUrl("https://sms.example/SendService.svc").secure);
+}
+
+TEST(EndpointUrls, RefuseWhatIsNotHttpOrHttps) {
+  EXPECT_THROW(ParseEndpointUrl("ftp://sms.example/SendService.svc"), ExchangeFailure);
+  EXPECT_THROW(ParseEndpointUrl("HTTPS//sms.example/SendService.svc"), ExchangeFailure);
   EXPECT_THROW(ParseEndpointUrl("sms.example/SendService.svc"), ExchangeFailure);
   EXPECT_THROW(ParseEndpointUrl("http://sms.example:99999/SendService.svc"), ExchangeFailure);
   EXPECT_THROW(ParseEndpointUrl(""), ExchangeFailure);
@@ -221,6 +249,30 @@ INSTANTIATE_TEST_SUITE_P(
         CapCase{"Chunked", Chunked({kBigBody.substr(0, 600), kBigBody.substr(600)})},
         CapCase{"CloseDelimited", "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kBigBody}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 200 reply whose head, status line to blank line, is exactly headBytes long.
+std::string ReplyWithHeadOf(std::size_t headBytes, const std::string& body) {
+  const std::string start = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                            "\r\nX-Padding: ";
+  const std::string end = "\r\n\r\n";
+  return start + std::string(headBytes - start.size() - end.size(), 'p') + end + body;
+}
+
+// The head limit is the documented one, far above the HTTP library's own 8 KiB.
+TEST(HttpTransport, ReadsAReplyHeadUpToItsLimitAndNoFurther) {
+  ScriptedServer server(std::vector<std::string>{ReplyWithHeadOf(64 * 1024, kBody),
+                                                 ReplyWithHeadOf(64 * 1024 + 1, kBody)});
+  const ServiceSettings settings = SettingsFor(server);
+  ASSERT_EQ(settings.maxReplyHeadBytes, 64u * 1024u);
+  EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"), kBody);
+  try {
+    PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>");
+    ADD_FAILURE() << "a head over the limit was read";
+  } catch (const ExchangeFailure& failure) {
+    EXPECT_STREQ(failure.what(), "the reply's head is over 64 KiB");
+    EXPECT_FALSE(failure.requestSentWithoutReply());
+  }
+}
 
 TEST(HttpTransport, FailsWhenTheConnectionIsRefused) {
   std::string url;

@@ -1,0 +1,89 @@
+#include "PasswordMasking.h"
+
+#include <algorithm>
+
+#include "SoapEnvelope.h"
+
+namespace sms {
+namespace {
+
+constexpr std::string_view kMask = "***";
+constexpr std::string_view kLocalName = "password";
+
+bool IsNameCharacter(char c) {
+  return c != '>' && c != '/' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '=';
+}
+
+// Where the name of the tag starting at `open` ("<" or "</") ends, and whether its local
+// part (after an optional prefix) is "password".
+bool IsPasswordTag(std::string_view xml, std::size_t nameStart, std::size_t& nameEnd) {
+  nameEnd = nameStart;
+  while (nameEnd < xml.size() && IsNameCharacter(xml[nameEnd])) ++nameEnd;
+  std::string_view name = xml.substr(nameStart, nameEnd - nameStart);
+  if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+    name.remove_prefix(colon + 1);
+  }
+  return name == kLocalName;
+}
+
+}  // namespace
+
+std::string MaskPasswordElements(std::string_view xml) {
+  std::string masked;
+  masked.reserve(xml.size());
+  std::size_t copied = 0;
+  std::size_t search = 0;
+  while ((search = xml.find('<', search)) != std::string_view::npos) {
+    std::size_t nameEnd = 0;
+    if (!IsPasswordTag(xml, search + 1, nameEnd)) {
+      ++search;
+      continue;
+    }
+    const std::size_t tagEnd = xml.find('>', nameEnd);
+    if (tagEnd == std::string_view::npos) break;
+    search = tagEnd + 1;
+    if (xml[tagEnd - 1] == '/') continue;  // <password/> holds nothing
+    // The content runs to the next end tag of a password element, or to the end.
+    std::size_t contentEnd = search;
+    for (;;) {
+      contentEnd = xml.find("</", contentEnd);
+      if (contentEnd == std::string_view::npos) break;
+      std::size_t endNameEnd = 0;
+      if (IsPasswordTag(xml, contentEnd + 2, endNameEnd)) break;
+      contentEnd += 2;
+    }
+    masked.append(xml.substr(copied, search - copied));
+    masked.append(kMask);
+    copied = contentEnd == std::string_view::npos ? xml.size() : contentEnd;
+    if (contentEnd == std::string_view::npos) break;
+    search = contentEnd;
+  }
+  if (copied < xml.size()) masked.append(xml.substr(copied));
+  return masked;
+}
+
+PasswordRedaction::PasswordRedaction(const std::vector<std::string>& passwords) {
+  for (const std::string& password : passwords) {
+    if (password.empty()) continue;
+    forms_.push_back(password);
+    forms_.push_back(EscapeXmlText(password));
+  }
+  std::sort(forms_.begin(), forms_.end(),
+            [](const std::string& a, const std::string& b) {
+              return a.size() != b.size() ? a.size() > b.size() : a < b;
+            });
+  forms_.erase(std::unique(forms_.begin(), forms_.end()), forms_.end());
+}
+
+std::string PasswordRedaction::Apply(std::string_view text) const {
+  std::string redacted = MaskPasswordElements(text);
+  for (const std::string& form : forms_) {
+    for (std::size_t at = redacted.find(form); at != std::string::npos;
+         at = redacted.find(form, at + kMask.size())) {
+      redacted.replace(at, form.size(), kMask);
+    }
+  }
+  return redacted;
+}
+
+}  // namespace sms

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ActionContext.h"
+#include "CodeTexts.h"
 #include "Dialogs.h"
 #include "ErrorBoxText.h"
 #include "GeneralNumberFormat.h"
@@ -65,9 +66,7 @@ bool IsBlank(const QString& text) {
 
 QString ExchangeFailureText() { return QString::fromUtf8(sms::kExchangeFailureMessage); }
 
-QString WrongCredentialsText() {
-  return QStringLiteral("نام کاربري يا کلمه عبور اشتباه مي باشد");
-}
+QString WrongCredentialsText() { return QString::fromUtf8(sms::WrongCredentialsText()); }
 
 std::unique_ptr<Ui::TfrmMain> SetUpForm(QWidget& window) {
   auto ui = std::make_unique<Ui::TfrmMain>();
@@ -258,7 +257,7 @@ void TfrmMain::btnGetCreditClick() {
     } else if (credit == -1) {
       result_.SetText(WrongCredentialsText());
     } else if (credit == -2) {
-      result_.SetText(QStringLiteral("کاربر شما فعال نمي باشد"));
+      result_.SetText(QString::fromUtf8(sms::InactiveUserText()));
     } else {
       result_.SetText(QStringLiteral("مانده اعتبار : ") + FormatGeneral(credit) +
                       QStringLiteral(" پيامک"));

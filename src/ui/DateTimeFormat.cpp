@@ -4,33 +4,62 @@
 #include <QTime>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
-QString WithAsciiDigits(QString text) {
-  for (QChar& character : text) {
-    const int digit = character.digitValue();
-    if (digit >= 0) {
-      character = QChar(u'0' + digit);
-    }
+// Code point by code point: some locales write digits outside the basic plane.
+QString WithAsciiDigits(const QString& text) {
+  QString ascii;
+  for (const char32_t character : text.toUcs4()) {
+    const int digit = QChar::digitValue(character);
+    ascii += digit >= 0 ? QString(QChar(u'0' + digit)) : QString::fromUcs4(&character, 1);
   }
-  return text;
+  return ascii;
 }
 
-// "t" writes a time zone, which a local date-time does not carry.
-QString LongTimeFormatWithoutZone(const QLocale& locale) {
-  const QString format = locale.timeFormat(QLocale::LongFormat);
-  QString kept;
+bool IsZoneSeparator(QChar character) { return character.isSpace() || character == u','; }
+
+bool ClosesBracket(QChar opening, QChar closing) {
+  return (opening == u'(' && closing == u')') || (opening == u'[' && closing == u']');
+}
+
+// Where the first unquoted run of "t" (a time zone field) starts and ends; start is -1
+// when the format has none.
+std::pair<qsizetype, qsizetype> ZoneField(const QString& format) {
   bool quoted = false;
-  for (const QChar character : format) {
-    if (character == u'\'') {
+  for (qsizetype at = 0; at < format.size(); ++at) {
+    if (format[at] == u'\'') {
       quoted = !quoted;
-    }
-    if (quoted || character != u't') {
-      kept += character;
+    } else if (!quoted && format[at] == u't') {
+      qsizetype end = at;
+      while (end < format.size() && format[end] == u't') ++end;
+      return {at, end};
     }
   }
-  return kept.trimmed();
+  return {-1, -1};
+}
+
+// A local date-time carries no time zone, so the zone field goes, and with it the
+// brackets around it and the spaces or comma that set it apart: "H:mm:ss (t)" and
+// "h:mm:ss AP, t" lose their tails, "t HH:mm:ss" its head.
+QString LongTimeFormatWithoutZone(const QLocale& locale) {
+  QString format = locale.timeFormat(QLocale::LongFormat);
+  for (;;) {
+    auto [start, end] = ZoneField(format);
+    if (start < 0) break;
+    if (start > 0 && end < format.size() && ClosesBracket(format[start - 1], format[end])) {
+      --start;
+      ++end;
+    }
+    if (start > 0) {
+      while (start > 0 && IsZoneSeparator(format[start - 1])) --start;
+    } else {
+      while (end < format.size() && IsZoneSeparator(format[end])) ++end;
+    }
+    format.remove(start, end - start);
+  }
+  return format.trimmed();
 }
 
 }  // namespace

@@ -89,6 +89,57 @@ class FormatsTest : public QObject {
                                                         << kGerman << germanDate + " 00:00:00";
     QTest::newRow("no time zone in the long time") << At(2016, 5, 30, 13, 4, 22) << kEnglish
                                                    << "5/30/16 1:04:22 PM";
+    // Each long time format with a zone that Qt knows, in one of the locales that use it.
+    const auto zoned = [](const char* locale, const char* expectedTime) {
+      const QLocale chosen(QString::fromLatin1(locale));
+      QTest::addRow("zone removed: %s", locale)
+          << At(2016, 5, 30, 13, 4, 22) << chosen
+          << chosen.toString(QDate(2016, 5, 30), QLocale::ShortFormat) + u' ' +
+                 QString::fromUtf8(expectedTime);
+    };
+    zoned("de_DE", "13:04:22");
+    zoned("fr_FR", "13:04:22");
+    zoned("es_ES", "13:04:22");
+    zoned("en_US", "1:04:22 PM");
+    zoned("bg_BG", "13:04:22 ч.");
+    zoned("pt_PT", "13:04:22");
+    zoned("da_DK", "13.04.22");
+  }
+
+  // fa_IR writes its zone in brackets: "H:mm:ss (t)".
+  void persianDateTimeHasNoEmptyBrackets() {
+    const QString text = FormatDateTime(At(2016, 5, 30, 13, 4, 22), kPersian);
+    QVERIFY2(text.endsWith(QStringLiteral("13:04:22")), qPrintable(text));
+    QVERIFY2(!text.contains(u'(') && !text.contains(u')'), qPrintable(text));
+  }
+
+  // Every locale whose long time format has a zone: what is left has no trace of it.
+  void noLocaleLeavesAZoneBehind() {
+    int zoned = 0;
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+      const QString format = locale.timeFormat(QLocale::LongFormat);
+      if (!format.contains(u't')) {
+        continue;
+      }
+      ++zoned;
+      const QString date = FormatDateTime(At(2016, 5, 30, 0, 0, 0), locale);
+      const QString text = FormatDateTime(At(2016, 5, 30, 13, 4, 22), locale);
+      QVERIFY2(text.startsWith(date + u' '), qPrintable(locale.name() + ": " + text));
+      const QString time = text.mid(date.size() + 1);
+      const QString report = locale.name() + QStringLiteral(" [") + format + QStringLiteral("]: ") + time;
+      QVERIFY2(time == time.trimmed(), qPrintable(report));
+      for (const char16_t* leftover : {u"()", u"[]", u"( )", u"  "}) {
+        QVERIFY2(!time.contains(QString::fromUtf16(leftover)), qPrintable(report));
+      }
+      QVERIFY2(!time.endsWith(u',') && !time.startsWith(u','), qPrintable(report));
+      QVERIFY2(time.contains(QStringLiteral("22")), qPrintable(report));
+      for (const QString& zone : {QStringLiteral("UTC"), QStringLiteral("GMT"),
+                                  QString::fromLatin1(qgetenv("TZ"))}) {
+        QVERIFY2(zone.isEmpty() || !time.contains(zone), qPrintable(report));
+      }
+    }
+    QVERIFY2(zoned >= 20, qPrintable(QString::number(zoned)));
   }
 
   void dateTimeFormat() {
@@ -98,12 +149,22 @@ class FormatsTest : public QObject {
     QCOMPARE(FormatDateTime(value, locale), expected);
   }
 
+  void dateTimeDigitsStayAscii_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("year");
+    QTest::newRow("Persian digits") << kPersian << "2016";
+    QTest::newRow("Chakma digits, outside the basic plane") << QLocale(QStringLiteral("ccp_BD"))
+                                                            << "/16";
+  }
+
   void dateTimeDigitsStayAscii() {
-    const QString text = FormatDateTime(At(2016, 5, 30, 7, 4, 22), kPersian);
-    QVERIFY2(text.contains(QStringLiteral("2016")), qPrintable(text));
+    QFETCH(QLocale, locale);
+    QFETCH(QString, year);
+    const QString text = FormatDateTime(At(2016, 5, 30, 7, 4, 22), locale);
+    QVERIFY2(text.contains(year), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("22")), qPrintable(text));
-    for (const QChar character : text) {
-      QVERIFY2(!character.isDigit() || character.unicode() < 128, qPrintable(text));
+    for (const char32_t character : text.toUcs4()) {
+      QVERIFY2(!QChar::isDigit(character) || character < 128, qPrintable(text));
     }
   }
 

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -13,10 +16,37 @@ namespace {
 
 constexpr int kInputBoxMaxLength = 255;
 
+QString OneLine(QString text) {
+  for (QChar& character : text) {
+    if (character.category() == QChar::Other_Control || character == QChar::LineSeparator ||
+        character == QChar::ParagraphSeparator) {
+      character = u' ';
+    }
+  }
+  return text;
+}
+
+// The system's texts were written for a left-to-right box: without this, a text whose
+// first letter is Persian takes a right-to-left base direction and "را وارد نماييد SmsId"
+// shows with "SmsId" at its reading end.
+void LayOutLeftToRight(QMessageBox& box) {
+  box.setLayoutDirection(Qt::LeftToRight);
+  for (auto* label : box.findChildren<QLabel*>()) {
+    for (auto* document : label->findChildren<QTextDocument*>()) {
+      QTextOption option = document->defaultTextOption();
+      option.setTextDirection(Qt::LeftToRight);
+      document->setDefaultTextOption(option);
+    }
+  }
+}
+
 // Without a parent the box is application modal and centred on the screen.
-void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
+void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+             const QString& detail = {}) {
   QMessageBox box(icon, title, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  box.setDetailedText(detail);
+  LayOutLeftToRight(box);
   box.exec();
 }
 
@@ -26,6 +56,11 @@ QtDialogs::QtDialogs(QString applicationTitle) : applicationTitle_(std::move(app
 
 void QtDialogs::ShowMessage(const QString& text) {
   ShowBox(QMessageBox::NoIcon, applicationTitle_, text);
+}
+
+void QtDialogs::ShowFailure(const QString& text, const QString& detail) {
+  QTextStream(stderr) << text << ": " << OneLine(detail) << Qt::endl;
+  ShowBox(QMessageBox::NoIcon, applicationTitle_, text, detail);
 }
 
 void QtDialogs::ShowError(const QString& text) {

@@ -10,6 +10,8 @@ class QtDialogs final : public Dialogs {
   explicit QtDialogs(QString applicationTitle);
 
   void ShowMessage(const QString& text) override;
+  // Also writes the detail as one line to standard error.
+  void ShowFailure(const QString& text, const QString& detail) override;
   QString InputBox(const QString& caption, const QString& prompt,
                    const QString& startText) override;
   void ShowError(const QString& text) override;

@@ -11,7 +11,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+
+#include <unistd.h>
 
 #include "QtDialogs.h"
 
@@ -29,6 +38,42 @@ void WhenModalShows(const std::function<void(QWidget&)>& answer) {
   });
   poll->start(0);
 }
+
+// Standard error, sent to a file for as long as this object lives.
+class StandardErrorCapture {
+ public:
+  StandardErrorCapture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~StandardErrorCapture() {
+    Restore();
+    std::fclose(file_);
+  }
+
+  QString Text() {
+    Restore();
+    std::rewind(file_);
+    QByteArray bytes;
+    char buffer[512];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) {
+      bytes.append(buffer, static_cast<qsizetype>(read));
+    }
+    return QString::fromUtf8(bytes);
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+
+  std::FILE* file_;
+  int saved_;
+};
 
 struct BoxSeen {
   QString title;
@@ -53,6 +98,56 @@ std::function<void(QWidget&)> RecordAndPressOk(BoxSeen& seen) {
     box->buttons().front()->click();
   };
 }
+
+// The part of an image that holds text: dark pixels on the light background.
+QImage Ink(const QImage& image) {
+  const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+  QRect ink;
+  for (int y = 0; y < grey.height(); ++y) {
+    for (int x = 0; x < grey.width(); ++x) {
+      if (qGray(grey.pixel(x, y)) < 160) {
+        ink |= QRect(x, y, 1, 1);
+      }
+    }
+  }
+  return grey.copy(ink);
+}
+
+// The text drawn in one base direction, as the box would draw it.
+QImage Drawn(const QString& text, const QFont& font, Qt::TextFlag direction) {
+  QImage image(QFontMetrics(font).horizontalAdvance(text) + 20, QFontMetrics(font).height() + 10,
+               QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(image.rect(), int(Qt::AlignCenter) | direction, text);
+  return image;
+}
+
+// How far apart two images of text are, pixel by pixel from their top left corners.
+double Difference(const QImage& a, const QImage& b) {
+  const int width = std::max(a.width(), b.width());
+  const int height = std::max(a.height(), b.height());
+  const auto at = [](const QImage& image, int x, int y) {
+    return x < image.width() && y < image.height() ? qGray(image.pixel(x, y)) : 255;
+  };
+  double sum = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      sum += std::abs(at(a, x, y) - at(b, x, y));
+    }
+  }
+  return sum / (width * height);
+}
+
+// Records the failure box, opens its details, then presses OK.
+struct FailureBoxSeen {
+  QString text;
+  QString detailedText;
+  QMessageBox::StandardButtons standardButtons;
+  bool detailsShown = false;
+};
 
 }  // namespace
 
@@ -81,6 +176,60 @@ class QtDialogsTest : public QObject {
     QCOMPARE(seen.format, Qt::PlainText);
     QCOMPARE(seen.icon, icon);
     QCOMPARE(seen.buttons, QStringList{"OK"});
+  }
+
+  void failureBoxShowsTheDetailBesideItsText() {
+    FailureBoxSeen seen;
+    WhenModalShows([&seen](QWidget& modal) {
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      QVERIFY(box);
+      seen.text = box->text();
+      seen.detailedText = box->detailedText();
+      seen.standardButtons = box->standardButtons();
+      for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole) {
+          button->click();  // "Show Details..."
+        }
+      }
+      for (auto* details : box->findChildren<QTextEdit*>()) {
+        seen.detailsShown = details->isVisible() && details->toPlainText() == box->detailedText();
+      }
+      box->button(QMessageBox::Ok)->click();
+    });
+
+    StandardErrorCapture standardError;
+    QtDialogs(QStringLiteral("Smsdesk"))
+        .ShowFailure(QString::fromUtf8("خطا در ارتباط با سرويس دهنده"),
+                     QStringLiteral("connection refused by 127.0.0.1:8731"));
+
+    QCOMPARE(seen.text, QString::fromUtf8("خطا در ارتباط با سرويس دهنده"));
+    QCOMPARE(seen.detailedText, QStringLiteral("connection refused by 127.0.0.1:8731"));
+    QCOMPARE(seen.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(seen.detailsShown);
+    QCOMPARE(standardError.Text(),
+             QString::fromUtf8("خطا در ارتباط با سرويس دهنده: connection refused by 127.0.0.1:8731\n"));
+  }
+
+  // The box's own rendering, set against the text drawn left to right and right to left:
+  // a Persian reader must meet "SmsId" first, at the right.
+  void smsIdPromptIsLaidOutLeftToRight() {
+    const QString prompt = QString::fromUtf8("را وارد نماييد SmsId");
+    QImage shown;
+    QFont font;
+    WhenModalShows([&](QWidget& modal) {
+      auto* label = modal.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      QVERIFY(label);
+      shown = label->grab().toImage();
+      font = label->font();
+      qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+    });
+    QtDialogs(QStringLiteral("Smsdesk")).ShowMessage(prompt);
+
+    const QImage inBox = Ink(shown);
+    const double fromLeft = Difference(inBox, Ink(Drawn(prompt, font, Qt::TextForceLeftToRight)));
+    const double fromRight = Difference(inBox, Ink(Drawn(prompt, font, Qt::TextForceRightToLeft)));
+    QVERIFY2(fromLeft * 2 < fromRight,
+             qPrintable(QStringLiteral("left to right %1, right to left %2").arg(fromLeft).arg(fromRight)));
   }
 
   void inputBox_data() {

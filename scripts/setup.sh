@@ -9,7 +9,7 @@ packages=(
   libssl-dev                # OpenSSL: HTTPS, the sandbox's password hashes, the tests' certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   gsoap libgsoap-dev        # the benchmark's contender: a gSOAP client made from the sandbox's WSDL
-  fonts-noto-core           # Noto Sans Arabic: Persian glyphs for the window
+  fonts-dejavu-core         # DejaVu Sans: Persian glyphs for the window, at Tahoma's line height
   xvfb xauth imagemagick    # screenshots of the real window
   xdotool                   # types into and clicks the real window for those screenshots
   locales                   # a locale whose decimal separator is not ".", for the tests

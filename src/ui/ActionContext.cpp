@@ -6,16 +6,21 @@
 
 #include "Dialogs.h"
 
-ActionContext::ActionContext(const sms::ServiceSettings& settings, Dialogs& dialogs,
-                             sms::ExchangeTrace trace)
+ActionContext::ActionContext(const sms::ServiceSettings& settings, sms::ExchangeTrace trace)
     : context_{settings,
-               [this, &dialogs](const sms::ExchangeFailureReport& report) {
-                 exchangeFailed_ = true;
-                 dialogs.ShowFailure(QString::fromStdString(report.message),
-                                     QString::fromStdString(report.detail));
-               },
+               [this](const sms::ExchangeFailureReport& report) { failures_.push_back(report); },
                std::move(trace)} {}
 
-const sms::ServiceContext& ActionContext::Context() const { return context_; }
+const sms::ServiceContext& ActionContext::Context(std::stop_token stop) {
+  context_.stop = std::move(stop);
+  return context_;
+}
 
-bool ActionContext::ExchangeFailed() const { return exchangeFailed_; }
+void ActionContext::ShowFailures(Dialogs& dialogs) const {
+  for (const sms::ExchangeFailureReport& report : failures_) {
+    dialogs.ShowFailure(QString::fromStdString(report.message),
+                        QString::fromStdString(report.detail));
+  }
+}
+
+bool ActionContext::ExchangeFailed() const { return !failures_.empty(); }

@@ -1,7 +1,11 @@
-// The service context of one user action: its failure notice shows the message box
-// and remembers that the exchange failed, so the window never presents an
-// operation's failure value as if the service had sent it.
+// The service context of one user action. The call runs on a worker thread, so its
+// failure notice only keeps each report; back on the GUI thread the window shows their
+// boxes, in order, before it writes the result, and never presents an operation's
+// failure value as if the service had sent it.
 #pragma once
+
+#include <stop_token>
+#include <vector>
 
 #include "uSmsUtils.h"
 
@@ -9,17 +13,20 @@ class Dialogs;
 
 class ActionContext {
  public:
-  ActionContext(const sms::ServiceSettings& settings, Dialogs& dialogs,
-                sms::ExchangeTrace trace = {});
+  ActionContext(const sms::ServiceSettings& settings, sms::ExchangeTrace trace = {});
 
   // The notice refers to this object.
   ActionContext(const ActionContext&) = delete;
   ActionContext& operator=(const ActionContext&) = delete;
 
-  const sms::ServiceContext& Context() const;
+  // For the call, on whatever thread runs it; stop abandons it.
+  const sms::ServiceContext& Context(std::stop_token stop = {});
+
+  // After the call, on the GUI thread.
+  void ShowFailures(Dialogs& dialogs) const;
   bool ExchangeFailed() const;
 
  private:
-  bool exchangeFailed_ = false;
+  std::vector<sms::ExchangeFailureReport> failures_;
   sms::ServiceContext context_;
 };

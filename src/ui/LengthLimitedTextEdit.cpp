@@ -3,6 +3,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -72,8 +73,22 @@ void LengthLimitedTextEdit::insertFromMimeData(const QMimeData* source) {
   if (!source->hasText()) {
     return;
   }
+  const QString fitting = FirstCharacters(source->text(), Room());
   QTextCursor cursor = textCursor();
-  cursor.insertText(FirstCharacters(source->text(), Room()));
+  cursor.insertText(fitting);
   setTextCursor(cursor);
   ensureCursorVisible();
+  if (fitting.size() < source->text().size()) {
+    emit pasteCut();
+  }
+}
+
+QString LengthLimitedTextEdit::textAsTyped() const {
+  QString text = document()->toRawText();
+  for (QChar& character : text) {
+    if (character == QChar::ParagraphSeparator || character == QChar::LineSeparator) {
+      character = u'\n';
+    }
+  }
+  return text;
 }

@@ -1,6 +1,7 @@
 #include "ResultArea.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace {
 constexpr QChar kLineBreak = u'\n';
@@ -17,4 +18,9 @@ void ResultArea::Append(const QString& text) {
   const bool lastLineOpen = !existing.isEmpty() && !existing.endsWith(kLineBreak);
   edit_.moveCursor(QTextCursor::End);
   edit_.insertPlainText((lastLineOpen ? QString(kLineBreak) : QString()) + text + kLineBreak);
+}
+
+void ResultArea::ShowStart() {
+  edit_.moveCursor(QTextCursor::Start);
+  edit_.verticalScrollBar()->setValue(edit_.verticalScrollBar()->minimum());
 }

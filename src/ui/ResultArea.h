@@ -15,6 +15,9 @@ class ResultArea {
   void SetText(const QString& text);
   void Append(const QString& text);
 
+  // Scrolls back to the first line, where an action's text starts.
+  void ShowStart();
+
  private:
   QPlainTextEdit& edit_;
 };

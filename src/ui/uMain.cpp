@@ -1,7 +1,10 @@
 #include "uMain.h"
 
+#include <QCloseEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPalette>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextOption>
@@ -19,6 +22,7 @@
 #include "GeneralNumberFormat.h"
 #include "IntegerText.h"
 #include "MessageBlock.h"
+#include "ServiceCallRunner.h"
 #include "ui_uMain.h"
 
 namespace {
@@ -32,10 +36,12 @@ constexpr std::int32_t kPageSize = 10;
 constexpr std::int32_t kListedMessageType = 2;
 constexpr QRgb kResultBackground = qRgb(0xD7, 0xE4, 0xF2);  // inactive-caption gradient
 
-// Tahoma where it is installed; Noto Sans Arabic gives the Persian glyphs elsewhere.
+// Tahoma where it is installed; elsewhere DejaVu Sans, which has the Persian letters
+// with their joining forms and, at 11 px, a 13 px line as Tahoma has (a font made for
+// Arabic script alone takes nearly twice that).
 QFont TahomaFont(int pixelSize, bool bold = false) {
   QFont font;
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans Arabic")});
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   return font;
@@ -64,6 +70,12 @@ bool IsBlank(const QString& text) {
   return true;
 }
 
+bool IsEnterKey(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+         modifiers == Qt::NoModifier;
+}
+
 QString ExchangeFailureText() { return QString::fromUtf8(sms::kExchangeFailureMessage); }
 
 QString WrongCredentialsText() { return QString::fromUtf8(sms::WrongCredentialsText()); }
@@ -83,13 +95,23 @@ TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* par
       settings_(std::move(settings)),
       trace_(std::move(trace)),
       dialogs_(dialogs),
-      result_(*ui_->memResult) {
+      result_(*ui_->memResult),
+      messageCost_(*ui_->lblMessageCost),
+      calls_(std::make_unique<ServiceCallRunner>(*this)) {
   ApplyAppearance();
   ConnectHandlers();
+  UpdateMessageCost();
   ui_->edUserName->setFocus();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+  calls_.reset();
+  // The controls go after this object's own parts: what they signal then is not for us.
+  disconnect(ui_->lbxToNumbers->model(), nullptr, this, nullptr);
+  disconnect(ui_->memMessage, nullptr, this, nullptr);
+}
+
+bool TfrmMain::CallInProgress() const { return calls_->Busy(); }
 
 void TfrmMain::ApplyAppearance() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -105,9 +127,11 @@ void TfrmMain::ApplyAppearance() {
   ui_->Label1->setPalette(labelPalette);
 
   // Labels keep their place and widen to fit their text in whatever font stands in
-  // for Tahoma.
+  // for Tahoma; the cost label wraps inside its own box instead.
   for (QLabel* label : findChildren<QLabel*>()) {
-    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    if (label != ui_->lblMessageCost) {
+      label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    }
   }
 
   ui_->memMessage->setMaxLength(kMessageMaxLength);
@@ -135,6 +159,46 @@ void TfrmMain::ConnectHandlers() {
   connect(ui_->btnGetInboxCount, &QAbstractButton::clicked, this,
           &TfrmMain::btnGetInboxCountClick);
   connect(ui_->btnGetMessages, &QAbstractButton::clicked, this, &TfrmMain::btnGetMessagesClick);
+  connect(ui_->lbxToNumbers, &RecipientsListBox::deleteRequested, this,
+          &TfrmMain::btnDeleteNumberClick);
+
+  // Enter presses a focused push button; the buttons are no dialog's default buttons.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->installEventFilter(this);
+  }
+
+  connect(ui_->memMessage, &QPlainTextEdit::textChanged, this, [this] {
+    messagePasteCut_ = false;
+    UpdateMessageCost();
+  });
+  connect(ui_->memMessage, &LengthLimitedTextEdit::pasteCut, this, [this] {
+    messagePasteCut_ = true;
+    UpdateMessageCost();
+  });
+  QAbstractItemModel* recipients = ui_->lbxToNumbers->model();
+  connect(recipients, &QAbstractItemModel::rowsInserted, this, &TfrmMain::UpdateMessageCost);
+  connect(recipients, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::UpdateMessageCost);
+  connect(recipients, &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateMessageCost);
+  connect(recipients, &QAbstractItemModel::dataChanged, this, &TfrmMain::UpdateMessageCost);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && IsEnterKey(*static_cast<QKeyEvent*>(event))) {
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+      button->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  calls_->Abandon();
+  QWidget::closeEvent(event);
+}
+
+void TfrmMain::UpdateMessageCost() {
+  messageCost_.Show(MessageText(), RecipientNumbers(), messagePasteCut_, kMessageMaxLength);
 }
 
 void TfrmMain::RunHandler(const std::function<void()>& handler) {
@@ -145,6 +209,24 @@ void TfrmMain::RunHandler(const std::function<void()>& handler) {
   } catch (...) {
     dialogs_.ShowError(ErrorBoxText(QStringLiteral("Unknown error")));
   }
+}
+
+void TfrmMain::RunServiceCall(ServiceCall call, Presentation present) {
+  auto action = std::make_shared<ActionContext>(settings_, trace_);
+  calls_->Start(
+      [action, call = std::move(call)](std::stop_token stop) {
+        call(action->Context(std::move(stop)));
+      },
+      [this, action, present = std::move(present)](std::exception_ptr error) {
+        RunHandler([&] {
+          action->ShowFailures(dialogs_);
+          if (error) {
+            std::rethrow_exception(error);
+          }
+          present(*action);
+        });
+        result_.ShowStart();
+      });
 }
 
 TfrmMain::InputCheck TfrmMain::CheckFor(RequiredInput input) const {
@@ -159,8 +241,7 @@ TfrmMain::InputCheck TfrmMain::CheckFor(RequiredInput input) const {
       return {ui_->edSenderNumber, ui_->edSenderNumber->text(),
               QStringLiteral("شماره فرستنده را وارد نماييد")};
     case RequiredInput::MessageText:
-      return {ui_->memMessage, ui_->memMessage->toPlainText(),
-              QStringLiteral("متن پيامک را وارد نماييد")};
+      return {ui_->memMessage, MessageText(), QStringLiteral("متن پيامک را وارد نماييد")};
     case RequiredInput::Recipients: {
       QString rows;
       for (const QString& number : RecipientNumbers()) {
@@ -189,13 +270,13 @@ bool TfrmMain::InputsPresent(std::initializer_list<RequiredInput> inputs) {
   return true;
 }
 
-QStringList TfrmMain::RecipientNumbers() const {
-  QStringList numbers;
-  for (int row = 0; row < ui_->lbxToNumbers->count(); ++row) {
-    numbers << ui_->lbxToNumbers->item(row)->text();
-  }
-  return numbers;
-}
+QStringList TfrmMain::RecipientNumbers() const { return ui_->lbxToNumbers->Rows(); }
+
+std::string TfrmMain::UserName() const { return ui_->edUserName->text().toStdString(); }
+
+std::string TfrmMain::Password() const { return ui_->edPassword->text().toStdString(); }
+
+QString TfrmMain::MessageText() const { return ui_->memMessage->textAsTyped(); }
 
 void TfrmMain::btnAddNumberClick() {
   RunHandler([this] {
@@ -212,6 +293,9 @@ void TfrmMain::btnDeleteNumberClick() {
     const QList<QListWidgetItem*> selected = ui_->lbxToNumbers->selectedItems();
     if (!selected.isEmpty()) {
       delete selected.front();
+      // Qt would select the next row, which a second "-" would then delete unasked.
+      ui_->lbxToNumbers->setCurrentRow(-1);
+      ui_->lbxToNumbers->clearSelection();
     }
   });
 }
@@ -228,18 +312,28 @@ void TfrmMain::btnSendSMSClick() {
     for (const QString& number : RecipientNumbers()) {
       toNumbers.push_back(number.toStdString());
     }
-    const ActionContext action(settings_, dialogs_, trace_);
-    std::int32_t batchSmsId = 0;
-    const std::int32_t code = sms::TSendSmsWS::SendBatchSms(
-        UserName(), Password(), toNumbers, ui_->edSenderNumber->text().toStdString(),
-        ui_->memMessage->toPlainText().toStdString(), ui_->chkFlash->isChecked(), batchSmsId,
-        action.Context());
-
-    QString text = GetSendResultText(code);
-    if (code == 0) {
-      text += QStringLiteral("\nSmsId = ") + QString::number(batchSmsId);
-    }
-    result_.SetText(text);
+    struct Sent {
+      std::int32_t code = -1;
+      std::int32_t batchSmsId = 0;
+    };
+    auto sent = std::make_shared<Sent>();
+    RunServiceCall(
+        [sent, userName = UserName(), password = Password(), toNumbers = std::move(toNumbers),
+         fromNumber = ui_->edSenderNumber->text().toStdString(),
+         message = MessageText().toStdString(),
+         isFlash = ui_->chkFlash->isChecked()](const sms::ServiceContext& context) {
+          sent->code = sms::TSendSmsWS::SendBatchSms(userName, password, toNumbers, fromNumber,
+                                                     message, isFlash, sent->batchSmsId, context);
+        },
+        [this, sent](const ActionContext&) {
+          QString text = GetSendResultText(sent->code);
+          if (sent->code == 0) {
+            text += QStringLiteral("\nSmsId = ") + QString::number(sent->batchSmsId);
+            // The delivery report asks for this batch next.
+            ui_->edSmsId->setText(QString::number(sent->batchSmsId));
+          }
+          result_.SetText(text);
+        });
   });
 }
 
@@ -249,19 +343,23 @@ void TfrmMain::btnGetCreditClick() {
       return;
     }
     result_.Clear();
-    const ActionContext action(settings_, dialogs_, trace_);
-    const double credit = sms::TSendSmsWS::GetCredit(UserName(), Password(), action.Context());
-
-    if (action.ExchangeFailed()) {
-      result_.SetText(ExchangeFailureText());
-    } else if (credit == -1) {
-      result_.SetText(WrongCredentialsText());
-    } else if (credit == -2) {
-      result_.SetText(QString::fromUtf8(sms::InactiveUserText()));
-    } else {
-      result_.SetText(QStringLiteral("مانده اعتبار : ") + FormatGeneral(credit) +
-                      QStringLiteral(" پيامک"));
-    }
+    auto credit = std::make_shared<double>(0.0);
+    RunServiceCall(
+        [credit, userName = UserName(), password = Password()](const sms::ServiceContext& context) {
+          *credit = sms::TSendSmsWS::GetCredit(userName, password, context);
+        },
+        [this, credit](const ActionContext& action) {
+          if (action.ExchangeFailed()) {
+            result_.SetText(ExchangeFailureText());
+          } else if (*credit == -1) {
+            result_.SetText(WrongCredentialsText());
+          } else if (*credit == -2) {
+            result_.SetText(QString::fromUtf8(sms::InactiveUserText()));
+          } else {
+            result_.SetText(QStringLiteral("مانده اعتبار : ") + FormatGeneral(*credit) +
+                            QStringLiteral(" پيامک"));
+          }
+        });
   });
 }
 
@@ -271,17 +369,20 @@ void TfrmMain::btnGetInboxCountClick() {
       return;
     }
     result_.Clear();
-    const ActionContext action(settings_, dialogs_, trace_);
-    const std::int32_t count =
-        sms::TSendSmsWS::GetInboxCount(UserName(), Password(), true, action.Context());
-
-    if (action.ExchangeFailed()) {
-      result_.SetText(ExchangeFailureText());
-    } else if (count == -1) {
-      result_.SetText(WrongCredentialsText());
-    } else {
-      result_.SetText(QString::number(count));
-    }
+    auto count = std::make_shared<std::int32_t>(-1);
+    RunServiceCall(
+        [count, userName = UserName(), password = Password()](const sms::ServiceContext& context) {
+          *count = sms::TSendSmsWS::GetInboxCount(userName, password, true, context);
+        },
+        [this, count](const ActionContext& action) {
+          if (action.ExchangeFailed()) {
+            result_.SetText(ExchangeFailureText());
+          } else if (*count == -1) {
+            result_.SetText(WrongCredentialsText());
+          } else {
+            result_.SetText(QString::number(*count));
+          }
+        });
   });
 }
 
@@ -293,28 +394,37 @@ void TfrmMain::btnGetDeliveryClick() {
     }
     result_.Clear();
     const std::int32_t batchSmsId = IntegerFromText(ui_->edSmsId->text());
-    const ActionContext action(settings_, dialogs_, trace_);
-    sms::ArrayOfString numbers;
-    sms::ArrayOfInteger states;
-    const std::int32_t code = sms::TSendSmsWS::GetBatchDelivery(
-        UserName(), Password(), batchSmsId, numbers, states, kFirstIndex, kPageSize,
-        action.Context());
-
-    // A report cut short while its lists were read is no report.
-    if (action.ExchangeFailed() && code == 0) {
-      result_.SetText(ExchangeFailureText());
-      return;
-    }
-    result_.Append(GetDeliveryResultText(code));
-    result_.Append(QStringLiteral("----------------------------------"));
-    if (code == 0) {
-      QString listing;
-      for (std::size_t i = 0; i < states.size(); ++i) {
-        listing += QStringLiteral("شماره = ") + QString::fromStdString(numbers[i]) +
-                   QStringLiteral(", وضعيت = ") + GetDeliveryStateText(states[i]) + u'\n';
-      }
-      result_.Append(listing);
-    }
+    struct Report {
+      std::int32_t code = -1;
+      sms::ArrayOfString numbers;
+      sms::ArrayOfInteger states;
+    };
+    auto report = std::make_shared<Report>();
+    RunServiceCall(
+        [report, batchSmsId, userName = UserName(),
+         password = Password()](const sms::ServiceContext& context) {
+          report->code = sms::TSendSmsWS::GetBatchDelivery(userName, password, batchSmsId,
+                                                           report->numbers, report->states,
+                                                           kFirstIndex, kPageSize, context);
+        },
+        [this, report](const ActionContext& action) {
+          // A report cut short while its lists were read is no report.
+          if (action.ExchangeFailed() && report->code == 0) {
+            result_.SetText(ExchangeFailureText());
+            return;
+          }
+          result_.Append(GetDeliveryResultText(report->code));
+          result_.Append(QStringLiteral("----------------------------------"));
+          if (report->code == 0) {
+            QString listing;
+            for (std::size_t i = 0; i < report->states.size(); ++i) {
+              listing += QStringLiteral("شماره = ") + QString::fromStdString(report->numbers[i]) +
+                         QStringLiteral(", وضعيت = ") + GetDeliveryStateText(report->states[i]) +
+                         u'\n';
+            }
+            result_.Append(listing);
+          }
+        });
   });
 }
 
@@ -325,24 +435,24 @@ void TfrmMain::btnGetMessagesClick() {
       return;
     }
     result_.Clear();
-    const ActionContext action(settings_, dialogs_, trace_);
-    const sms::ArrayOfString fromNumbers{ui_->edSenderNumber->text().toStdString()};
-    sms::ArrayOfMessageInfoRec messages;
-    sms::TSendSmsWS::GetMessages(UserName(), Password(), kListedMessageType, fromNumbers,
-                                 kFirstIndex, kPageSize, messages, action.Context());
-
-    // Records the exchange never finished reading are not messages. A failure before they
-    // were counted leaves nothing to list, and the area stays empty.
-    if (action.ExchangeFailed() && !messages.empty()) {
-      result_.SetText(ExchangeFailureText());
-      return;
-    }
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-      result_.Append(MessageBlock(static_cast<int>(i + 1), messages[i]));
-    }
+    auto messages = std::make_shared<sms::ArrayOfMessageInfoRec>();
+    RunServiceCall(
+        [messages, userName = UserName(), password = Password(),
+         fromNumbers = sms::ArrayOfString{ui_->edSenderNumber->text().toStdString()}](
+            const sms::ServiceContext& context) {
+          sms::TSendSmsWS::GetMessages(userName, password, kListedMessageType, fromNumbers,
+                                       kFirstIndex, kPageSize, *messages, context);
+        },
+        [this, messages](const ActionContext& action) {
+          // Records the exchange never finished reading are not messages. A failure before
+          // they were counted leaves nothing to list, and the area stays empty.
+          if (action.ExchangeFailed() && !messages->empty()) {
+            result_.SetText(ExchangeFailureText());
+            return;
+          }
+          for (std::size_t i = 0; i < messages->size(); ++i) {
+            result_.Append(MessageBlock(static_cast<int>(i + 1), (*messages)[i]));
+          }
+        });
   });
 }
-
-std::string TfrmMain::UserName() const { return ui_->edUserName->text().toStdString(); }
-
-std::string TfrmMain::Password() const { return ui_->edPassword->text().toStdString(); }

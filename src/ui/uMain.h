@@ -11,10 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "MessageCostLabel.h"
 #include "ResultArea.h"
 #include "uSmsUtils.h"
 
+class ActionContext;
 class Dialogs;
+class ServiceCallRunner;
 
 namespace Ui {
 class TfrmMain;
@@ -24,15 +27,24 @@ class TfrmMain : public QWidget {
   Q_OBJECT
 
  public:
-  // trace, when set, is shown every exchange the window's actions make.
+  // trace, when set, is shown every exchange the window's actions make, on the thread
+  // that runs the call.
   TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* parent = nullptr,
            sms::ExchangeTrace trace = {});
+  // A call still running is abandoned; the worker ends before the window goes.
   ~TfrmMain() override;
 
   // Texts of the service's codes; the empty text for a code not listed.
   static QString GetSendResultText(std::int32_t code);
   static QString GetDeliveryResultText(std::int32_t code);
   static QString GetDeliveryStateText(std::int32_t code);
+
+  // Whether a service call runs; the window then ignores clicks and keys.
+  bool CallInProgress() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private slots:
   void btnAddNumberClick();
@@ -50,6 +62,11 @@ class TfrmMain : public QWidget {
     QString text;
     QString message;
   };
+  // The part of an action that talks to the service: on the worker thread, with copies of
+  // the inputs, never touching a control.
+  using ServiceCall = std::function<void(const sms::ServiceContext& context)>;
+  // The rest of the action, back on the GUI thread once the failure boxes have shown.
+  using Presentation = std::function<void(const ActionContext& action)>;
 
   void ApplyAppearance();
   void ConnectHandlers();
@@ -61,13 +78,20 @@ class TfrmMain : public QWidget {
   QStringList RecipientNumbers() const;
   std::string UserName() const;
   std::string Password() const;
+  QString MessageText() const;
+
+  void UpdateMessageCost();
 
   // Shows an error that escapes a handler in the standard error box.
   void RunHandler(const std::function<void()>& handler);
+  void RunServiceCall(ServiceCall call, Presentation present);
 
   std::unique_ptr<Ui::TfrmMain> ui_;
   sms::ServiceSettings settings_;
   sms::ExchangeTrace trace_;
   Dialogs& dialogs_;
   ResultArea result_;
+  MessageCostLabel messageCost_;
+  bool messagePasteCut_ = false;
+  std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first
 };

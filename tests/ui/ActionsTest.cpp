@@ -5,6 +5,11 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <QDir>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -23,6 +28,7 @@ using sms::testing::MessageMembers;
 using sms::testing::OperationReply;
 using sms::testing::RequestStringArray;
 using sms::testing::ScriptedServer;
+using sms::testing::ScriptStep;
 using sms::testing::SettingsFor;
 
 Q_DECLARE_METATYPE(sms::testing::MessageMembers)
@@ -71,6 +77,44 @@ struct Action {
   ScriptedServer server;
   WindowHarness harness;
 };
+
+// A server that reads the request and never answers, and a reply timeout far longer
+// than any wait of these tests: only the window can end the call early.
+struct StalledAction {
+  StalledAction()
+      : server(std::vector<ScriptStep>{ScriptStep{"", false}}),
+        harness(SettingsFor(server, std::chrono::minutes(1))) {
+    harness.FillValidInputs();
+  }
+
+  // Starts the send and waits until the server holds its request.
+  [[nodiscard]] bool StartSending() {
+    QTest::mouseClick(harness.Find<QAbstractButton>("btnSendSMS"), Qt::LeftButton);
+    return server.WaitForRequests(1, std::chrono::seconds(10)) && harness.Window().CallInProgress();
+  }
+
+  ScriptedServer server;
+  WindowHarness harness;
+};
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
+};
+
+int ThreadsOfThisProcess() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                              .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                              .size());
+}
 
 }  // namespace
 
@@ -197,6 +241,124 @@ class ActionsTest : public QObject {
     QVERIFY2(action.RequestBody().find(expected) != std::string::npos,
              action.RequestBody().c_str());
     QCOMPARE(action.harness.dialogs.messages, QStringList());
+  }
+
+  void successPutsTheBatchIdIntoSmsId() {
+    Action action(Bytes(SendReply("0", "987")));
+    action.harness.Edit("edSmsId")->setText(QStringLiteral("15"));
+    action.harness.Click("btnSendSMS");
+    QCOMPARE(action.harness.Edit("edSmsId")->text(), QStringLiteral("987"));
+  }
+
+  void refusedSendLeavesSmsIdAlone() {
+    Action action(Bytes(SendReply("8", "987")));
+    action.harness.Edit("edSmsId")->setText(QStringLiteral("15"));
+    action.harness.Click("btnSendSMS");
+    QCOMPARE(action.harness.Edit("edSmsId")->text(), QStringLiteral("15"));
+  }
+
+  // toPlainText() would turn the no-break space into a space, and the text would then be
+  // blank; a line typed with Shift+Return is a line break too.
+  void messageIsSentAsTyped() {
+    Action action(Bytes(SendReply("0", "1")));
+    auto* message = action.harness.Memo("memMessage");
+    message->clear();
+    message->setFocus();
+    QTest::keyClicks(message, QString(QChar(0x00A0)));
+    QTest::keyClick(message, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(message, QStringLiteral("b"));
+    QTest::keyClick(message, Qt::Key_Return);
+    QTest::keyClicks(message, QString(QChar(0x00A0)));
+
+    action.harness.Click("btnSendSMS");
+
+    QCOMPARE(action.harness.dialogs.messages, QStringList());
+    const std::string expected = "<messageContent>\u00A0\nb\n\u00A0</messageContent>";
+    QVERIFY2(action.RequestBody().find(expected) != std::string::npos, action.RequestBody().c_str());
+  }
+
+  void oneNoBreakSpaceIsAMessage() {
+    Action action(Bytes(SendReply("0", "1")));
+    action.harness.Memo("memMessage")->setPlainText(QString(QChar(0x00A0)));
+    action.harness.Click("btnSendSMS");
+    QCOMPARE(action.harness.dialogs.messages, QStringList());
+    QVERIFY(action.RequestBody().find("<messageContent>\u00A0</messageContent>") != std::string::npos);
+  }
+
+  void failureBoxCarriesTheDetail() {
+    Action action(Bytes(HttpReply(500, "")));
+    action.harness.Click("btnGetCredit");
+    QCOMPARE(action.harness.dialogs.messages, QStringList{kFailure});
+    QCOMPARE(action.harness.dialogs.failureDetails.size(), 1);
+    QVERIFY2(action.harness.dialogs.failureDetails.front().contains(QStringLiteral("500")),
+             qPrintable(action.harness.dialogs.failureDetails.front()));
+  }
+
+  void resultAreaShowsTheStartOfAListing() {
+    std::vector<MessageMembers> many(10, SampleMessage());
+    Action action(Bytes(GetMessagesReply(many)));
+    auto* result = action.harness.Memo("memResult");
+    result->setPlainText(QStringLiteral("earlier\n").repeated(400));
+    result->verticalScrollBar()->setValue(result->verticalScrollBar()->maximum() / 2);
+
+    action.harness.Click("btnGetMessages");
+
+    QVERIFY(result->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(result->verticalScrollBar()->value(), 0);
+    QCOMPARE(result->textCursor().position(), 0);
+    QVERIFY(action.harness.Result().startsWith(QStringLiteral("--------------------(1)")));
+  }
+
+  void windowRepaintsAndRefusesInputDuringACall() {
+    StalledAction action;
+    QVERIFY(action.harness.Activate());
+    QVERIFY(action.StartSending());
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    auto* result = action.harness.Memo("memResult");
+    PaintCounter counter(result->viewport());
+    result->viewport()->update();
+    QTRY_VERIFY(counter.paints > 0);
+
+    auto* credit = action.harness.Find<QAbstractButton>("btnGetCredit");
+    QSignalSpy clicks(credit, &QAbstractButton::clicked);
+    QTest::mouseClick(credit, Qt::LeftButton);
+    credit->setFocus();
+    QTest::keyClick(credit, Qt::Key_Return);
+    QTest::keyClick(credit, Qt::Key_Space);
+    QTest::keyClicks(action.harness.Edit("edUserName"), QStringLiteral("typed"));
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(action.harness.Edit("edUserName")->text(), QStringLiteral("u1"));
+    QCOMPARE(action.server.Requests().size(), 1u);
+
+    action.harness.Destroy();
+    QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  void closingDuringACallAbandonsIt() {
+    StalledAction action;
+    QVERIFY(action.harness.Activate());
+    const int threadsBefore = ThreadsOfThisProcess();
+    QVERIFY(action.StartSending());
+
+    action.harness.Window().close();
+    // Far less than the reply timeout: the call was abandoned, not timed out.
+    QTRY_VERIFY_WITH_TIMEOUT(!action.harness.Window().CallInProgress(), 5000);
+
+    QCOMPARE(ThreadsOfThisProcess(), threadsBefore);
+    QCOMPARE(action.harness.Result(), QString());
+    QCOMPARE(action.harness.dialogs.messages, QStringList());
+    QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  void destroyingTheWindowDuringACallEndsTheWorker() {
+    StalledAction action;
+    QVERIFY(action.harness.Activate());
+    const int threadsBefore = ThreadsOfThisProcess();
+    QVERIFY(action.StartSending());
+    action.harness.Destroy();
+    QCOMPARE(ThreadsOfThisProcess(), threadsBefore);
   }
 
   void smsIdRefusedByTheIntegerRule_data() {

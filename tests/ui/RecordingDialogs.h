@@ -26,6 +26,11 @@ class RecordingDialogs final : public Dialogs {
     focusAtMessage = QApplication::focusWidget();
   }
 
+  void ShowFailure(const QString& text, const QString& detail) override {
+    ShowMessage(text);
+    failureDetails << detail;
+  }
+
   QString InputBox(const QString& caption, const QString& prompt,
                    const QString& startText) override {
     inputBoxes.push_back({caption, prompt, startText});
@@ -34,7 +39,8 @@ class RecordingDialogs final : public Dialogs {
 
   void ShowError(const QString& text) override { errors << text; }
 
-  QStringList messages;
+  QStringList messages;        // every message box, failure boxes included
+  QStringList failureDetails;  // the detail of each failure box
   QStringList errors;
   QList<InputBoxCall> inputBoxes;
   QPointer<QWidget> focusAtMessage;

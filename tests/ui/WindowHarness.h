@@ -14,10 +14,15 @@
 
 class WindowHarness {
  public:
+  static constexpr int kCallDeadlineMs = 30000;
+
   explicit WindowHarness(const sms::ServiceSettings& settings)
       : window_(std::make_unique<TfrmMain>(settings, dialogs)) {
     window_->show();
   }
+
+  // Closes and destroys the window, abandoning a call that still runs.
+  void Destroy() { window_.reset(); }
 
   // Qt Test's verification macros return from the calling test on failure.
   [[nodiscard]] bool Activate() { return QTest::qWaitForWindowActive(window_.get()); }
@@ -34,8 +39,15 @@ class WindowHarness {
   QListWidget* Recipients() { return Find<QListWidget>("lbxToNumbers"); }
   QString Result() { return Memo("memResult")->toPlainText(); }
 
+  // Clicks, then waits until the service call the click started, if any, has ended and
+  // the window has written its result.
   void Click(const char* buttonName) {
     QTest::mouseClick(Find<QAbstractButton>(buttonName), Qt::LeftButton);
+    WaitUntilIdle();
+  }
+
+  [[maybe_unused]] bool WaitUntilIdle() {
+    return QTest::qWaitFor([this] { return !window_->CallInProgress(); }, kCallDeadlineMs);
   }
 
   // Inputs that pass every check of every action.

@@ -1,6 +1,16 @@
 // The window offscreen: its controls and their layout, keyboard order and focus, the
 // input checks of every action, the recipients list and the message length limit.
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,7 +18,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include "ScriptedServer.h"
@@ -30,6 +44,21 @@ void Blank(WindowHarness& harness, const QString& input) {
   } else {
     harness.Edit(qPrintable(input))->setText(QStringLiteral("  "));
   }
+}
+
+QStringList Rows(const QListWidget* list) {
+  QStringList rows;
+  for (int row = 0; row < list->count(); ++row) {
+    rows << list->item(row)->text();
+  }
+  return rows;
+}
+
+// The cost label as a user reads it, a line break between its lines.
+QString LabelText(const QLabel* label) {
+  QTextDocument document;
+  document.setHtml(label->text());
+  return document.toPlainText();
 }
 
 // Types text one character per key press, as a keyboard with these letters would.
@@ -142,7 +171,7 @@ class WindowTest : public QObject {
   void fontsAreTahomaWithAPersianFallback() {
     const QFont font = harness_->Window().font();
     QCOMPARE(font.pixelSize(), 11);
-    QCOMPARE(font.families(), (QStringList{"Tahoma", "Noto Sans Arabic"}));
+    QCOMPARE(font.families(), (QStringList{"Tahoma", "DejaVu Sans"}));
     QCOMPARE(harness_->Edit("edUserName")->font().pixelSize(), 11);
 
     const auto plus = harness_->Find<QToolButton>("btnAddNumber")->font();
@@ -151,6 +180,54 @@ class WindowTest : public QObject {
     const auto result = harness_->Find<QLabel>("Label1")->font();
     QCOMPARE(result.pixelSize(), 13);
     QVERIFY(result.bold());
+  }
+
+  // Tahoma at 11 px takes a 13 to 14 px line; a font for Arabic script alone nearly doubles it.
+  void resultLinesAreAsHighAsTahomas_data() {
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Persian") << QString::fromUtf8("ارسال با موفقيت انجام شد");
+    QTest::newRow("Latin") << QStringLiteral("SmsId = 987");
+    QTest::newRow("both") << QString::fromUtf8("شماره = 09121234567, وضعيت = رسيده به گوشي");
+  }
+
+  void resultLinesAreAsHighAsTahomas() {
+    QFETCH(QString, line);
+    auto* result = harness_->Memo("memResult");
+    result->setPlainText(line + u'\n' + line);
+    const QTextBlock first = result->document()->firstBlock();
+    const qreal height =
+        result->document()->documentLayout()->blockBoundingRect(first).height();
+    QVERIFY2(height >= 12 && height <= 15, qPrintable(QString::number(height)));
+  }
+
+  // Each letter of a word takes its joining form: the glyphs differ from the letters alone.
+  void persianLettersAreShapedAndJoined() {
+    const QFont font = harness_->Memo("memResult")->font();
+    const auto glyphs = [&font](const QString& text) {
+      QTextLayout layout(text, font);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      QList<quint32> indexes;
+      for (const QGlyphRun& run : layout.glyphRuns()) {
+        indexes += run.glyphIndexes();
+      }
+      return indexes;
+    };
+    const QString word = QString::fromUtf8("پیامک");
+    const QList<quint32> joined = glyphs(word);
+    QList<quint32> alone;
+    for (const QChar letter : word) {
+      alone += glyphs(letter);
+    }
+    QCOMPARE(joined.size(), alone.size());
+    QVERIFY2(!joined.contains(0) && !alone.contains(0), "a letter has no glyph");
+    // The last letter of the word stands at its final form, the others at initial/medial.
+    int differing = 0;
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+      differing += joined.contains(alone[i]) ? 0 : 1;
+    }
+    QVERIFY2(differing >= 3, qPrintable(QString::number(differing)));
   }
 
   void focusStartsInUserNameAndTabFollowsTheFormOrder() {
@@ -176,6 +253,42 @@ class WindowTest : public QObject {
     }
     QTest::keyClick(harness_->Edit("edUserName"), Qt::Key_Return);
     QTest::keyClick(harness_->Edit("edUserName"), Qt::Key_Escape);
+    QCOMPARE(harness_->dialogs.messages, QStringList());
+  }
+
+  void enterPressesAFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    for (const char* button : {"btnSendSMS", "btnGetCredit", "btnGetDelivery",
+                               "btnGetInboxCount", "btnGetMessages"}) {
+      QTest::addRow("%s: Return", button)
+          << QString::fromLatin1(button) << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+      QTest::addRow("%s: keypad Enter", button)
+          << QString::fromLatin1(button) << int(Qt::Key_Enter)
+          << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+  }
+
+  // With the user name blank, every action stops at its first check: proof that it ran.
+  void enterPressesAFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    auto* pressed = harness_->Find<QPushButton>(qPrintable(button));
+    pressed->setFocus();
+    QTest::keyClick(pressed, Qt::Key(key), modifiers);
+    QCOMPARE(harness_->dialogs.messages, QStringList{QString::fromUtf8("نام کاربري را وارد نماييد")});
+  }
+
+  void enterInTheMessageMakesANewLine() {
+    auto* message = harness_->Memo("memMessage");
+    message->setFocus();
+    QTest::keyClicks(message, QStringLiteral("a"));
+    QTest::keyClick(message, Qt::Key_Return);
+    QTest::keyClick(message, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClicks(message, QStringLiteral("b"));
+    QCOMPARE(message->toPlainText(), QStringLiteral("a\n\nb"));
     QCOMPARE(harness_->dialogs.messages, QStringList());
   }
 
@@ -349,6 +462,146 @@ class WindowTest : public QObject {
       shown << list->item(row)->text();
     }
     QCOMPARE(shown, rows);
+  }
+
+  // Qt moves the selection to the next row after a delete; a second "-" must not take it.
+  void deleteLeavesNoRowSelected_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("the - button") << false;
+    QTest::newRow("the Delete key") << true;
+  }
+
+  void deleteLeavesNoRowSelected() {
+    QFETCH(bool, byKey);
+    auto* list = harness_->Recipients();
+    list->addItems({"a", "b", "c"});
+    list->setFocus();
+    list->setCurrentRow(0);
+    for (int press = 0; press < 2; ++press) {
+      if (byKey) {
+        QTest::keyClick(list, Qt::Key_Delete);
+      } else {
+        harness_->Click("btnDeleteNumber");
+      }
+    }
+    QCOMPARE(Rows(list), (QStringList{"b", "c"}));
+    QCOMPARE(list->selectedItems().size(), 0);
+    QCOMPARE(list->currentRow(), -1);
+  }
+
+  void pastedNumbersBecomeOneCheckedRowEach() {
+    auto* list = harness_->Recipients();
+    list->addItem(QStringLiteral("09121234567"));
+    list->setFocus();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(
+        "+989121234567, ۰۹۳۵۱۲۳۴۵۶۷;0912\r\n\tabc  00989351234567"));
+
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(Rows(list), (QStringList{"09121234567", "09351234567", "0912", "abc"}));
+    for (int row : {0, 1}) {
+      QCOMPARE(list->item(row)->toolTip(), QString());
+      QVERIFY(!list->item(row)->data(Qt::ForegroundRole).isValid());
+    }
+    QCOMPARE(list->item(2)->toolTip(),
+             QString::fromUtf8("این شماره کمتر از 11 رقم دارد؛ شماره همراه 11 رقمی است"));
+    QCOMPARE(list->item(3)->toolTip(), QString::fromUtf8("این شماره نویسه‌ای جز رقم دارد"));
+    for (int row : {2, 3}) {
+      QVERIFY(list->item(row)->data(Qt::ForegroundRole).isValid());
+    }
+  }
+
+  void rowsAddedByPlusAreCheckedButKeptAsTyped() {
+    harness_->dialogs.inputAnswer = QStringLiteral(" 09121234567");
+    harness_->Click("btnAddNumber");
+    auto* list = harness_->Recipients();
+    QCOMPARE(Rows(list), QStringList{" 09121234567"});
+    QCOMPARE(list->item(0)->toolTip(), QString::fromUtf8("این شماره نویسه‌ای جز رقم دارد"));
+  }
+
+  void contextMenuPastesAndDeletes() {
+    auto* list = harness_->Recipients();
+    list->addItem(QStringLiteral("09121234567"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("09351234567"));
+    QStringList actions;
+    QTimer::singleShot(0, [&actions] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      for (QAction* action : menu->actions()) {
+        actions << action->text();
+      }
+      menu->actions().front()->trigger();
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(list->viewport(), &event);
+    QCOMPARE(actions, (QStringList{QString::fromUtf8("چسباندن"), QString::fromUtf8("حذف")}));
+    QCOMPARE(Rows(list), (QStringList{"09121234567", "09351234567"}));
+  }
+
+  void droppedTextFileAddsItsNumbers() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("numbers.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF"  // a byte order mark
+               "09121234567\n09351234567\n09121234567\n");
+    file.close();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file.fileName())});
+    auto* list = harness_->Recipients();
+    const QPoint at = list->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drop);
+
+    QCOMPARE(Rows(list), (QStringList{"09121234567", "09351234567"}));
+  }
+
+  void costLabelFollowsEveryEdit() {
+    auto* label = harness_->Find<QLabel>("lblMessageCost");
+    QVERIFY(label);
+    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    QVERIFY(label->geometry().bottom() < 174);
+    QCOMPARE(LabelText(label), QString::fromUtf8("0 نویسه · لاتین · 0 پیامک × 0 گیرنده = 0 پیامک"));
+
+    harness_->Memo("memMessage")->setPlainText(QString(71, QChar(0x0633)));
+    for (int row = 0; row < 12; ++row) {
+      harness_->Recipients()->addItem(QStringLiteral("091212345%1").arg(row, 2, 10, QChar(u'0')));
+    }
+    QCOMPARE(LabelText(label), QString::fromUtf8("71 نویسه · یونیکد · 2 پیامک × 12 گیرنده = 24 پیامک"));
+
+    harness_->Recipients()->addItem(QStringLiteral("0912"));
+    harness_->Memo("memMessage")->setPlainText(QStringLiteral("salam"));
+    QCOMPARE(LabelText(label), QString::fromUtf8("5 نویسه · لاتین · 1 پیامک × 13 گیرنده = 13 پیامک\n"
+                                                 "1 شماره نادرست"));
+    delete harness_->Recipients()->item(12);
+    QCOMPARE(LabelText(label), QString::fromUtf8("5 نویسه · لاتین · 1 پیامک × 12 گیرنده = 12 پیامک"));
+  }
+
+  void costLabelWarnsOfACutPasteUntilTheNextEdit() {
+    auto* message = harness_->Memo("memMessage");
+    message->setFocus();
+    QGuiApplication::clipboard()->setText(QString(501, u'a'));
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+    auto* label = harness_->Find<QLabel>("lblMessageCost");
+    QCOMPARE(LabelText(label), QString::fromUtf8("500 نویسه · لاتین · 4 پیامک × 0 گیرنده = 0 پیامک\n"
+                                                 "متن چسبانده‌شده بیش از 500 نویسه بود و کوتاه شد"));
+    QVERIFY(label->text().contains(QStringLiteral("color:")));
+    QTest::keyClick(message, Qt::Key_Backspace);
+    QCOMPARE(LabelText(label), QString::fromUtf8("499 نویسه · لاتین · 4 پیامک × 0 گیرنده = 0 پیامک"));
+  }
+
+  void costLabelIsNotInTheTabOrder() {
+    QSet<QWidget*> visited;
+    for (int press = 0; press < 20; ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited.insert(QApplication::focusWidget());
+    }
+    QVERIFY(!visited.contains(harness_->Find<QLabel>("lblMessageCost")));
   }
 
   void messageTakesAtMost500TypedCharacters_data() {

@@ -1,0 +1,39 @@
+#include "HintTexts.h"
+
+QString CharactersHint(std::size_t characters) {
+  return QStringLiteral("%1 نویسه").arg(characters);
+}
+
+QString EncodingHint(sms::MessageEncoding encoding) {
+  return encoding == sms::MessageEncoding::Ucs2 ? QStringLiteral("یونیکد")
+                                                : QStringLiteral("لاتین");
+}
+
+QString CostHint(std::size_t parts, int recipients) {
+  return QStringLiteral("%1 پیامک × %2 گیرنده = %3 پیامک")
+      .arg(parts)
+      .arg(recipients)
+      .arg(parts * static_cast<std::size_t>(recipients));
+}
+
+QString WrongRowsHint(int wrongRows) { return QStringLiteral("%1 شماره نادرست").arg(wrongRows); }
+
+QString PasteCutHint(int maxLength) {
+  return QStringLiteral("متن چسبانده‌شده بیش از %1 نویسه بود و کوتاه شد").arg(maxLength);
+}
+
+QString RecipientProblemHint(sms::RecipientProblem problem) {
+  switch (problem) {
+    case sms::RecipientProblem::None:
+      return {};
+    case sms::RecipientProblem::NotDigits:
+      return QStringLiteral("این شماره نویسه‌ای جز رقم دارد");
+    case sms::RecipientProblem::NotMobilePrefix:
+      return QStringLiteral("شماره همراه با 09 آغاز می‌شود");
+    case sms::RecipientProblem::TooShort:
+      return QStringLiteral("این شماره کمتر از 11 رقم دارد؛ شماره همراه 11 رقمی است");
+    case sms::RecipientProblem::TooLong:
+      return QStringLiteral("این شماره بیش از 11 رقم دارد؛ شماره همراه 11 رقمی است");
+  }
+  return {};
+}

@@ -1,0 +1,20 @@
+// The window's own hints, beside the fixed texts of the service's codes: the figures of
+// the message cost label and why a recipient row does not look like a mobile number.
+// They are written in today's Persian letters (Farsi Yeh U+06CC, Keheh U+06A9) with
+// ASCII digits, as the rest of the window writes numbers.
+#pragma once
+
+#include <QString>
+
+#include "MessageParts.h"
+#include "RecipientList.h"
+
+QString CharactersHint(std::size_t characters);
+QString EncodingHint(sms::MessageEncoding encoding);
+// The SMS the batch takes: parts of the message times recipients.
+QString CostHint(std::size_t parts, int recipients);
+QString WrongRowsHint(int wrongRows);
+QString PasteCutHint(int maxLength);
+
+// The empty text for a number that looks right.
+QString RecipientProblemHint(sms::RecipientProblem problem);

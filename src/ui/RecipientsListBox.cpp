@@ -1,0 +1,145 @@
+#include "RecipientsListBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+#include "HintTexts.h"
+#include "RecipientList.h"
+
+namespace {
+
+// A list of numbers is far smaller; anything bigger is not what the user meant to drop.
+constexpr qint64 kMaxDroppedFileBytes = 1024 * 1024;
+const QColor kWarningColour(0xB0, 0x3A, 0x2E);
+
+bool IsDroppableFile(const QUrl& url) {
+  const QFileInfo file(url.toLocalFile());
+  return url.isLocalFile() && file.isFile() && file.size() <= kMaxDroppedFileBytes;
+}
+
+bool HoldsDroppableText(const QMimeData& data) {
+  if (data.hasUrls()) {
+    const QList<QUrl> urls = data.urls();
+    return std::all_of(urls.begin(), urls.end(), IsDroppableFile);
+  }
+  return data.hasText();
+}
+
+// UTF-8 unless the file starts with a byte order mark; a file holding a NUL byte is
+// not text and gives nothing.
+QString ReadTextFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.read(kMaxDroppedFileBytes);
+  const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+  if (encoding == QStringConverter::Utf8 && bytes.contains('\0')) return {};
+  QStringDecoder decode(encoding);
+  return decode(bytes);
+}
+
+QString DroppedText(const QMimeData& data) {
+  if (!data.hasUrls()) return data.text();
+  QString text;
+  for (const QUrl& url : data.urls()) {
+    text += ReadTextFile(url.toLocalFile()) + u'\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+RecipientsListBox::RecipientsListBox(QWidget* parent) : QListWidget(parent) {
+  setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DropOnly);
+  connect(model(), &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { MarkRows(first, last); });
+  connect(model(), &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            MarkRows(topLeft.row(), bottomRight.row());
+          });
+}
+
+RecipientsListBox::~RecipientsListBox() { disconnect(model(), nullptr, this, nullptr); }
+
+QStringList RecipientsListBox::Rows() const {
+  QStringList rows;
+  for (int row = 0; row < count(); ++row) {
+    rows << item(row)->text();
+  }
+  return rows;
+}
+
+void RecipientsListBox::AddNumbersFrom(const QString& text) {
+  std::vector<std::string> existing;
+  for (const QString& row : Rows()) {
+    existing.push_back(row.toStdString());
+  }
+  for (const sms::RecipientRow& row : sms::ReadPastedRecipients(text.toStdString(), existing).added) {
+    addItem(QString::fromStdString(row.number));
+  }
+}
+
+// Every row is checked as it stands, however it came into the list.
+void RecipientsListBox::MarkRows(int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    QListWidgetItem* entry = item(row);
+    if (!entry) continue;
+    const QString hint = RecipientProblemHint(sms::CheckRecipient(entry->text().toStdString()));
+    const QVariant colour = hint.isEmpty() ? QVariant() : QVariant(QBrush(kWarningColour));
+    // Setting only what changed keeps the dataChanged signal from coming back forever.
+    if (entry->toolTip() != hint) entry->setToolTip(hint);
+    if (entry->data(Qt::ForegroundRole) != colour) entry->setData(Qt::ForegroundRole, colour);
+  }
+}
+
+void RecipientsListBox::PasteClipboard() {
+  AddNumbersFrom(QApplication::clipboard()->text());
+}
+
+void RecipientsListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) {
+    PasteClipboard();
+  } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    emit deleteRequested();
+  } else {
+    QListWidget::keyPressEvent(event);
+  }
+}
+
+void RecipientsListBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* paste = menu.addAction(QStringLiteral("چسباندن"), this, &RecipientsListBox::PasteClipboard);
+  paste->setShortcut(QKeySequence::Paste);
+  paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
+  QAction* remove = menu.addAction(QStringLiteral("حذف"), this, &RecipientsListBox::deleteRequested);
+  remove->setShortcut(QKeySequence(Qt::Key_Delete));
+  remove->setEnabled(!selectedItems().isEmpty());
+  menu.exec(event->globalPos());
+}
+
+void RecipientsListBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (HoldsDroppableText(*event->mimeData())) event->acceptProposedAction();
+}
+
+void RecipientsListBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (HoldsDroppableText(*event->mimeData())) event->acceptProposedAction();
+}
+
+void RecipientsListBox::dropEvent(QDropEvent* event) {
+  if (!HoldsDroppableText(*event->mimeData())) return;
+  AddNumbersFrom(DroppedText(*event->mimeData()));
+  event->acceptProposedAction();
+}

@@ -1,0 +1,94 @@
+#include "ServiceCallRunner.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+// The input that could start something; paint, hover and close events still pass.
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ServiceCallRunner::ServiceCallRunner(QWidget& window) : window_(window) {}
+
+ServiceCallRunner::~ServiceCallRunner() {
+  Abandon();
+  if (worker_.joinable()) worker_.join();
+  SetBusy(false);
+}
+
+bool ServiceCallRunner::Busy() const { return busy_; }
+
+void ServiceCallRunner::Start(Work work, Finish finish) {
+  if (busy_) return;
+  if (worker_.joinable()) worker_.join();  // an abandoned call that has already ended
+  finish_ = std::move(finish);
+  SetBusy(true);
+  worker_ = std::jthread([this, work = std::move(work)](std::stop_token stop) {
+    std::exception_ptr error;
+    try {
+      work(stop);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    // Queued to this object: dropped unread if the window is gone by then.
+    QMetaObject::invokeMethod(this, [this, error] { End(error); }, Qt::QueuedConnection);
+  });
+}
+
+void ServiceCallRunner::Abandon() {
+  if (!worker_.joinable()) return;
+  worker_.request_stop();
+  finish_ = nullptr;
+}
+
+void ServiceCallRunner::End(std::exception_ptr error) {
+  worker_.join();
+  SetBusy(false);
+  if (Finish finish = std::exchange(finish_, nullptr)) finish(error);
+}
+
+void ServiceCallRunner::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QCoreApplication::instance()->installEventFilter(this);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QCoreApplication::instance()->removeEventFilter(this);
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+bool ServiceCallRunner::eventFilter(QObject* watched, QEvent* event) {
+  if (!IsUserInput(event->type()) || !watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  return widget == &window_ || window_.isAncestorOf(widget);
+}

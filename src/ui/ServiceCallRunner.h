@@ -1,0 +1,48 @@
+// Runs the window's service calls on a worker thread, one at a time, so that the window
+// keeps repainting while the service answers. While a call runs, the window's controls
+// take no clicks or keys, which keeps a second call from starting, and the cursor shows
+// that the program is busy.
+#pragma once
+
+#include <QObject>
+
+#include <exception>
+#include <functional>
+#include <stop_token>
+#include <thread>
+
+class QWidget;
+
+class ServiceCallRunner final : public QObject {
+  Q_OBJECT
+
+ public:
+  // Runs on the worker; the stop token is set when the call is abandoned.
+  using Work = std::function<void(std::stop_token stop)>;
+  // Runs on the GUI thread once the work is done, with what the work threw, if anything.
+  using Finish = std::function<void(std::exception_ptr error)>;
+
+  explicit ServiceCallRunner(QWidget& window);
+  // Abandons a call in progress and waits for its worker, which then ends at once.
+  ~ServiceCallRunner() override;
+
+  bool Busy() const;
+
+  // Does nothing while another call runs.
+  void Start(Work work, Finish finish);
+
+  // Asks the call in progress to stop; its Finish never runs.
+  void Abandon();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void End(std::exception_ptr error);
+  void SetBusy(bool busy);
+
+  QWidget& window_;
+  bool busy_ = false;
+  Finish finish_;
+  std::jthread worker_;  // last: joined before the rest of this object goes
+};

@@ -35,7 +35,9 @@ mirror=$(awk '$2 == "bookworm" { print $1; exit }' <<<"$debian_sources")
 [ -n "$mirror" ] || fail "this machine's apt has no source of Debian 12 (bookworm) main"
 
 xvfb_pid=
+sandbox_pid=
 stop_and_unmount() {
+  if [ -n "$sandbox_pid" ]; then kill "$sandbox_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   if mountpoint -q "$root/proc"; then umount "$root/proc"; fi
 }
@@ -112,10 +114,45 @@ desktop-file-validate "$root/usr/share/applications/smsdesk.desktop"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 pass
 
-step "running the programs from /usr/bin"
+step "checking that every installed file names the package's version, $version"
+# One version, the project's CMake version, reaches all of them.
+grep -qF "<release version=\"$version\"" "$root"/usr/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream file's release is not $version"
+changelog_version=$(dpkg-parsechangelog --file "$root/usr/share/doc/smsdesk/changelog.gz" --show-field Version)
+[ "$changelog_version" = "$version" ] || fail "the changelog's latest version is $changelog_version"
+for page in "$root"/usr/share/man/man1/smsdesk*.1.gz; do
+  zcat "$page" | grep -q "^\.TH .* \"smsdesk $version\"" || fail "$(basename "$page") is not of smsdesk $version"
+done
+pass
+
+step "running the programs from /usr/bin (without a display)"
+printed=$(in_root /usr/bin/smsdesk --version) || fail "smsdesk --version"
+[ "$printed" = "smsdesk $version" ] || fail "smsdesk --version printed \"$printed\", not \"smsdesk $version\""
+in_root /usr/bin/smsdesk --help >"$work/smsdesk-help.txt" || fail "smsdesk --help"
+grep -q -- '--endpoint' "$work/smsdesk-help.txt" || fail "smsdesk --help lists no options"
 in_root /usr/bin/smsdesk-sandbox --help >"$work/smsdesk-sandbox-help.txt" ||
   fail "smsdesk-sandbox --help"
 grep -q -- '--accounts' "$work/smsdesk-sandbox-help.txt" || fail "smsdesk-sandbox --help lists no options"
+pass
+
+step "serving the installed demo accounts with the installed sandbox"
+# The sandbox prints its address once it has loaded the accounts and listens.
+mkfifo "$work/sandbox.fifo"
+chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/bin/smsdesk-sandbox \
+  --accounts /usr/share/smsdesk/demo-accounts.txt --listen 127.0.0.1:0 \
+  >"$work/sandbox.fifo" 2>"$work/sandbox-errors.log" &
+sandbox_pid=$!
+exec 4<"$work/sandbox.fifo"
+if ! read -r -t 30 sandbox_line <&4 || [[ $sandbox_line != "smsdesk-sandbox listening on http://"* ]]; then
+  cat "$work/sandbox-errors.log" >&2
+  fail "the sandbox did not serve the installed demo accounts within 30 s"
+fi
+endpoint=${sandbox_line#smsdesk-sandbox listening on }
+echo "package-check: the sandbox serves the demo accounts on $endpoint"
+kill "$sandbox_pid"
+wait "$sandbox_pid" || fail "the sandbox did not stop cleanly on SIGTERM"
+sandbox_pid=
+exec 4<&-
 pass
 
 step "opening the window on a virtual display"

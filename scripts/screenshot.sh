@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Writes docs/window.png: the main window as it first shows, rendered offscreen with
-# the fonts the program uses. Usage: scripts/screenshot.sh [BUILD_DIR] (default: build)
+# Writes the window's pictures in docs/, rendered offscreen with the fonts the program
+# uses: window.png as it first shows and, against a sandbox started for the purpose,
+# send.png, delivery.png and failure.png. Usage: scripts/screenshot.sh [BUILD_DIR]
+# (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
@@ -9,8 +11,32 @@ bash scripts/setup.sh
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build_dir" --target smsdesk-screenshot --parallel "$(nproc)"
+cmake --build "$build_dir" --target smsdesk-screenshot smsdesk-sandbox --parallel "$(nproc)"
 
-mkdir -p docs
-QT_QPA_PLATFORM=offscreen "$build_dir/src/app/smsdesk-screenshot" docs/window.png
-echo "screenshot: wrote docs/window.png"
+log=$(mktemp)
+# A minute passes in a tenth of a second, so the delivery report is final at once.
+"$build_dir/sandbox/smsdesk-sandbox" --listen 127.0.0.1:0 --accounts sandbox/demo-accounts.txt \
+  --time-scale 600 >"$log" 2>&1 &
+sandbox_pid=$!
+stop_sandbox() {
+  kill "$sandbox_pid" 2>/dev/null || true
+  wait "$sandbox_pid" 2>/dev/null || true
+  rm -f "$log"
+}
+trap stop_sandbox EXIT
+
+endpoint=
+for _ in $(seq 100); do
+  endpoint=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$log" | head -n 1)
+  [ -n "$endpoint" ] && break
+  kill -0 "$sandbox_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$endpoint" ]; then
+  echo "screenshot: the sandbox did not start:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+
+QT_QPA_PLATFORM=offscreen "$build_dir/src/app/smsdesk-screenshot" docs "$endpoint"
+echo "screenshot: wrote docs/window.png, docs/send.png, docs/delivery.png and docs/failure.png"

@@ -1,22 +1,147 @@
-// Writes a PNG of the main window as it first shows, to the path given.
+// Writes the documentation's pictures of the window, rendered offscreen, into a folder:
+// window.png as it first shows and, given the address of a sandbox serving the demo
+// accounts, send.png (a pasted list, checked, and a send), delivery.png (its report) and
+// failure.png (the failure box with its details open).
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTextStream>
+#include <QTimer>
+
+#include <functional>
 
 #include "QtDialogs.h"
 #include "uMain.h"
 
+namespace {
+
+constexpr int kDeadlineMs = 20000;
+const QString kPastedList = QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷\n+989000000007, 0935123456\t09121234567");
+const QString kBlockedLine = QStringLiteral("شماره = 09000000007, وضعيت = مسدود شده توسط مقصد");
+
+// Runs the event loop until done() holds or the deadline passes.
+bool WaitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(kDeadlineMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+class Scenes {
+ public:
+  Scenes(QDir folder, QtDialogs& dialogs) : folder_(std::move(folder)), dialogs_(dialogs) {}
+
+  bool FirstShow() {
+    TfrmMain window(sms::BuiltInServiceSettings(), dialogs_);
+    return Save(window, "window.png");
+  }
+
+  bool SendAndDelivery(const QString& endpoint) {
+    TfrmMain window(SettingsFor(endpoint), dialogs_);
+    FillDemoAccount(window);
+    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("سلام، جلسه فردا ساعت 10 است."));
+    auto* recipients = Find<QListWidget>(window, "lbxToNumbers");
+    QApplication::clipboard()->setText(kPastedList);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(recipients, &paste);
+
+    if (!Press(window, "btnSendSMS") || !Save(window, "send.png")) return false;
+    const auto* result = Find<QPlainTextEdit>(window, "memResult");
+    const bool reported = WaitFor([&] {
+      return Press(window, "btnGetDelivery") && result->toPlainText().contains(kBlockedLine);
+    });
+    return reported && Save(window, "delivery.png");
+  }
+
+  // The box is modal: it is caught, opened and pictured from inside its own event loop.
+  bool FailureBox(const QString& endpoint) {
+    TfrmMain window(SettingsFor(endpoint + QStringLiteral("-no-such-service")), dialogs_);
+    FillDemoAccount(window);
+    bool saved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll.stop();
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();  // Show Details...
+      }
+      QCoreApplication::processEvents();
+      saved = box->grab().save(folder_.filePath(QStringLiteral("failure.png")), "PNG");
+      box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    return Press(window, "btnGetCredit") && saved;
+  }
+
+ private:
+  template <typename Control>
+  static Control* Find(TfrmMain& window, const char* name) {
+    return window.findChild<Control*>(QString::fromLatin1(name));
+  }
+
+  static sms::ServiceSettings SettingsFor(const QString& endpoint) {
+    sms::ServiceSettings settings = sms::BuiltInServiceSettings();
+    settings.endpointUrl = endpoint.toStdString();
+    return settings;
+  }
+
+  static void FillDemoAccount(TfrmMain& window) {
+    window.show();
+    Find<QLineEdit>(window, "edUserName")->setText(QStringLiteral("demo"));
+    Find<QLineEdit>(window, "edPassword")->setText(QStringLiteral("demo-pass"));
+    Find<QLineEdit>(window, "edSenderNumber")->setText(QStringLiteral("30001234"));
+  }
+
+  // Clicks a button and waits for the call it starts to end.
+  static bool Press(TfrmMain& window, const char* button) {
+    Find<QAbstractButton>(window, button)->click();
+    return WaitFor([&window] { return !window.CallInProgress(); });
+  }
+
+  bool Save(TfrmMain& window, const char* file) {
+    window.show();
+    QCoreApplication::processEvents();
+    return window.grab().save(folder_.filePath(QString::fromLatin1(file)), "PNG");
+  }
+
+  QDir folder_;
+  QtDialogs& dialogs_;
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
-  if (arguments.size() != 2) {
-    QTextStream(stderr) << "usage: smsdesk-screenshot OUTPUT.png\n";
+  if (arguments.size() < 2 || arguments.size() > 3) {
+    QTextStream(stderr) << "usage: smsdesk-screenshot OUTPUT_FOLDER [SANDBOX_ENDPOINT_URL]\n";
     return 2;
+  }
+  const QDir folder(arguments.at(1));
+  if (!folder.mkpath(QStringLiteral("."))) {
+    QTextStream(stderr) << "smsdesk-screenshot: cannot make " << folder.path() << '\n';
+    return 1;
   }
 
   QtDialogs dialogs(QStringLiteral("smsdesk"));
-  TfrmMain window(sms::BuiltInServiceSettings(), dialogs);
-  window.show();
-  QCoreApplication::processEvents();
-  return window.grab().save(arguments.at(1), "PNG") ? 0 : 1;
+  Scenes scenes(folder, dialogs);
+  bool written = scenes.FirstShow();
+  if (arguments.size() == 3) {
+    written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2));
+  }
+  if (!written) {
+    QTextStream(stderr) << "smsdesk-screenshot: a picture could not be made\n";
+  }
+  return written ? 0 : 1;
 }

@@ -22,6 +22,10 @@ QString PasteCutHint(int maxLength) {
   return QStringLiteral("متن چسبانده‌شده بیش از %1 نویسه بود و کوتاه شد").arg(maxLength);
 }
 
+QString PasteMenuText() { return QStringLiteral("چسباندن"); }
+
+QString DeleteMenuText() { return QStringLiteral("حذف"); }
+
 QString RecipientProblemHint(sms::RecipientProblem problem) {
   switch (problem) {
     case sms::RecipientProblem::None:

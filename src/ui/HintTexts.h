@@ -16,5 +16,9 @@ QString CostHint(std::size_t parts, int recipients);
 QString WrongRowsHint(int wrongRows);
 QString PasteCutHint(int maxLength);
 
+// The recipients list's context menu.
+QString PasteMenuText();
+QString DeleteMenuText();
+
 // The empty text for a number that looks right.
 QString RecipientProblemHint(sms::RecipientProblem problem);

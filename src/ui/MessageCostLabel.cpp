@@ -44,7 +44,8 @@ MessageCostLabel::MessageCostLabel(QLabel& label) : label_(label) {
   label_.setFocusPolicy(Qt::NoFocus);
   label_.setTextInteractionFlags(Qt::NoTextInteraction);
   label_.setLayoutDirection(Qt::RightToLeft);
-  label_.setAlignment(Qt::AlignRight | Qt::AlignTop);
+  // Absolute: in a right-to-left layout a plain AlignRight would mean the left edge.
+  label_.setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
 }
 
 void MessageCostLabel::Show(const QString& message, const QStringList& recipients,

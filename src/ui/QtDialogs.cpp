@@ -59,7 +59,7 @@ void QtDialogs::ShowMessage(const QString& text) {
 }
 
 void QtDialogs::ShowFailure(const QString& text, const QString& detail) {
-  QTextStream(stderr) << text << ": " << OneLine(detail) << Qt::endl;
+  QTextStream(stderr) << applicationTitle_ << ": " << text << ": " << OneLine(detail) << Qt::endl;
   ShowBox(QMessageBox::NoIcon, applicationTitle_, text, detail);
 }
 

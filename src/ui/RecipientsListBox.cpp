@@ -121,10 +121,10 @@ void RecipientsListBox::keyPressEvent(QKeyEvent* event) {
 
 void RecipientsListBox::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  QAction* paste = menu.addAction(QStringLiteral("چسباندن"), this, &RecipientsListBox::PasteClipboard);
+  QAction* paste = menu.addAction(PasteMenuText(), this, &RecipientsListBox::PasteClipboard);
   paste->setShortcut(QKeySequence::Paste);
   paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
-  QAction* remove = menu.addAction(QStringLiteral("حذف"), this, &RecipientsListBox::deleteRequested);
+  QAction* remove = menu.addAction(DeleteMenuText(), this, &RecipientsListBox::deleteRequested);
   remove->setShortcut(QKeySequence(Qt::Key_Delete));
   remove->setEnabled(!selectedItems().isEmpty());
   menu.exec(event->globalPos());

@@ -1,6 +1,10 @@
 // The real sandbox process and the real window: send, delivery report, inbox count and
 // message list, read back from the result area as a user would see them.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -30,6 +34,7 @@ class SandboxWindowTest : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void sendThenDeliveryThenInboxThenMessages();
+  void pastedMixedListIsCheckedSentAndReported();
 
  private:
   QProcess sandbox_;
@@ -101,6 +106,49 @@ void SandboxWindowTest::sendThenDeliveryThenInboxThenMessages() {
   }
   QVERIFY2(!listing.contains(QStringLiteral("(2)")), qPrintable(listing));
 
+  QVERIFY2(window.dialogs.messages.isEmpty(), qPrintable(window.dialogs.messages.join(QLatin1Char('\n'))));
+  QVERIFY(window.dialogs.errors.isEmpty());
+}
+
+// A list pasted as a user copies it from a spreadsheet or a chat: Persian digits, a
+// country code, separators of every kind, a repeat and a number too short to be a mobile.
+void SandboxWindowTest::pastedMixedListIsCheckedSentAndReported() {
+  sms::ServiceSettings settings = sms::BuiltInServiceSettings();
+  settings.endpointUrl = endpointUrl_.toStdString();
+  WindowHarness window(settings);
+  QVERIFY(window.Activate());
+  window.Edit("edUserName")->setText(QStringLiteral("demo"));
+  window.Edit("edPassword")->setText(QStringLiteral("demo-pass"));
+  window.Edit("edSenderNumber")->setText(QStringLiteral("30001234"));
+  window.Memo("memMessage")->setPlainText(kMessage);
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷\r\n+989000000007, 0912\t09121234567"));
+  window.Recipients()->setFocus();
+  QTest::keyClick(window.Recipients(), Qt::Key_V, Qt::ControlModifier);
+
+  QStringList rows;
+  for (int row = 0; row < window.Recipients()->count(); ++row) rows << window.Recipients()->item(row)->text();
+  QCOMPARE(rows, (QStringList{"09121234567", "09000000007", "0912"}));
+  QVERIFY(window.Recipients()->item(0)->toolTip().isEmpty());
+  QVERIFY(!window.Recipients()->item(2)->toolTip().isEmpty());
+  QTextDocument label;
+  label.setHtml(window.Find<QLabel>("lblMessageCost")->text());
+  QVERIFY2(label.toPlainText().contains(QStringLiteral("1 پیامک × 3 گیرنده = 3 پیامک")), qPrintable(label.toPlainText()));
+  QVERIFY2(label.toPlainText().contains(QStringLiteral("1 شماره نادرست")), qPrintable(label.toPlainText()));
+
+  window.Click("btnSendSMS");
+  QVERIFY2(window.Result().startsWith(kSendDone), qPrintable(window.Result()));
+  const QString batchId =
+      QRegularExpression(QStringLiteral("SmsId = ([0-9]+)")).match(window.Result()).captured(1);
+  QVERIFY2(!batchId.isEmpty(), qPrintable(window.Result()));
+  QCOMPARE(window.Edit("edSmsId")->text(), batchId);
+
+  // The delivery report asks for the batch the send left in edSmsId.
+  const QString blocked = kNumberLabel + QStringLiteral("09000000007") + kStateLabel + kBlockedByDestination;
+  QTRY_VERIFY_WITH_TIMEOUT((window.Click("btnGetDelivery"), window.Result().contains(blocked)), 20000);
+  for (const QString& number : {QStringLiteral("09121234567"), QStringLiteral("0912")}) {
+    QVERIFY2(window.Result().contains(kNumberLabel + number + kStateLabel + kDelivered), qPrintable(window.Result()));
+  }
   QVERIFY2(window.dialogs.messages.isEmpty(), qPrintable(window.dialogs.messages.join(QLatin1Char('\n'))));
   QVERIFY(window.dialogs.errors.isEmpty());
 }

@@ -207,7 +207,7 @@ class QtDialogsTest : public QObject {
     QCOMPARE(seen.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(seen.detailsShown);
     QCOMPARE(standardError.Text(),
-             QString::fromUtf8("خطا در ارتباط با سرويس دهنده: connection refused by 127.0.0.1:8731\n"));
+             QString::fromUtf8("Smsdesk: خطا در ارتباط با سرويس دهنده: connection refused by 127.0.0.1:8731\n"));
   }
 
   // The box's own rendering, set against the text drawn left to right and right to left:

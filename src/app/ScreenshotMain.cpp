@@ -1,7 +1,7 @@
 // Writes the documentation's pictures of the window, rendered offscreen, into a folder:
 // window.png as it first shows and, given the address of a sandbox serving the demo
-// accounts, send.png (a pasted list, checked, and a send), delivery.png (its report) and
-// failure.png (the failure box with its details open).
+// accounts, paste.png (a pasted list, checked, and the cost label), send.png (its send),
+// delivery.png (its report) and failure.png (the failure box with its details open).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -55,6 +55,7 @@ class Scenes {
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(recipients, &paste);
 
+    if (!Save(window, "paste.png")) return false;
     if (!Press(window, "btnSendSMS") || !Save(window, "send.png")) return false;
     const auto* result = Find<QPlainTextEdit>(window, "memResult");
     const bool reported = WaitFor([&] {

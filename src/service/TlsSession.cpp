@@ -104,7 +104,9 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
   SSL_CTX_set_verify(context_.get(), SSL_VERIFY_PEER, nullptr);
   // A server that closes without a TLS close_notify ends the stream like any other close.
   SSL_CTX_set_options(context_.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
-  if (SSL_CTX_set_default_verify_paths(context_.get()) != 1) {
+  // The system's store as its hashed directory (Debian's /etc/ssl/certs, or SSL_CERT_DIR):
+  // only the issuers a chain needs are read, where the bundle file would be parsed whole.
+  if (SSL_CTX_set_default_verify_dir(context_.get()) != 1) {
     throw ExchangeFailure("cannot read the system's trusted certificates: " + OpenSslReason());
   }
   if (!trustedCaFile.empty() &&

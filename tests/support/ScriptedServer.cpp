@@ -9,10 +9,12 @@
 #include <utility>  // Asio 1.74's awaitable.hpp uses std::exchange without it
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 
 namespace sms::testing {
 
 namespace asio = boost::asio;
+namespace ssl = asio::ssl;
 using asio::ip::tcp;
 using boost::system::error_code;
 
@@ -48,25 +50,55 @@ std::size_t ContentLengthOf(std::string_view head) {
 
 }  // namespace
 
+// What Engine keeps of a connection so it can close it.
+class ClosableConnection {
+ public:
+  virtual ~ClosableConnection() = default;
+  virtual void Close() = 0;
+};
+
 // Everything runs on the server's one thread, so the connections need no locking.
 struct ScriptedServer::Engine {
-  class Connection : public std::enable_shared_from_this<Connection> {
+  // Stream is a tcp::socket, or an ssl::stream over one.
+  template <class Stream>
+  class Connection : public ClosableConnection,
+                     public std::enable_shared_from_this<Connection<Stream>> {
    public:
-    Connection(ScriptedServer& server, tcp::socket socket)
-        : server_(server), socket_(std::move(socket)) {}
+    template <class... StreamArguments>
+    Connection(ScriptedServer& server, StreamArguments&&... arguments)
+        : server_(server), socket_(std::forward<StreamArguments>(arguments)...) {}
 
-    void Start() { ReadHead(); }
+    void Start() {
+      if constexpr (std::is_same_v<Stream, tcp::socket>) {
+        ReadHead();
+      } else {
+        socket_.async_handshake(ssl::stream_base::server,
+                                [self = this->shared_from_this()](error_code error) {
+                                  if (error) return self->Close();
+                                  self->ReadHead();
+                                });
+      }
+    }
 
-    void Close() {
+    void Close() override {
       error_code ignored;
-      socket_.shutdown(tcp::socket::shutdown_both, ignored);
-      socket_.close(ignored);
+      auto& socket = Lowest();
+      socket.shutdown(tcp::socket::shutdown_both, ignored);
+      socket.close(ignored);
     }
 
    private:
+    tcp::socket& Lowest() {
+      if constexpr (std::is_same_v<Stream, tcp::socket>) {
+        return socket_;
+      } else {
+        return socket_.next_layer();
+      }
+    }
+
     void ReadHead() {
       asio::async_read_until(socket_, asio::dynamic_buffer(buffer_), kHeadEnd,
-                             [self = shared_from_this()](error_code error, std::size_t headSize) {
+                             [self = this->shared_from_this()](error_code error, std::size_t headSize) {
                                if (error) return self->Close();
                                self->ReadBody(headSize);
                              });
@@ -77,7 +109,7 @@ struct ScriptedServer::Engine {
           headSize + ContentLengthOf(std::string_view(buffer_).substr(0, headSize));
       const std::size_t missing = requestSize > buffer_.size() ? requestSize - buffer_.size() : 0;
       asio::async_read(socket_, asio::dynamic_buffer(buffer_), asio::transfer_exactly(missing),
-                       [self = shared_from_this(), requestSize](error_code error, std::size_t) {
+                       [self = this->shared_from_this(), requestSize](error_code error, std::size_t) {
                          if (error) return self->Close();
                          self->Answer(requestSize);
                        });
@@ -89,7 +121,7 @@ struct ScriptedServer::Engine {
       const ScriptStep& step = server_.StepFor(server_.RecordAndCount(std::move(request)));
       if (!step.answer) return WaitForPeerToClose();
       asio::async_write(socket_, asio::buffer(step.bytes),
-                        [self = shared_from_this(), &step](error_code error, std::size_t) {
+                        [self = this->shared_from_this(), &step](error_code error, std::size_t) {
                           if (error || step.closeAfter) return self->Close();
                           self->ReadHead();
                         });
@@ -98,33 +130,46 @@ struct ScriptedServer::Engine {
     // A silent step holds the connection open until the client gives up.
     void WaitForPeerToClose() {
       socket_.async_read_some(asio::buffer(discard_),
-                              [self = shared_from_this()](error_code error, std::size_t) {
+                              [self = this->shared_from_this()](error_code error, std::size_t) {
                                 if (error) return self->Close();
                                 self->WaitForPeerToClose();
                               });
     }
 
     ScriptedServer& server_;
-    tcp::socket socket_;
+    Stream socket_;
     std::string buffer_;
     char discard_[512];
   };
 
-  explicit Engine(ScriptedServer& server)
+  Engine(ScriptedServer& server, const std::optional<ServerTls>& tls)
       : server_(server),
         acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)),
-        port_(acceptor_.local_endpoint().port()) {}
+        port_(acceptor_.local_endpoint().port()) {
+    if (!tls) return;
+    tls_.emplace(ssl::context::tls_server);
+    tls_->use_certificate_chain_file(tls->certificate.string());
+    tls_->use_private_key_file(tls->key.string(), ssl::context::pem);
+  }
 
   void Accept() {
     acceptor_.async_accept([this](error_code error, tcp::socket socket) {
       if (error) return;  // the acceptor was closed
       server_.CountConnection();
-      connections_.remove_if([](const std::weak_ptr<Connection>& c) { return c.expired(); });
-      auto connection = std::make_shared<Connection>(server_, std::move(socket));
-      connections_.push_back(connection);
-      connection->Start();
+      connections_.remove_if([](const std::weak_ptr<ClosableConnection>& c) { return c.expired(); });
+      if (tls_) {
+        Start(std::make_shared<Connection<ssl::stream<tcp::socket>>>(server_, std::move(socket), *tls_));
+      } else {
+        Start(std::make_shared<Connection<tcp::socket>>(server_, std::move(socket)));
+      }
       Accept();
     });
+  }
+
+  template <class Made>
+  void Start(const std::shared_ptr<Made>& connection) {
+    connections_.push_back(connection);
+    connection->Start();
   }
 
   // Closing the sockets wakes a client that waits on a silent step, and ends every
@@ -144,11 +189,12 @@ struct ScriptedServer::Engine {
   asio::io_context io_;
   tcp::acceptor acceptor_;
   const std::uint16_t port_;  // read once, so other threads never touch the acceptor
-  std::list<std::weak_ptr<Connection>> connections_;
+  std::optional<ssl::context> tls_;
+  std::list<std::weak_ptr<ClosableConnection>> connections_;
 };
 
-ScriptedServer::ScriptedServer(std::vector<ScriptStep> script)
-    : script_(std::move(script)), engine_(std::make_unique<Engine>(*this)) {
+ScriptedServer::ScriptedServer(std::vector<ScriptStep> script, std::optional<ServerTls> tls)
+    : script_(std::move(script)), secure_(tls.has_value()), engine_(std::make_unique<Engine>(*this, tls)) {
   if (script_.empty()) throw std::invalid_argument("ScriptedServer needs at least one step");
   engine_->Accept();
   thread_ = std::thread([this] { engine_->io_.run(); });
@@ -173,7 +219,7 @@ ScriptedServer::~ScriptedServer() {
 std::uint16_t ScriptedServer::Port() const { return engine_->port_; }
 
 std::string ScriptedServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(Port()) + path;
+  return (secure_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(Port()) + path;
 }
 
 std::vector<std::string> ScriptedServer::Requests() const {

@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,12 +27,19 @@ struct ScriptStep {
   bool closeAfter = true;  // false: keep the connection and read a further request on it
 };
 
+// The server's certificate and key (PEM) when it speaks TLS.
+struct ServerTls {
+  std::filesystem::path certificate;
+  std::filesystem::path key;
+};
+
 // A server on 127.0.0.1 at an ephemeral port, running on its own thread. Each accepted
 // connection reads one whole request (head, then a Content-Length body), records it and
-// plays the next step of the script; the last step repeats.
+// plays the next step of the script; the last step repeats. With ServerTls each connection
+// first completes a TLS handshake; one whose handshake fails is counted but records nothing.
 class ScriptedServer {
  public:
-  explicit ScriptedServer(std::vector<ScriptStep> script);
+  explicit ScriptedServer(std::vector<ScriptStep> script, std::optional<ServerTls> tls = {});
   explicit ScriptedServer(std::vector<std::string> replies);  // each answered, then closed
   ~ScriptedServer();                                           // closes every socket, joins
 
@@ -38,7 +47,7 @@ class ScriptedServer {
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   std::uint16_t Port() const;
-  // http://127.0.0.1:PORT/..., by default at the path of the build's endpoint.
+  // http://127.0.0.1:PORT/... (https:// with TLS), by default at the build's endpoint path.
   std::string Url(const std::string& path = build_values::kServicePath) const;
 
   std::vector<std::string> Requests() const;  // raw bytes per request, in arrival order
@@ -56,6 +65,7 @@ class ScriptedServer {
   const ScriptStep& StepFor(std::size_t requestNumber) const;
 
   const std::vector<ScriptStep> script_;
+  const bool secure_;
   mutable std::mutex mutex_;
   mutable std::condition_variable requestArrived_;
   std::vector<std::string> requests_;

@@ -155,6 +155,19 @@ sandbox_pid=
 exec 4<&-
 pass
 
+step "finding the window's font in the root"
+# The families the window asks for, in order, as its source names them; Tahoma, a Windows font,
+# is not in Debian, so one of the others must come with the package's dependencies.
+families=$(grep -o 'setFamilies({[^}]*})' src/ui/uMain.cpp | grep -o '"[^"]*"' | tr -d '"') ||
+  fail "the window's font families are not found in src/ui/uMain.cpp"
+found=
+while read -r family; do
+  if [ -n "$(in_root fc-list "$family" family)" ]; then found=$family && break; fi
+done <<<"$families"
+[ -n "$found" ] || fail "none of the window's fonts ($(echo $families)) is installed with the package"
+echo "package-check: the window's font $found is installed"
+pass
+
 step "opening the window on a virtual display"
 # The root shares this machine's network namespace, so its programs reach the display through
 # the X server's abstract socket; xdotool waits for the window to be mapped.

@@ -136,7 +136,8 @@ TEST_F(SoapEndpointTest, MessageHasItsNineteenMembersInAlphabeticalOrder) {
   EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 0}), "2016-05-30T10:34:22");
   EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 1}), "a<b & c");
   EXPECT_EQ(CountAt(reply.get(), {0, 0, 0, 3}), 0);
-  EXPECT_NE(xmlGetNsProp(NodeAt(reply.get(), {0, 0, 0, 3}), BAD_CAST "nil",
+  // xmlHasNsProp finds the attribute without copying its value, so nothing is left to free.
+  EXPECT_NE(xmlHasNsProp(NodeAt(reply.get(), {0, 0, 0, 3}), BAD_CAST "nil",
                          BAD_CAST "http://www.w3.org/2001/XMLSchema-instance"),
             nullptr);
   EXPECT_EQ(TextAt(reply.get(), {0, 0, 0, 5}), "true");

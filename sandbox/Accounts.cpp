@@ -134,8 +134,9 @@ void ReadAccountSetting(const std::string& key, LineReader& reader, Account& acc
 
 void CheckAccount(const Account& account, int lineNumber) {
   const auto fail = [&](const std::string& message) {
-    throw AccountsFileError("account " + account.userName + " (line " + std::to_string(lineNumber) +
-                            "): " + message);
+    // The line number comes first: a user name holding a NUL byte would cut off what follows.
+    throw AccountsFileError("line " + std::to_string(lineNumber) + ": account " + account.userName + ": " +
+                            message);
   };
   if (!account.passwordHash) fail("no password-hash");
   for (const ReceivedAtStart& message : account.received) {

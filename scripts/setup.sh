@@ -17,6 +17,7 @@ packages=(
   dpkg-dev                  # the package's dependencies from its shared libraries
   lintian desktop-file-utils appstream  # checks of the package and its desktop files
   debootstrap               # a throwaway Debian root to install the package in
+  clang libclang-rt-14-dev  # libFuzzer and clang's sanitizer runtimes, for the fuzz targets
 )
 
 missing=()

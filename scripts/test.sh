@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite three ways:
-# the normal build; the same suite under AddressSanitizer, LeakSanitizer and UBSan
-# (preset asan); and each fuzz target for a bounded time in the clang build (preset fuzz,
-# SMSDESK_FUZZ_SECONDS each, default 30). The soak test runs in the first two.
+# the normal build, with the check of the Debian package; the same suite under
+# AddressSanitizer, LeakSanitizer and UBSan (preset asan); and each fuzz target for a
+# bounded time in the clang build (preset fuzz, SMSDESK_FUZZ_SECONDS each, default 30).
+# The soak test runs in the first two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

@@ -92,11 +92,12 @@ std::string AccountsFileText() {
   return text;
 }
 
-// The sandbox as a child process; its standard output is read to the end on a thread of
-// its own, so that its request log never fills the pipe.
-class SandboxProcess {
+// The sandbox as a child process. Unlike the program tests' SandboxProcess, which keeps all
+// output to search it, this reads the heavy request log away on a thread of its own as it
+// comes, so that the log never fills the pipe and nothing of it is kept.
+class SandboxUnderLoad {
  public:
-  SandboxProcess(const std::string& program, const std::filesystem::path& accounts) {
+  SandboxUnderLoad(const std::string& program, const std::filesystem::path& accounts) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -117,7 +118,7 @@ class SandboxProcess {
     reader_ = std::thread([this, fd = pipeFds[0]] { ReadOutput(fd); });
   }
 
-  ~SandboxProcess() {
+  ~SandboxUnderLoad() {
     if (pid_ > 0) Stop();
     if (reader_.joinable()) reader_.join();
   }
@@ -269,7 +270,7 @@ int Run(const Options& options) {
   } cleanup{directory};
   std::ofstream(directory / "accounts.txt") << AccountsFileText();
 
-  SandboxProcess sandbox(options.sandbox, directory / "accounts.txt");
+  SandboxUnderLoad sandbox(options.sandbox, directory / "accounts.txt");
   sms::ServiceSettings settings = sms::BuiltInServiceSettings();
   settings.endpointUrl = sandbox.WaitForUrl(std::chrono::seconds(30));
 

@@ -87,9 +87,11 @@ void RecipientsListBox::AddNumbersFrom(const QString& text) {
   for (const QString& row : Rows()) {
     existing.push_back(row.toStdString());
   }
+  QStringList added;
   for (const sms::RecipientRow& row : sms::ReadPastedRecipients(text.toStdString(), existing).added) {
-    addItem(QString::fromStdString(row.number));
+    added << QString::fromStdString(row.number);
   }
+  addItems(added);  // one insertion, so a long list is counted once, not once per row
 }
 
 // Every row is checked as it stands, however it came into the list.

@@ -179,7 +179,6 @@ void TfrmMain::ConnectHandlers() {
   connect(recipients, &QAbstractItemModel::rowsInserted, this, &TfrmMain::UpdateMessageCost);
   connect(recipients, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::UpdateMessageCost);
   connect(recipients, &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateMessageCost);
-  connect(recipients, &QAbstractItemModel::dataChanged, this, &TfrmMain::UpdateMessageCost);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

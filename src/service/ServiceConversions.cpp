@@ -98,8 +98,10 @@ std::optional<std::chrono::seconds> ParseTimeInUtc(std::string_view time) {
          std::chrono::seconds{*seconds} - *offset;
 }
 
-// The machine's offset from UTC in force now (not at the date being converted).
+// The machine's offset from UTC in force now (not at the date being converted). The zone
+// is read again each time, so a change of zone while the program runs takes effect.
 std::chrono::seconds CurrentUtcOffset() {
+  ::tzset();
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -136,13 +138,15 @@ std::int32_t ParseIntegerOr(std::string_view text, std::int32_t fallback) {
 
 std::optional<double> ParseFloat(std::string_view text) {
   text = TrimSpaces(text);
-  // from_chars takes a "-" but no "+".
-  if (StartsWith(text, "+")) text.remove_prefix(1);
-  // It would also read "inf", "nan" and hex forms, which no reply carries.
+  // One sign at most; from_chars takes a "-" but no "+", so the sign is read here.
+  const bool negative = StartsWith(text, "-");
+  if (negative || StartsWith(text, "+")) text.remove_prefix(1);
+  // from_chars would also read "inf", "nan" and hex forms, which no reply carries.
   auto isNumberChar = [](char c) {
     return IsAsciiDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
   };
-  if (text.empty() || text.front() == '+' || std::none_of(text.begin(), text.end(), IsAsciiDigit) ||
+  if (text.empty() || !(IsAsciiDigit(text.front()) || text.front() == '.') ||
+      std::none_of(text.begin(), text.end(), IsAsciiDigit) ||
       !std::all_of(text.begin(), text.end(), isNumberChar)) {
     return std::nullopt;
   }
@@ -152,7 +156,7 @@ std::optional<double> ParseFloat(std::string_view text) {
   if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
-  return value;
+  return negative ? -value : value;
 }
 
 std::optional<bool> ParseBoolean(std::string_view text) {

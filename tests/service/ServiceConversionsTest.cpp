@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"EightHexDigitsWrap", "$FFFFFFFF", -1},
         IntegerCase{"EightHexDigitsSmallest", "0x80000000", -2147483647 - 1},
         IntegerCase{"NineHexDigits", "$100000000", std::nullopt},
+        IntegerCase{"NineHexDigitsOfASmallValue", "$000000001", std::nullopt},
+        IntegerCase{"NineHexDigitsAfterZeroX", "0x0000000FF", std::nullopt},
         IntegerCase{"HexPrefixAlone", "0x", std::nullopt},
         IntegerCase{"DollarAlone", "$", std::nullopt},
         IntegerCase{"NotHexDigit", "$FG", std::nullopt},
@@ -99,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"Letters", "abc", std::nullopt},
         FloatCase{"TrailingLetters", "1.5x", std::nullopt},
         FloatCase{"Infinity", "inf", std::nullopt}, FloatCase{"NotANumber", "nan", std::nullopt},
-        FloatCase{"HexFloat", "0x1p3", std::nullopt}),
+        FloatCase{"HexFloat", "0x1p3", std::nullopt},
+        FloatCase{"PlusMinus", "+-5", std::nullopt}, FloatCase{"MinusPlus", "-+5", std::nullopt},
+        FloatCase{"PlusPlus", "++5", std::nullopt}, FloatCase{"MinusMinus", "--5", std::nullopt},
+        FloatCase{"SignThenSpace", "- 5", std::nullopt},
+        FloatCase{"SignAlone", "-", std::nullopt},
+        FloatCase{"SpacesThenMinus", " -2.5E+1 ", -25.0},
+        FloatCase{"LeadingPoint", "-.5", -0.5}),
     CaseName<double>);
 
 struct CommaDecimalPoint : std::numpunct<char> {
@@ -154,7 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BooleanCase{"Empty", "", std::nullopt},
                       BooleanCase{"Yes", "yes", std::nullopt},
                       BooleanCase{"Initial", "t", std::nullopt},
-                      BooleanCase{"Longer", "truee", std::nullopt}),
+                      BooleanCase{"Longer", "truee", std::nullopt},
+                      BooleanCase{"PlusOne", "+1", true}, BooleanCase{"MinusZero", "-0", false},
+                      BooleanCase{"PlusMinusOne", "+-1", std::nullopt},
+                      BooleanCase{"MinusPlusOne", "-+1", std::nullopt},
+                      BooleanCase{"PlusPlusOne", "++1", std::nullopt},
+                      BooleanCase{"MinusMinusOne", "--1", std::nullopt}),
     CaseName<bool>);
 
 // Fixed offsets, so no time-zone database is needed.
@@ -215,6 +228,18 @@ TEST(XsDateTimeRule, UsesTheOffsetInForceNowForEveryDate) {
             Show(LocalTime(2016, 1, 15, 12, 0, 0) + offsetNow));
   EXPECT_EQ(Show(ParseXsDateTime("2016-07-15T12:00:00Z")),
             Show(LocalTime(2016, 7, 15, 12, 0, 0) + offsetNow));
+}
+
+// Each conversion reads the zone anew: TZ changes here without anyone calling tzset.
+TEST(XsDateTimeRule, ReadsTheZoneAgainForEachConversion) {
+  const ScopedTimeZone zone(kUtc);
+  const std::string stamp = "2016-05-30T11:34:22Z";
+  EXPECT_EQ(Show(ParseXsDateTime(stamp)), Show(LocalTime(2016, 5, 30, 11, 34, 22)));
+  {
+    const testing::ScopedEnvironmentVariable tehran("TZ", kTehranStandard);
+    EXPECT_EQ(Show(ParseXsDateTime(stamp)), Show(LocalTime(2016, 5, 30, 16, 4, 22)));
+  }
+  EXPECT_EQ(Show(ParseXsDateTime(stamp)), Show(LocalTime(2016, 5, 30, 11, 34, 22)));
 }
 
 TEST(ServiceClock, IsFourHoursThirtyMinutesAhead) {

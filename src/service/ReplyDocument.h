@@ -1,37 +1,96 @@
 // A parsed reply and the reads the operations make from it by child path.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
-#include <memory>
+#include <limits>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
-struct _xmlDoc;
-struct _xmlNode;
+#include "FlatArray.h"
 
 namespace sms {
 
 // Positions of children counted from 0, starting at the reply's "s:Body" element.
 using ChildPath = std::initializer_list<std::size_t>;
 
+// What reading one reply may spend.
+struct ReplyLimits {
+  // Bytes the parsed reply, and whatever an operation makes of it, may take.
+  std::size_t maxMemory = std::numeric_limits<std::size_t>::max();
+  // The reply timeout runs on while the reply is parsed.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // A stop request ends the parse as it ends the rest of the exchange.
+  std::stop_token stop = {};
+};
+
+// The "s:Body" element of a reply and everything inside it, as a compact tree: each
+// element's children sit side by side in one array and every text in one block, so a
+// child position is one index and the whole reply is two blocks, freed at once.
 class ReplyDocument {
  public:
-  // Throws ExchangeFailure when the bytes are not a well-formed document without a
-  // document type declaration. Whitespace-only text nodes are dropped.
-  static ReplyDocument Parse(std::string_view bytes);
+  enum class Kind : std::uint8_t {
+    kElement,
+    kTextLeaf,  // an element whose one child is a text, kept in the element's own node
+    kText,
+    kCData,
+    kMarkup,  // a comment or a processing instruction, whose value is its content
+  };
 
-  ReplyDocument(ReplyDocument&&) noexcept;
-  ReplyDocument& operator=(ReplyDocument&&) noexcept;
-  ~ReplyDocument();
+  struct Node {
+    // An element's first child in the node array, or the first byte of a text.
+    std::uint32_t begin = 0;
+    // An element's number of children, or the length of a text.
+    std::uint32_t size : 29 = 0;
+    Kind kind : 3 = Kind::kElement;
+  };
+  static constexpr std::size_t kMaxNodeSize = (std::size_t{1} << 29) - 1;
+
+  // The child nodes of one node, as the reads see them.
+  class Children {
+   public:
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Node operator[](std::size_t position) const;
+
+   private:
+    friend class ReplyDocument;
+    Children(const Node* first, std::size_t count, Node leafText)
+        : first_(first), count_(count), leafText_(leafText) {}
+    const Node* first_;
+    std::size_t count_;
+    Node leafText_;  // the one child of a text leaf
+  };
+
+  // Throws ExchangeFailure when the bytes are not a well-formed document without a
+  // document type declaration, or when reading them passes a limit. Whitespace-only text
+  // beside an element sibling is dropped; the whole text of a leaf element is kept.
+  static ReplyDocument Parse(std::string_view bytes, const ReplyLimits& limits = {});
 
   // The node the path reaches; throws ExchangeFailure when a position is missing.
-  _xmlNode* NodeAt(ChildPath path) const;
+  Node NodeAt(ChildPath path) const;
+
+  Children ChildrenOf(Node node) const;
+  // The text of a text, CDATA, comment or processing instruction; empty for an element.
+  std::string_view TextOf(Node node) const;
+
+  // Counts memory an operation makes from the reply (its records, say) against the same
+  // bound as the tree; throws ExchangeFailure beyond it.
+  void Charge(std::size_t bytes, std::string_view what);
 
  private:
-  struct Impl;
-  explicit ReplyDocument(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  friend class ReplyTreeBuilder;
+  ReplyDocument() = default;
+
+  FlatArray<Node> nodes_;
+  FlatArray<char> text_;
+  std::optional<Node> body_;
+  std::size_t maxMemory_ = std::numeric_limits<std::size_t>::max();
+  std::size_t charged_ = 0;  // by Charge, beside the tree's own blocks
 };
 
 // The value of the first child node of the element reached (empty when that child

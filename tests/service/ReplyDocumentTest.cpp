@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "ExchangeFailure.h"
@@ -91,8 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IndentationIsNoNode",
                  SoapEnvelopeOf("\n  <r>\n    <v> 1 </v>\n\t<w>2</w>\r\n  </r>\n"), {0, 1}, "2", 1},
         ReadCase{"TextWithSpacesKeepsThem", SoapEnvelopeOf("<r>\n  <v> 1 </v>\n</r>"), {0, 0}, " 1 ", 1},
-        ReadCase{"WhitespaceOnlyValueIsRemoved", SoapEnvelopeOf("<r><a>  </a></r>"), {0, 0},
+        ReadCase{"WhitespaceOnlyValueIsData", SoapEnvelopeOf("<r><a>  </a></r>"), {0, 0}, "  ", 1},
+        ReadCase{"WhitespaceOnlyValueOfTabsAndLineBreaks", SoapEnvelopeOf("<r><a>\t\n </a></r>"),
+                 {0, 0}, "\t\n ", 1},
+        ReadCase{"LeafWhitespaceBesideACommentIsKept", SoapEnvelopeOf("<r><v> <!--c--></v></r>"),
+                 {0, 0}, " ", 2},
+        ReadCase{"WhitespaceBesideAnElementGoesAfterAComment",
+                 SoapEnvelopeOf("<r><v> <!--c--> <x/> </v></r>"), {0, 0}, "c", 2},
+        ReadCase{"MixedContentKeepsItsTexts", SoapEnvelopeOf("<r><v>a<x/>b</v></r>"), {0, 0}, "a", 3},
+        ReadCase{"TextAfterAnElementSibling", SoapEnvelopeOf("<r><v><x/>b</v></r>"), {0, 0, 1},
                  std::nullopt, 0},
+        ReadCase{"AdjacentCDataSectionsAreOneNode",
+                 SoapEnvelopeOf("<r><v><![CDATA[a]]><![CDATA[b]]></v></r>"), {0, 0}, "ab", 1},
+        ReadCase{"TextThenCDataAreTwoNodes", SoapEnvelopeOf("<r><v>a<![CDATA[b]]></v></r>"), {0, 0},
+                 "a", 2},
+        ReadCase{"UndeclaredSPrefix", "<s:Envelope><s:Body><r><v>7</v></r></s:Body></s:Envelope>",
+                 {0, 0}, "7", 1},
         ReadCase{"SPrefixBoundToAnotherNamespace",
                  R"(<s:Envelope xmlns:s="urn:not-soap"><s:Body><r><v>7</v></r></s:Body></s:Envelope>)",
                  {0, 0}, "7", 1},
@@ -169,6 +185,96 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(<!DOCTYPE s:Envelope [<!ENTITY x SYSTEM "file:///etc/hostname">]>)" +
                         SoapEnvelopeOf("<r><v>&x;</v></r>")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The one-line details that reach the failure report.
+struct DetailCase {
+  const char* name;
+  friend void PrintTo(const DetailCase& c, std::ostream* out) { *out << c.name; }
+  std::string document;
+  std::string detail;
+};
+
+class RefusalDetails : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(RefusalDetails, SayWhyInOneLine) {
+  try {
+    ReplyDocument::Parse(GetParam().document);
+    ADD_FAILURE() << "the reply was read";
+  } catch (const ExchangeFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), GetParam().detail);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusalDetails,
+    ::testing::Values(
+        DetailCase{"Empty", "", "the reply is empty"},
+        DetailCase{"MismatchedTag", "<a>\n<b>\n</a>",
+                   "the reply is not XML (line 3: Opening and ending tag mismatch: b line 2 and a)"},
+        DetailCase{"PlainText", "credit: 12", "the reply is not XML (line 1: Document is empty)"},
+        DetailCase{"DocumentType", "<!DOCTYPE s:Envelope>" + SoapEnvelopeOf("<r/>"),
+                   "the reply carries a document type declaration"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reply of many small elements, as a hostile service could send.
+std::string ManyElements(std::size_t count) {
+  std::string elements;
+  for (std::size_t i = 0; i < count; ++i) elements += "<v>1</v>";
+  return SoapEnvelopeOf("<r>" + elements + "</r>");
+}
+
+std::string DetailOf(const std::string& document, const ReplyLimits& limits) {
+  try {
+    ReplyDocument::Parse(document, limits);
+  } catch (const ExchangeFailure& failure) {
+    return failure.what();
+  }
+  return "read";
+}
+
+TEST(ReplyLimits, ABoundedReplyIsReadBelowTheBoundAndRefusedAboveIt) {
+  const std::string document = ManyElements(10'000);
+  EXPECT_EQ(DetailOf(document, {.maxMemory = 1024 * 1024}), "read");
+  EXPECT_EQ(DetailOf(document, {.maxMemory = 64 * 1024}),
+            "the reply would take over 64 KiB of memory once parsed");
+}
+
+TEST(ReplyLimits, RecordsAnOperationMakesCountAgainstTheSameBound) {
+  ReplyDocument reply = ReplyDocument::Parse(ManyElements(100), {.maxMemory = 64 * 1024});
+  EXPECT_NO_THROW(reply.Charge(16 * 1024, "records"));
+  try {
+    reply.Charge(60 * 1024, "100 records");
+    ADD_FAILURE() << "the records were allowed";
+  } catch (const ExchangeFailure& failure) {
+    EXPECT_STREQ(failure.what(), "the reply's 100 records would take over 64 KiB of memory");
+  }
+}
+
+TEST(ReplyLimits, AParseEndsAtTheDeadline) {
+  const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  EXPECT_EQ(DetailOf(ManyElements(10), {.deadline = past}),
+            "the reply timeout ran out while the reply was parsed");
+  EXPECT_EQ(DetailOf(ManyElements(10), {.deadline = std::chrono::steady_clock::now() +
+                                                    std::chrono::hours(1)}),
+            "read");
+}
+
+TEST(ReplyLimits, AStopRequestEndsTheParse) {
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(DetailOf(ManyElements(10), {.stop = stop.get_token()}), "the call was abandoned");
+}
+
+// libxml2 compares a tag's attributes pairwise, so a huge start tag would take minutes.
+TEST(ReplyLimits, AHugeStartTagIsRefused) {
+  const auto elementWith = [](int attributes) {
+    std::string element = "<r";
+    for (int i = 0; i < attributes; ++i) element += " a" + std::to_string(i) + "=\">\"";
+    return SoapEnvelopeOf(element + "/>");
+  };
+  EXPECT_EQ(DetailOf(elementWith(100'000), {}), "the reply has a start tag over 64 KiB");
+  EXPECT_EQ(DetailOf(elementWith(2'000), {}), "read");
+}
 
 TEST(ReplyDocument, ReadsStayValidAfterTheDocumentIsMoved) {
   ReplyDocument first = ReplyDocument::Parse(SoapEnvelopeOf("<r><v>1</v><v>2</v></r>"));

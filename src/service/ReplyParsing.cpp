@@ -1,0 +1,319 @@
+// Building the compact reply tree from libxml2's SAX2 events. libxml2 does the encodings,
+// the entity safety and the well-formedness checks; the tree keeps only what the reads
+// need: elements in child order, texts, CDATA sections, comments and processing
+// instructions, from the first "s:Body" element down.
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "ExchangeFailure.h"
+#include "FailureText.h"
+#include "ReplyDocument.h"
+
+namespace sms {
+namespace {
+
+// No network, no entity substitution, no DTD loading, and nothing printed.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// The reply goes to the parser in slices, so the deadline and the limits are checked
+// between them as well as inside.
+constexpr std::size_t kSliceBytes = 64 * 1024;
+
+// libxml2 checks an element's attributes against each other pairwise before it reports
+// the element, so a start tag of a few hundred thousand attributes takes minutes; the
+// service's start tags are a few hundred bytes.
+constexpr std::size_t kMaxStartTagBytes = 64 * 1024;
+
+// How many parser events go by between two looks at the clock.
+constexpr unsigned kEventsPerClockCheck = 64;
+
+struct ParserContextDeleter {
+  void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
+
+bool IsWhitespaceOnly(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+const char* AsChars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+// The qualified name, prefix and all, is literally "s:Body" whatever "s" is bound to; an
+// undeclared prefix still reaches here split from the local name.
+bool IsSBody(const xmlChar* localName, const xmlChar* prefix) {
+  if (prefix == nullptr) return std::strcmp(AsChars(localName), "s:Body") == 0;
+  return std::strcmp(AsChars(prefix), "s") == 0 && std::strcmp(AsChars(localName), "Body") == 0;
+}
+
+// libxml2's last error as one short line: "line 3: Opening and ending tag mismatch: ...".
+std::string ParserErrorText(xmlParserCtxt* context) {
+  const xmlError* error = xmlCtxtGetLastError(context);
+  std::string message = OneLine(error != nullptr && error->message != nullptr ? error->message : "", 160);
+  while (!message.empty() && message.back() == ' ') message.pop_back();  // its line break
+  if (message.empty()) message = "not well-formed";
+  if (error == nullptr || error->line <= 0) return message;
+  return "line " + std::to_string(error->line) + ": " + message;
+}
+
+}  // namespace
+
+// Receives the parser's events through plain C callbacks; whatever goes wrong inside one
+// is kept, the parser is stopped, and it is thrown once libxml2 has returned.
+class ReplyTreeBuilder {
+ public:
+  using Node = ReplyDocument::Node;
+  using Kind = ReplyDocument::Kind;
+
+  ReplyTreeBuilder(ReplyDocument& document, const ReplyLimits& limits)
+      : document_(document), limits_(limits) {}
+
+  void Build(std::string_view bytes) {
+    xmlSAXHandler handler = Handler();
+    const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
+    ParserContextPtr context{
+        xmlCreatePushParserCtxt(&handler, nullptr, bytes.data(), static_cast<int>(head), nullptr)};
+    if (!context) throw std::bad_alloc();
+    context->_private = this;
+    context_ = context.get();
+    xmlCtxtUseOptions(context_, kParseOptions);
+
+    for (std::size_t offset = head; failure_ == nullptr;) {
+      Guarded([&] { CheckDeadline(); });
+      if (failure_ != nullptr) break;
+      const std::size_t length = std::min(kSliceBytes, bytes.size() - offset);
+      const bool last = offset + length == bytes.size();
+      xmlParseChunk(context_, bytes.data() + offset, static_cast<int>(length), last ? 1 : 0);
+      offset += length;
+      if (last) break;
+      Guarded([&] { CheckPendingStartTag(); });
+    }
+    if (failure_ != nullptr) std::rethrow_exception(failure_);
+    if (!context_->wellFormed) {
+      throw ExchangeFailure("the reply is not XML (" + ParserErrorText(context_) + ")");
+    }
+  }
+
+ private:
+  // An element whose end tag has not come yet. Its children so far are the entries of
+  // pending_ from childrenBegin on.
+  struct OpenElement {
+    std::size_t childrenBegin;
+    bool hasElementChild = false;
+  };
+
+  static xmlSAXHandler Handler() {
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = &OnStartElement;
+    handler.endElementNs = &OnEndElement;
+    handler.characters = &OnText;
+    handler.ignorableWhitespace = &OnText;
+    handler.cdataBlock = &OnCData;
+    handler.comment = &OnComment;
+    handler.processingInstruction = &OnProcessingInstruction;
+    handler.internalSubset = &OnDocumentType;
+    return handler;
+  }
+
+  static ReplyTreeBuilder& Of(void* context) {
+    return *static_cast<ReplyTreeBuilder*>(static_cast<xmlParserCtxt*>(context)->_private);
+  }
+
+  static void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                             const xmlChar*, int, const xmlChar**, int, int,
+                             const xmlChar**) noexcept {
+    ReplyTreeBuilder& builder = Of(context);
+    builder.Guarded([&] { builder.StartElement(localName, prefix); });
+  }
+  static void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) noexcept {
+    ReplyTreeBuilder& builder = Of(context);
+    builder.Guarded([&] { builder.EndElement(); });
+  }
+  static void OnText(void* context, const xmlChar* text, int length) noexcept {
+    ReplyTreeBuilder& builder = Of(context);
+    builder.Guarded([&] { builder.AddValue(Kind::kText, AsChars(text), std::size_t(length)); });
+  }
+  static void OnCData(void* context, const xmlChar* text, int length) noexcept {
+    ReplyTreeBuilder& builder = Of(context);
+    builder.Guarded([&] { builder.AddValue(Kind::kCData, AsChars(text), std::size_t(length)); });
+  }
+  static void OnComment(void* context, const xmlChar* text) noexcept {
+    ReplyTreeBuilder& builder = Of(context);
+    builder.Guarded([&] { builder.AddValue(Kind::kMarkup, AsChars(text), std::strlen(AsChars(text))); });
+  }
+  static void OnProcessingInstruction(void* context, const xmlChar*, const xmlChar* data) noexcept {
+    ReplyTreeBuilder& builder = Of(context);
+    const char* text = data != nullptr ? AsChars(data) : "";
+    builder.Guarded([&] { builder.AddValue(Kind::kMarkup, text, std::strlen(text)); });
+  }
+  // A SOAP message may not carry a document type declaration, and one is where entity
+  // expansion attacks live: stop as soon as one starts.
+  static void OnDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) noexcept {
+    ReplyTreeBuilder& builder = Of(context);
+    builder.Guarded([] { throw ExchangeFailure("the reply carries a document type declaration"); });
+  }
+
+  // Runs one step; an exception it throws is kept and stops the parser, since none may
+  // pass back through libxml2.
+  template <class Step>
+  void Guarded(Step step) noexcept {
+    if (failure_ != nullptr) return;
+    try {
+      if (++events_ % kEventsPerClockCheck == 0) CheckDeadline();
+      step();
+    } catch (...) {
+      failure_ = std::current_exception();
+      xmlStopParser(context_);
+    }
+  }
+
+  void CheckDeadline() const {
+    if (limits_.stop.stop_requested()) throw ExchangeFailure("the call was abandoned");
+    if (std::chrono::steady_clock::now() > limits_.deadline) {
+      throw ExchangeFailure("the reply timeout ran out while the reply was parsed");
+    }
+  }
+
+  // libxml2 holds back a start tag until its end has come, so what is pending after a slice
+  // is the start tag being read.
+  void CheckPendingStartTag() const {
+    const xmlParserInput* input = context_->input;
+    if (input == nullptr || input->cur == nullptr) return;
+    const auto pending = static_cast<std::size_t>(input->end - input->cur);
+    if (pending > kMaxStartTagBytes && input->cur[0] == '<' && input->cur[1] != '/' &&
+        input->cur[1] != '!' && input->cur[1] != '?') {
+      throw ExchangeFailure("the reply has a start tag over " + SizeText(kMaxStartTagBytes));
+    }
+  }
+
+  void StartElement(const xmlChar* localName, const xmlChar* prefix) {
+    if (open_.empty()) {
+      if (!bodySeen_ && IsSBody(localName, prefix)) {
+        bodySeen_ = true;
+        open_.push_back(OpenElement{pending_.size()});
+      }
+      return;
+    }
+    open_.back().hasElementChild = true;
+    EndTextRun();
+    Push(Node{});  // the element's place among its siblings, filled in at its end
+    open_.push_back(OpenElement{pending_.size()});
+  }
+
+  void EndElement() {
+    if (open_.empty()) return;
+    EndTextRun();
+    const OpenElement element = open_.back();
+    open_.pop_back();
+
+    // Text before the first element sibling was kept while it could still be a leaf's data.
+    Node* const children = pending_.data() + element.childrenBegin;
+    Node* end = pending_.data() + pending_.size();
+    if (element.hasElementChild) {
+      end = std::remove_if(children, end, [&](const Node& child) {
+        return child.kind == Kind::kText && IsWhitespaceOnly(document_.TextOf(child));
+      });
+    }
+    const auto count = static_cast<std::size_t>(end - children);
+    if (count > ReplyDocument::kMaxNodeSize) throw TooLarge();
+
+    Node filled{.begin = 0, .size = static_cast<std::uint32_t>(count), .kind = Kind::kElement};
+    if (count == 1 && children->kind == Kind::kText) {
+      filled = Node{.begin = children->begin, .size = children->size, .kind = Kind::kTextLeaf};
+    } else if (count > 0) {
+      FlatArray<Node>& nodes = document_.nodes_;
+      if (nodes.size() > UINT32_MAX - count) throw TooLarge();
+      MakeRoom(nodes, nodes.size() + count);
+      filled.begin = static_cast<std::uint32_t>(nodes.size());
+      nodes.Append(children, count);
+    }
+    pending_.Shrink(element.childrenBegin);
+    if (open_.empty()) {
+      document_.body_ = filled;
+    } else {
+      pending_.back() = filled;
+    }
+  }
+
+  // Text, CDATA and markup. Consecutive pieces of text (or of CDATA) make one node, as
+  // references split them.
+  void AddValue(Kind kind, const char* text, std::size_t length) {
+    if (open_.empty()) return;
+    if (kind != Kind::kText) EndTextRun();
+    FlatArray<char>& texts = document_.text_;
+    const bool continues = pending_.size() > open_.back().childrenBegin &&
+                           pending_.back().kind == kind && kind != Kind::kMarkup;
+    if (!continues) {
+      if (texts.size() > UINT32_MAX) throw TooLarge();
+      Push(Node{.begin = static_cast<std::uint32_t>(texts.size()), .size = 0, .kind = kind});
+    }
+    Node& node = pending_.back();
+    if (length > ReplyDocument::kMaxNodeSize - node.size || length > UINT32_MAX - texts.size()) {
+      throw TooLarge();
+    }
+    MakeRoom(texts, texts.size() + length);
+    texts.Append(text, length);
+    node.size = static_cast<std::uint32_t>(node.size + length);
+  }
+
+  // Whitespace-only text beside an element sibling is indentation: it goes as soon as it
+  // ends. It is the latest text, so its bytes go too.
+  void EndTextRun() {
+    const OpenElement& parent = open_.back();
+    if (!parent.hasElementChild || pending_.size() == parent.childrenBegin) return;
+    const Node& last = pending_.back();
+    if (last.kind != Kind::kText || !IsWhitespaceOnly(document_.TextOf(last))) return;
+    document_.text_.Shrink(last.begin);
+    pending_.Shrink(pending_.size() - 1);
+  }
+
+  void Push(const Node& node) {
+    MakeRoom(pending_, pending_.size() + 1);
+    pending_.PushBack(node);
+  }
+
+  // Grows a block by half again, within the memory the reply may take.
+  template <class T>
+  void MakeRoom(FlatArray<T>& array, std::size_t needed) {
+    if (needed <= array.capacity()) return;
+    const std::size_t grown =
+        std::max({needed, array.capacity() + array.capacity() / 2, std::size_t{64}});
+    const std::size_t others = MemoryInUse() - array.SizeInBytes();
+    if (others > limits_.maxMemory || grown > (limits_.maxMemory - others) / sizeof(T)) {
+      throw ExchangeFailure("the reply would take over " + SizeText(limits_.maxMemory) +
+                            " of memory once parsed");
+    }
+    array.Reserve(grown);
+  }
+
+  std::size_t MemoryInUse() const {
+    return document_.nodes_.SizeInBytes() + document_.text_.SizeInBytes() + pending_.SizeInBytes();
+  }
+
+  static ExchangeFailure TooLarge() { return ExchangeFailure("the reply is too large to read"); }
+
+  ReplyDocument& document_;
+  const ReplyLimits& limits_;
+  xmlParserCtxt* context_ = nullptr;
+  std::exception_ptr failure_;
+  unsigned events_ = 0;
+  bool bodySeen_ = false;
+  std::vector<OpenElement> open_;  // from the body element down to the current one
+  FlatArray<Node> pending_;        // the children of the open elements, in document order
+};
+
+ReplyDocument ReplyDocument::Parse(std::string_view bytes, const ReplyLimits& limits) {
+  if (bytes.empty()) throw ExchangeFailure("the reply is empty");
+  ReplyDocument document;
+  document.maxMemory_ = limits.maxMemory;
+  ReplyTreeBuilder(document, limits).Build(bytes);
+  return document;
+}
+
+}  // namespace sms

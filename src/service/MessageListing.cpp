@@ -20,6 +20,7 @@ void TSendSmsWS::GetMessages(const std::string& userName, const std::string& pas
                                        context);
     std::size_t listed = CountAt(reply, {0, 0});
     if (listed == 0) return;
+    reply.Charge(listed * sizeof(TMessageInfoRec), std::to_string(listed) + " messages");
     messages.resize(listed);
     for (std::size_t i = 0; i < listed; ++i) ReadMessage(reply, i, messages[i]);
   });

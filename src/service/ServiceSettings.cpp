@@ -15,6 +15,7 @@ ServiceSettings BuiltInServiceSettings() {
       .replyTimeout = 30s,
       .maxReplyBytes = 64u * 1024u * 1024u,
       .maxReplyHeadBytes = 64u * 1024u,
+      .maxReplyMemory = 128u * 1024u * 1024u,
       .trustedCaFile = {},
   };
 }

@@ -25,12 +25,18 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceContext& con
   if (context.trace) {
     trace = [&](const std::string& text) { context.trace(redaction.Apply(text)); };
   }
+  // The reply timeout starts once connected, which only the transport sees: the parse ends by
+  // the latest time that timeout can run out.
+  const ReplyLimits limits{
+      .maxMemory = settings.maxReplyMemory,
+      .deadline = std::chrono::steady_clock::now() + settings.connectTimeout + settings.replyTimeout,
+      .stop = context.stop};
   try {
     // The body stays in this one string; the parser reads it in place.
     const std::string reply = PostSoapRequest(
         settings, SoapActionOf(request.operation, settings), EnvelopeText(request, settings), trace,
         context.stop);
-    return ReplyDocument::Parse(reply);
+    return ReplyDocument::Parse(reply, limits);
   } catch (const ExchangeFailure& failure) {
     // A fault string or a reply can echo what was sent.
     throw ExchangeFailure(redaction.Apply(failure.what()), failure.requestSentWithoutReply());

@@ -128,6 +128,73 @@ TEST_F(MessageListing, ResizesALongerArrayToTheReply) {
   EXPECT_EQ(messages, (ArrayOfMessageInfoRec{RecordWithId(1), RecordWithId(2)}));
 }
 
+// A text of spaces is the member's data, not indentation.
+TEST_F(MessageListing, ReadsTextsOfSpacesAsWritten) {
+  MessageMembers members;
+  members.Content = "   ";
+  members.Title = " \t ";
+  members.Description = " ";
+  ArrayOfMessageInfoRec messages;
+  EXPECT_TRUE(List(GetMessagesReply({members}), messages).empty());
+
+  TMessageInfoRec expected = DefaultRecord();
+  expected.Content = "   ";
+  expected.Title = " \t ";
+  expected.Description = " ";
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], expected);
+}
+
+// A result of this many empty message elements, as a hostile service could send.
+std::string EmptyMessages(std::size_t count) {
+  std::string records;
+  for (std::size_t i = 0; i < count; ++i) records += "<a:MessageInfo/>";
+  return testing::OperationReply(
+      "GetMessages",
+      {R"(<GetMessagesResult xmlns:a="http://schemas.datacontract.org/2004/07/SendService">)" +
+       records + "</GetMessagesResult>"});
+}
+
+struct MemoryBoundCase {
+  const char* name;
+  std::size_t maxReplyMemory;
+  std::size_t lengthAfter;  // 0: the array is left as passed
+  std::string detail;
+  friend void PrintTo(const MemoryBoundCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MemoryBounds : public MessageListing, public ::testing::WithParamInterface<MemoryBoundCase> {};
+
+// The records a reply asks for count against the same bound as its tree, before any is made.
+TEST_P(MemoryBounds, LimitWhatAListingMayTake) {
+  ScriptedServer server(std::vector<std::string>{EmptyMessages(2000)});
+  const RecordingContext recording(server);
+  ServiceContext context = recording.Context();
+  context.settings.maxReplyMemory = GetParam().maxReplyMemory;
+  ArrayOfMessageInfoRec messages{RecordWithId(5)};
+  // A password that no detail can hold, since details are masked for it.
+  TSendSmsWS::GetMessages("u", "secret-1", 2, {"30001"}, 1, 10, messages, context);
+
+  EXPECT_EQ(recording.Notices(), testing::OneFailureNotice());
+  EXPECT_EQ(recording.Details(), std::vector<std::string>{GetParam().detail});
+  if (GetParam().lengthAfter == 0) {
+    EXPECT_EQ(messages, ArrayOfMessageInfoRec{RecordWithId(5)});
+  } else {
+    EXPECT_EQ(messages.size(), GetParam().lengthAfter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MemoryBounds,
+    ::testing::Values(
+        MemoryBoundCase{"RecordsWithinTheBoundAreMadeAndReadUntilTheFirstFailure", 4 * 1024 * 1024,
+                        2000, "the reply has no node at s:Body/0/0/0/7"},
+        MemoryBoundCase{"RecordsOverTheBoundAreNeverMade", 256 * 1024, 0,
+                        "the reply's 2000 messages would take over 256 KiB of memory"},
+        MemoryBoundCase{"TreeOverTheBoundIsNeverBuilt", 8 * 1024, 0,
+                        "the reply would take over 8 KiB of memory once parsed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct DescriptionCase {
   const char* name;
   std::optional<std::string> member;

@@ -24,6 +24,8 @@ struct ServiceSettings {
   std::chrono::milliseconds replyTimeout;  // for the whole reply, from the first byte sent
   std::size_t maxReplyBytes;
   std::size_t maxReplyHeadBytes = 64u * 1024u;  // the status line and header fields
+  // What a reply may take once read: its parsed tree and the records a listing makes of it.
+  std::size_t maxReplyMemory = 128u * 1024u * 1024u;
   std::string trustedCaFile;  // one more CA for https:// endpoints; empty: the system store only
 };
 

@@ -23,7 +23,9 @@ std::string MessagesReply(const std::vector<MessageRecord>& messages);
 std::string FaultReply(std::string_view faultString);
 
 // Text escaped for element content and attribute values; a carriage return is kept as a character reference
-// because a parser would otherwise fold CR LF into LF.
+// because a parser would otherwise fold CR LF into LF. Whatever is not an XML character in UTF-8
+// (a stray byte, a control character, a surrogate) becomes U+FFFD, so the reply is always well-formed
+// whatever bytes a client sent in its headers.
 std::string EscapeXml(std::string_view text);
 
 // Doubles in the shortest form that reads back the same, with "." whatever the locale:

@@ -233,6 +233,51 @@ TEST_F(SoapEndpointTest, WsdlDescribesTheServiceAtTheAskedHost) {
   }
 }
 
+// Header bytes that are not XML text in UTF-8, each as a client might send them.
+struct HostileHeader {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const HostileHeader& row, std::ostream* out) { *out << row.name; }
+
+class SoapEndpointHostileHeader : public SoapEndpointTest, public ::testing::WithParamInterface<HostileHeader> {};
+
+TEST_P(SoapEndpointHostileHeader, InTheFaultLeavesItWellFormed) {
+  const EndpointAnswer answer =
+      endpoint_.Handle({"POST", kEndpointPath, "", "\"" + GetParam().bytes + "\"",
+                        ClientEnvelope("GetCredit", "<userName>u1</userName><password>p1</password>")});
+  EXPECT_EQ(answer.status, 500);
+  const auto reply = ParseXml(answer.body);
+  ASSERT_NE(reply, nullptr) << answer.body;
+  EXPECT_NE(TextAt(reply.get(), {0, 1}).find("\xEF\xBF\xBD"), std::string::npos) << "shown as U+FFFD";
+}
+
+TEST_P(SoapEndpointHostileHeader, AsTheHostLeavesTheWsdlWellFormed) {
+  const EndpointAnswer answer =
+      endpoint_.Handle({"GET", std::string(kEndpointPath) + "?wsdl", "h" + GetParam().bytes + ":1", "", ""});
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_NE(ParseXml(answer.body), nullptr) << answer.body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, SoapEndpointHostileHeader,
+    ::testing::Values(HostileHeader{"Latin1Byte", "\xB2"}, HostileHeader{"ControlCharacter", "a\x01"},
+                      HostileHeader{"Escape", "\x1B[31m"}, HostileHeader{"TruncatedSequence", "\xD8"},
+                      HostileHeader{"OverlongSlash", "\xC0\xAF"}, HostileHeader{"Surrogate", "\xED\xA0\x80"},
+                      HostileHeader{"NonCharacter", "\xEF\xBF\xBE"},
+                      HostileHeader{"BeyondUnicode", "\xF4\x90\x80\x80"},
+                      HostileHeader{"MarkupAndLatin1", "<&\"\xE9>"}),
+    [](const ::testing::TestParamInfo<HostileHeader>& info) { return std::string(info.param.name); });
+
+TEST(EscapeXml, KeepsEveryXmlCharacterAndReplacesWhatIsNot) {
+  EXPECT_EQ(EscapeXml("سلام \t\n😀 a<b & \"c\""), "سلام \t\n😀 a&lt;b &amp; &quot;c&quot;");
+  EXPECT_EQ(EscapeXml("line\r\n"), "line&#xD;\n");
+  EXPECT_EQ(EscapeXml(std::string_view("a\xB2\x00z", 4)), "a\xEF\xBF\xBD\xEF\xBF\xBDz");
+  EXPECT_EQ(EscapeXml("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD") << "each byte of a cut sequence";
+  EXPECT_EQ(EscapeXml("\xEF\xBF\xBD"), "\xEF\xBF\xBD");
+}
+
 TEST_F(SoapEndpointTest, OtherPathsAndMethodsAreRefused) {
   EXPECT_EQ(endpoint_.Handle({"GET", kEndpointPath, "", "", ""}).status, 405);
   EXPECT_EQ(endpoint_.Handle({"POST", "/Other.svc", "", "", ""}).status, 404);

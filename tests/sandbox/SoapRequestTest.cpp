@@ -46,10 +46,13 @@ TEST(SoapRequest, EmptyArrayAndEmptyTextAreNotMissing) {
 }
 
 struct NumberCase {
+  const char* name;
   const char* text;
   bool valid;
   std::int32_t value;
 };
+
+void PrintTo(const NumberCase& row, std::ostream* out) { *out << row.name; }
 
 class SoapRequestInt : public ::testing::TestWithParam<NumberCase> {};
 
@@ -64,11 +67,16 @@ TEST_P(SoapRequestInt, ReadsSchemaInts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SoapRequestInt,
-                         ::testing::Values(NumberCase{"987", true, 987}, NumberCase{" 15 ", true, 15},
-                                           NumberCase{"-2147483648", true, INT32_MIN}, NumberCase{"+5", true, 5},
-                                           NumberCase{"2147483648", false, 0}, NumberCase{"1.5", false, 0},
-                                           NumberCase{"+-5", false, 0}, NumberCase{"", false, 0},
-                                           NumberCase{"12a", false, 0}));
+                         ::testing::Values(NumberCase{"Plain", "987", true, 987},
+                                           NumberCase{"SurroundingSpaces", " 15 ", true, 15},
+                                           NumberCase{"Smallest", "-2147483648", true, INT32_MIN},
+                                           NumberCase{"PlusSign", "+5", true, 5},
+                                           NumberCase{"BeyondTheLargest", "2147483648", false, 0},
+                                           NumberCase{"Fraction", "1.5", false, 0},
+                                           NumberCase{"TwoSigns", "+-5", false, 0},
+                                           NumberCase{"Empty", "", false, 0},
+                                           NumberCase{"TrailingLetter", "12a", false, 0}),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
 struct FaultCase {
   const char* name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -45,6 +46,19 @@ class LineReader {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc{} || end != word.data() + word.size()) Fail("not a number: " + word);
     return value;
+  }
+
+  // A finite amount of zero or more: a credit or a price, which nan, inf or a minus sign would turn
+  // into a send that raises the credit or a check that passes for every batch.
+  double AmountWord(std::string_view what) {
+    const std::string word = Word(what);
+    double amount = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), amount);
+    if (error != std::errc{} || end != word.data() + word.size()) Fail("not a number: " + word);
+    if (!std::isfinite(amount) || !(amount >= 0)) {
+      Fail(std::string(what) + " must be a finite amount of 0 or more, not " + word);
+    }
+    return amount;
   }
 
   // One of two words, read as false and true.
@@ -110,9 +124,9 @@ void ReadAccountSetting(const std::string& key, LineReader& reader, Account& acc
   } else if (key == "state") {
     account.state = ReadState(reader);
   } else if (key == "credit") {
-    account.credit = reader.NumberWord<double>("credit");
+    account.credit = reader.AmountWord("credit");
   } else if (key == "tariff") {
-    account.tariff = reader.NumberWord<double>("tariff");
+    account.tariff = reader.AmountWord("tariff");
   } else if (key == "daily-limit") {
     account.dailyLimit = reader.NumberWord<std::int64_t>("daily limit");
   } else if (key == "web-service") {

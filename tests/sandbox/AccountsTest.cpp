@@ -77,6 +77,12 @@ TEST(ParseAccounts, GivesAnAccountWithoutUserIdItsPosition) {
   EXPECT_TRUE(file.accounts[1].webServiceEnabled);
 }
 
+TEST(ParseAccounts, TakesZeroAsAnAmount) {
+  const AccountsFile file = ParseAccounts(AccountA("credit 0\ntariff 0\n"));
+  EXPECT_EQ(file.accounts[0].credit, 0);
+  EXPECT_EQ(file.accounts[0].tariff, 0);
+}
+
 struct BadFile {
   const char* name;
   std::string text;
@@ -117,6 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"TextAfterThePasswordHash", "account a\n" + kHashOfP.substr(0, kHashOfP.size() - 1) + " p\n",
                 "line 2: unexpected text: p"},
         BadFile{"NumberWithTrailingText", AccountA("credit 5x\n"), "line 3: not a number: 5x"},
+        BadFile{"NegativeTariff", AccountA("tariff -5\n"),
+                "line 3: tariff must be a finite amount of 0 or more, not -5"},
+        BadFile{"TariffNotANumber", AccountA("tariff nan\n"),
+                "line 3: tariff must be a finite amount of 0 or more, not nan"},
+        BadFile{"InfiniteTariff", AccountA("tariff inf\n"),
+                "line 3: tariff must be a finite amount of 0 or more, not inf"},
+        BadFile{"InfiniteCredit", AccountA("credit inf\n"),
+                "line 3: credit must be a finite amount of 0 or more, not inf"},
+        BadFile{"NegativeCredit", AccountA("credit -0.5\n"),
+                "line 3: credit must be a finite amount of 0 or more, not -0.5"},
+        BadFile{"CreditNotANumber", AccountA("credit NaN\n"),
+                "line 3: credit must be a finite amount of 0 or more, not NaN"},
+        BadFile{"CreditBeyondADouble", AccountA("credit 1e999\n"), "line 3: not a number: 1e999"},
         BadFile{"UnknownState", AccountA("state sleeping\n"), "line 3: unknown state: sleeping"},
         BadFile{"LineWithoutTitle", AccountA("line 3000 public active flash\n"), "line 3: missing line title"},
         BadFile{"LineWithAWrongKind", AccountA("line 3000 shared active flash T\n"),

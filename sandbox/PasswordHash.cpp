@@ -74,12 +74,12 @@ int ParseIterations(std::string_view text) {
 PasswordHash::PasswordHash(int iterations, const Salt& salt, const Hash& hash)
     : iterations_(iterations), salt_(salt), hash_(hash) {}
 
-PasswordHash PasswordHash::Create(std::string_view password) {
+PasswordHash PasswordHash::Create(std::string_view password, int iterations) {
   Salt salt{};
   if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
     throw std::runtime_error("no random bytes for a password salt");
   }
-  return PasswordHash(kDefaultIterations, salt, Derive(password, salt, kDefaultIterations));
+  return PasswordHash(iterations, salt, Derive(password, salt, iterations));
 }
 
 PasswordHash PasswordHash::Parse(std::string_view written) {

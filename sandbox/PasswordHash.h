@@ -26,10 +26,11 @@ class PasswordHash {
   static constexpr std::size_t kHashBytes = 32;
 
   // Hashes password with a fresh random salt.
-  static PasswordHash Create(std::string_view password);
+  static PasswordHash Create(std::string_view password, int iterations = kDefaultIterations);
   static PasswordHash Parse(std::string_view written);
 
   std::string ToString() const;
+  int Iterations() const { return iterations_; }
   // As slow as Create: it recomputes the hash with the stored salt and count.
   bool Matches(std::string_view password) const;
 

@@ -43,33 +43,23 @@ SmsService::SmsService(AccountsFile accounts, const Clock& clock, ServiceOptions
         for (const std::string& word : accounts.filteredWords) words.push_back(AsciiLower(word));
         return words;
       }()),
-      accounts_(std::move(accounts.accounts)) {
+      credentials_(accounts.accounts),
+      accounts_(std::move(accounts.accounts)),
+      histories_(accounts_.size()) {
   // Messages present at start arrived an hour apart, the last one an hour ago.
   const TimePoint now = clock_.Now();
   for (std::size_t account = 0; account < accounts_.size(); ++account) {
     const auto& received = accounts_[account].received;
     for (std::size_t i = 0; i < received.size(); ++i) {
       const auto hoursAgo = std::chrono::hours(static_cast<int>(received.size() - i));
-      received_.push_back({NextId(), account, received[i].sender, received[i].line, received[i].text,
-                           now - hoursAgo, received[i].isRead});
+      StoreReceived({NextId(), account, received[i].sender, received[i].line, received[i].text, now - hoursAgo,
+                     received[i].isRead});
     }
   }
-}
-
-std::optional<std::size_t> SmsService::Authenticate(const std::string& userName,
-                                                    const std::string& password) const {
-  for (std::size_t index = 0; index < accounts_.size(); ++index) {
-    const Account& account = accounts_[index];
-    if (account.userName == userName) {
-      const bool opens = account.passwordHash && account.passwordHash->Matches(password);
-      return opens ? std::optional(index) : std::nullopt;
-    }
-  }
-  return std::nullopt;
 }
 
 double SmsService::GetCredit(const std::string& userName, const std::string& password) {
-  const auto index = Authenticate(userName, password);
+  const auto index = credentials_.Open(userName, password);
   if (!index) return kCreditWrongCredentials;
   std::lock_guard lock(mutex_);
   const Account& account = accounts_[*index];
@@ -78,12 +68,13 @@ double SmsService::GetCredit(const std::string& userName, const std::string& pas
 }
 
 std::int32_t SmsService::GetInboxCount(const std::string& userName, const std::string& password, bool isRead) {
-  const auto index = Authenticate(userName, password);
+  const auto index = credentials_.Open(userName, password);
   if (!index) return kInboxWrongCredentials;
   std::lock_guard lock(mutex_);
   const TimePoint now = clock_.Now();
-  return static_cast<std::int32_t>(std::count_if(received_.begin(), received_.end(), [&](const Received& m) {
-    return m.account == *index && m.arrivesAt <= now && m.isRead == isRead;
+  const auto& received = histories_[*index].received;
+  return static_cast<std::int32_t>(std::count_if(received.begin(), received.end(), [&](const Received& m) {
+    return m.arrivesAt <= now && m.isRead == isRead;
   }));
 }
 
@@ -93,16 +84,8 @@ bool SmsService::ContainsFilteredWord(const std::string& text) const {
                      [&](const std::string& word) { return lowered.find(word) != std::string::npos; });
 }
 
-std::int64_t SmsService::RecipientsSentOn(std::size_t account, std::chrono::sys_days day) const {
-  std::int64_t total = 0;
-  for (const auto& [id, batch] : batches_) {
-    if (batch.account == account && ServiceDay(batch.sentAt) == day) total += std::ssize(batch.recipients);
-  }
-  return total;
-}
-
 // The checks in the order the service makes them; the first that fails decides the code.
-SendResult SmsService::Refusal(const Account& account, std::size_t accountIndex, const BatchToSend& batch,
+SendResult SmsService::Refusal(const Account& account, const History& history, const BatchToSend& batch,
                                const PartCount& parts, TimePoint now) const {
   if (account.state != AccountState::Active) return SendResult::UserBlocked;
   if (!account.webServiceEnabled) return SendResult::WebServiceDisabled;
@@ -117,7 +100,9 @@ SendResult SmsService::Refusal(const Account& account, std::size_t accountIndex,
   if (ContainsFilteredWord(batch.messageContent)) return SendResult::FilteredWord;
 
   const auto recipients = std::ssize(batch.toNumbers);
-  if (RecipientsSentOn(accountIndex, ServiceDay(now)) + recipients > account.dailyLimit) {
+  const auto today = history.recipientsByDay.find(ServiceDay(now));
+  const std::int64_t sentToday = today == history.recipientsByDay.end() ? 0 : today->second;
+  if (sentToday + recipients > account.dailyLimit) {
     return SendResult::DailyLimit;
   }
   if (static_cast<double>(recipients) * parts.parts * account.tariff > account.credit) {
@@ -129,43 +114,65 @@ SendResult SmsService::Refusal(const Account& account, std::size_t accountIndex,
 SendOutcome SmsService::SendBatchSms(const BatchToSend& batch) {
   if (options_.maintenance) return {SendResult::Maintenance, 0};
 
-  const auto found = Authenticate(batch.userName, batch.password);
+  const auto found = credentials_.Open(batch.userName, batch.password);
   if (!found) return {SendResult::WrongCredentials, 0};
   std::lock_guard lock(mutex_);
   const std::size_t accountIndex = *found;
   Account& account = accounts_[accountIndex];
+  History& history = histories_[accountIndex];
 
   const TimePoint now = clock_.Now();
   const PartCount parts = CountParts(batch.messageContent);
-  if (const SendResult refusal = Refusal(account, accountIndex, batch, parts, now);
-      refusal != SendResult::Accepted) {
+  if (const SendResult refusal = Refusal(account, history, batch, parts, now); refusal != SendResult::Accepted) {
     return {refusal, 0};
   }
 
   const double cost = static_cast<double>(batch.toNumbers.size()) * parts.parts * account.tariff;
   account.credit -= cost;
+  // Only today's count decides the limit; earlier days are forgotten.
+  const std::chrono::sys_days today = ServiceDay(now);
+  history.recipientsByDay.erase(history.recipientsByDay.begin(), history.recipientsByDay.lower_bound(today));
+  history.recipientsByDay[today] += std::ssize(batch.toNumbers);
+
   const bool held = std::any_of(batch.toNumbers.begin(), batch.toNumbers.end(), HoldsBatchInQueue);
   const std::int32_t id = NextId();
-  const Batch& stored = batches_[id] = Batch{accountIndex, batch.fromNumber, batch.toNumbers, batch.messageContent,
-                                             batch.isFlash, parts, cost, now, held};
+  Batch stored{accountIndex, batch.fromNumber, batch.toNumbers, batch.messageContent, batch.isFlash, parts, cost,
+               now, held};
   ScheduleAutoReplies(accountIndex, stored);
+  StoreBatch(id, std::move(stored));
   return {SendResult::Accepted, id};
 }
 
 std::int32_t SmsService::NextId() { return nextId_++; }
 
+void SmsService::StoreBatch(std::int32_t id, Batch batch) {
+  History& history = histories_[batch.account];
+  history.batchIds.push_back(id);
+  batches_.emplace(id, std::move(batch));
+  while (history.batchIds.size() > options_.historyPerAccount) {
+    batches_.erase(history.batchIds.front());
+    history.batchIds.pop_front();
+  }
+}
+
+void SmsService::StoreReceived(Received message) {
+  auto& received = histories_[message.account].received;
+  received.push_back(std::move(message));
+  while (received.size() > options_.historyPerAccount) received.pop_front();
+}
+
 // The auto-reply number answers each copy it receives once that copy reaches it.
 void SmsService::ScheduleAutoReplies(std::size_t account, const Batch& batch) {
   for (const std::string& recipient : batch.recipients) {
     if (recipient != kAutoReplyNumber) continue;
-    received_.push_back({NextId(), account, recipient, batch.line, std::string(kAutoReplyPrefix) + batch.content,
-                         batch.sentAt + kReachesHandsetAfter, false});
+    StoreReceived({NextId(), account, recipient, batch.line, std::string(kAutoReplyPrefix) + batch.content,
+                   batch.sentAt + kReachesHandsetAfter, false});
   }
 }
 
 DeliveryReport SmsService::GetBatchDelivery(const std::string& userName, const std::string& password,
                                             std::int32_t batchSmsId, std::int32_t index, std::int32_t count) {
-  const auto accountIndex = Authenticate(userName, password);
+  const auto accountIndex = credentials_.Open(userName, password);
   if (!accountIndex) return {DeliveryResult::UnknownBatch, {}, {}};
   std::lock_guard lock(mutex_);
   const auto found = batches_.find(batchSmsId);
@@ -236,10 +243,10 @@ MessageRecord SmsService::InRecord(const Received& message) const {
 }
 
 std::vector<MessageRecord> SmsService::GetMessages(const MessageQuery& query) {
-  const auto found = Authenticate(query.userName, query.password);
+  const auto found = credentials_.Open(query.userName, query.password);
   if (!found) return {};
   std::lock_guard lock(mutex_);
-  const std::size_t accountIndex = *found;
+  History& history = histories_[*found];
 
   const TimePoint now = clock_.Now();
   const auto onAskedLine = [&](const std::string& line) {
@@ -248,20 +255,21 @@ std::vector<MessageRecord> SmsService::GetMessages(const MessageQuery& query) {
 
   std::vector<MessageRecord> records;
   if (query.messageType == static_cast<std::int32_t>(MessageType::Out)) {
-    for (auto it = batches_.rbegin(); it != batches_.rend(); ++it) {
-      if (it->second.account == accountIndex && onAskedLine(it->second.line)) {
-        records.push_back(OutRecord(it->first, it->second, now));
-      }
+    // Newest first, and only as far as the page reaches: records are built for the listed batches alone.
+    const std::int64_t skip = std::max(query.index, 1) - 1;
+    std::int64_t seen = 0;
+    for (auto id = history.batchIds.rbegin(); id != history.batchIds.rend(); ++id) {
+      if (std::ssize(records) >= query.count) break;
+      const Batch& batch = batches_.at(*id);
+      if (onAskedLine(batch.line) && seen++ >= skip) records.push_back(OutRecord(*id, batch, now));
     }
-    return Page(std::move(records), query.index, query.count);
+    return records;
   }
   if (query.messageType != static_cast<std::int32_t>(MessageType::In)) return {};  // nothing is ever scheduled
 
   std::vector<Received*> matching;
-  for (Received& message : received_) {
-    if (message.account == accountIndex && message.arrivesAt <= now && onAskedLine(message.line)) {
-      matching.push_back(&message);
-    }
+  for (Received& message : history.received) {
+    if (message.arrivesAt <= now && onAskedLine(message.line)) matching.push_back(&message);
   }
   std::stable_sort(matching.begin(), matching.end(),
                    [](const Received* a, const Received* b) { return a->arrivesAt > b->arrivesAt; });

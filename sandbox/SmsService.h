@@ -1,17 +1,23 @@
 // The service's behaviour behind the five operations, independent of the wire.
 // Safe to call from many threads: all state that changes sits behind one mutex. Checking a
 // password is slow on purpose, so it reads only the fixed credentials and runs outside the mutex.
+// What each account sent and received is kept per account and batches are found by id, so the
+// work of a request does not grow with the history of the others; each account keeps its newest
+// batches and received messages up to a bound, and older ones are dropped.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Accounts.h"
 #include "Clock.h"
+#include "Credentials.h"
 #include "DeliveryProgress.h"
 #include "MessageRecord.h"
 #include "PartCount.h"
@@ -38,8 +44,12 @@ inline constexpr double kCreditInactiveUser = -2;
 inline constexpr std::int32_t kInboxWrongCredentials = -1;
 inline constexpr std::size_t kMaxRecipients = 100;
 
+// The batches, and separately the received messages, that each account keeps at most.
+inline constexpr std::size_t kHistoryPerAccount = 10000;
+
 struct ServiceOptions {
   bool maintenance = false;  // every batch is refused while the service is being updated
+  std::size_t historyPerAccount = kHistoryPerAccount;
 };
 
 struct BatchToSend {
@@ -106,14 +116,19 @@ class SmsService {
     bool isRead;
   };
 
-  // The index of the account these credentials open, if any. Reads only the user names and
-  // password hashes, which nothing changes after construction; call it without the mutex.
-  std::optional<std::size_t> Authenticate(const std::string& userName, const std::string& password) const;
-  SendResult Refusal(const Account& account, std::size_t accountIndex, const BatchToSend& batch,
+  // One account's own share of the state.
+  struct History {
+    std::deque<std::int32_t> batchIds;  // oldest first
+    std::deque<Received> received;      // in the order they were stored
+    std::map<std::chrono::sys_days, std::int64_t> recipientsByDay;  // today's, for the daily limit
+  };
+
+  SendResult Refusal(const Account& account, const History& history, const BatchToSend& batch,
                      const PartCount& parts, TimePoint now) const;
   bool ContainsFilteredWord(const std::string& text) const;
-  std::int64_t RecipientsSentOn(std::size_t account, std::chrono::sys_days day) const;
   std::int32_t NextId();
+  void StoreBatch(std::int32_t id, Batch batch);
+  void StoreReceived(Received message);
   void ScheduleAutoReplies(std::size_t account, const Batch& batch);
 
   MessageRecord OutRecord(std::int32_t batchId, const Batch& batch, TimePoint now) const;
@@ -122,11 +137,12 @@ class SmsService {
   const Clock& clock_;
   const ServiceOptions options_;
   const std::vector<std::string> filteredWords_;
+  const Credentials credentials_;  // fixed: read without the mutex
 
   std::mutex mutex_;
   std::vector<Account> accounts_;
-  std::map<std::int32_t, Batch> batches_;
-  std::vector<Received> received_;
+  std::vector<History> histories_;  // by account index
+  std::unordered_map<std::int32_t, Batch> batches_;
   std::int32_t nextId_ = 1001;
 };
 

@@ -301,5 +301,91 @@ TEST_F(SmsServiceTest, ListingGivesNothingForWrongCredentialsOrScheduledMessages
   EXPECT_TRUE(service_.GetMessages({"ali", "ali-pass", 9, {"30001"}, 1, 10}).empty());
 }
 
+TEST_F(SmsServiceTest, SentListingPagesNewestFirstAcrossLines) {
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < 6; ++i) {
+    BatchToSend batch = AliBatch();
+    batch.fromNumber = i % 2 == 0 ? "30001" : "30003";
+    ids.push_back(SendAccepted(batch));
+  }
+  const auto page = service_.GetMessages({"ali", "ali-pass", 2, {"30001"}, 2, 2});
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_EQ(page[0].messageId, ids[2]);
+  EXPECT_EQ(page[1].messageId, ids[0]);
+  EXPECT_TRUE(service_.GetMessages({"ali", "ali-pass", 2, {}, 1, 0}).empty());
+  EXPECT_EQ(service_.GetMessages({"ali", "ali-pass", 2, {}, 0, 1}).at(0).messageId, ids[5]) << "index 0 reads as 1";
+}
+
+// A service that keeps only a short history per account, to show what happens at the bound.
+class SmsServiceHistory : public ::testing::Test {
+ protected:
+  SmsServiceHistory() : service_(ParseAccounts(Accounts()), clock_, {false, 3}) {}
+
+  std::int32_t Send(const std::string& user, const std::string& password, const std::string& line,
+                    std::vector<std::string> to = {"0912"}) {
+    const SendOutcome outcome = service_.SendBatchSms({user, password, line, std::move(to), "hi", false});
+    EXPECT_EQ(outcome.result, SendResult::Accepted);
+    return outcome.batchSmsId;
+  }
+
+  testing::ManualClock clock_;
+  SmsService service_;
+};
+
+TEST_F(SmsServiceHistory, DropsTheOldestBatchesOfTheAccountBeyondTheBound) {
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < 5; ++i) ids.push_back(Send("ali", "ali-pass", "30001"));
+  const std::int32_t saras = Send("sara", "sara-pass", "40004");
+  clock_.Advance(minutes(3));
+
+  const auto listed = service_.GetMessages({"ali", "ali-pass", 2, {}, 1, 10});
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].messageId, ids[4]);
+  EXPECT_EQ(listed[2].messageId, ids[2]);
+  EXPECT_EQ(service_.GetBatchDelivery("ali", "ali-pass", ids[1], 1, 10).result, DeliveryResult::UnknownBatch);
+  EXPECT_EQ(service_.GetBatchDelivery("ali", "ali-pass", ids[2], 1, 10).result, DeliveryResult::Done);
+  // Another account's sending drops nothing of its own.
+  EXPECT_EQ(service_.GetBatchDelivery("sara", "sara-pass", saras, 1, 10).result, DeliveryResult::Done);
+}
+
+TEST_F(SmsServiceHistory, DailyLimitCountsTheDroppedBatchesToo) {
+  // ali may send to 20 recipients a day; ten batches of two reach it though only three are kept.
+  for (int i = 0; i < 10; ++i) Send("ali", "ali-pass", "30001", {"0912", "0935"});
+  EXPECT_EQ(service_.SendBatchSms({"ali", "ali-pass", "30001", {"0912"}, "hi", false}).result,
+            SendResult::DailyLimit);
+  clock_.Advance(days(1));
+  Send("ali", "ali-pass", "30001");
+}
+
+TEST_F(SmsServiceHistory, KeepsTheNewestReceivedMessages) {
+  // ali starts with one (read), two (read), three (unread) and four (read); "one" is dropped.
+  EXPECT_EQ(service_.GetInboxCount("ali", "ali-pass", true), 2);
+  EXPECT_EQ(service_.GetInboxCount("ali", "ali-pass", false), 1);
+  Send("ali", "ali-pass", "30001", {"09000000099"});
+  clock_.Advance(minutes(3));
+  const auto received = service_.GetMessages({"ali", "ali-pass", 1, {}, 1, 10});
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[0].content, "پاسخ خودکار: hi");
+}
+
+TEST(Credentials, CheckAnUnknownUserAgainstAHashOfTheUsualCost) {
+  std::vector<Account> accounts(3);
+  accounts[0].userName = "a";
+  accounts[0].passwordHash = PasswordHash::Create("pa", 1500);
+  accounts[1].userName = "b";
+  accounts[1].passwordHash = PasswordHash::Create("pb", 1500);
+  accounts[2].userName = "c";
+  accounts[2].passwordHash = PasswordHash::Create("pc", 1200);
+  const Credentials credentials(accounts);
+
+  EXPECT_EQ(credentials.HashChecked("nobody").Iterations(), 1500);
+  EXPECT_EQ(credentials.HashChecked("c").Iterations(), 1200);
+  EXPECT_EQ(credentials.Open("b", "pb"), 1u);
+  EXPECT_EQ(credentials.Open("c", "pc"), 2u);
+  EXPECT_EQ(credentials.Open("b", "pa"), std::nullopt);
+  EXPECT_EQ(credentials.Open("nobody", ""), std::nullopt) << "the stand-in's own password opens nothing";
+  EXPECT_EQ(credentials.Open("", ""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace sandbox

@@ -190,6 +190,10 @@ TEST(DemoAccounts, HoldAnActiveAnInactiveAndABlockedAccountWithLinesOfEveryKind)
   }
   EXPECT_TRUE(privateActive && inactive && publicLine);
   EXPECT_FALSE(demo->received.empty());
+
+  // The window shows the credit as a count of SMS: every account charges 1 per part.
+  for (const Account& account : file.accounts) EXPECT_EQ(account.tariff, 1) << account.userName;
+  EXPECT_EQ(demo->credit, 5000);
 }
 
 // The README and scripts/run.sh hand these credentials out.

@@ -56,7 +56,7 @@ TEST_F(ClientRoundTripTest, CreditOfTheDemoAccountsReadsAsTheirCodes) {
 TEST_F(ClientRoundTripTest, SendThenCreditDropsByTheBatchsCost) {
   ASSERT_EQ(Send({"09121234567", "09351234567"}), 0);
   EXPECT_GT(lastBatchId_, 0);
-  EXPECT_EQ(sms::TSendSmsWS::GetCredit("demo", "demo-pass", context_), 5000 - 2 * 12.5);
+  EXPECT_EQ(sms::TSendSmsWS::GetCredit("demo", "demo-pass", context_), 5000 - 2);
 }
 
 TEST_F(ClientRoundTripTest, DemoAccountsReachTheRefusalCodes) {
@@ -97,7 +97,7 @@ TEST_F(ClientRoundTripTest, SentMessagesReadWithEveryField) {
   const sms::TMessageInfoRec& sent = messages[0];
   EXPECT_EQ(sent.MessageId, lastBatchId_);
   EXPECT_EQ(sent.UserId, 7);
-  EXPECT_EQ(sent.Tariff, 12.5);
+  EXPECT_EQ(sent.Tariff, 1) << "the batch's cost: one part to one recipient";
   EXPECT_EQ(sent.Content, "سلام، این یک آزمایش است");
   EXPECT_EQ(sent.MessageType, 2);
   EXPECT_EQ(sent.Sender, "30001234");

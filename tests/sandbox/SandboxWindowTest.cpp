@@ -94,7 +94,8 @@ void SandboxWindowTest::sendThenDeliveryThenInboxThenMessages() {
   QCOMPARE(window.Result(), QStringLiteral("3"));
 
   window.Click("btnGetCredit");
-  QCOMPARE(window.Result(), kCreditPrefix + QStringLiteral("4975") + kCreditSuffix);
+  // One part to each of the two recipients: two of the demo account's 5000 SMS.
+  QCOMPARE(window.Result(), kCreditPrefix + QStringLiteral("4998") + kCreditSuffix);
 
   window.Click("btnGetMessages");
   const QString listing = window.Result();

@@ -40,12 +40,15 @@ std::string ConnectFailureText(int error, const std::string& peer) {
 
 }  // namespace
 
-TcpConnection::Wait TcpConnection::WaitFor(short events, Deadline deadline) const {
+TcpConnection::Wait TcpConnection::WaitFor(short events, Deadline deadline, short* seen) const {
   for (;;) {
     pollfd entries[2] = {{socket_, events, 0}, {stop_.Descriptor(), POLLIN, 0}};
     const int ready = ::poll(entries, stop_.Descriptor() >= 0 ? 2 : 1, MillisecondsUntil(deadline));
     if (stop_.Requested()) return Wait::kStopped;
-    if (ready > 0) return Wait::kReady;
+    if (ready > 0) {
+      if (seen != nullptr) *seen = entries[0].revents;
+      return Wait::kReady;
+    }
     if (ready == 0) {
       if (std::chrono::steady_clock::now() >= deadline) return Wait::kTimedOut;
       continue;  // woke a rounding step early
@@ -79,11 +82,14 @@ TcpConnection TcpConnection::Open(const std::vector<SocketAddress>& addresses, D
       lastError = errno;
       continue;
     }
-    const Wait wait = connection.WaitFor(POLLOUT, deadline);
+    short seen = POLLERR;
+    const Wait wait = connection.WaitFor(POLLOUT, deadline, &seen);
     if (wait == Wait::kStopped) throw ExchangeFailure(kAbandoned);
     if (wait == Wait::kTimedOut) {
       throw ExchangeFailure("no connection to " + peer + " within " + DurationText(timeout));
     }
+    // Writable with no error or hang-up: connected. Otherwise the socket says why not.
+    if ((seen & (POLLERR | POLLHUP)) == 0) return connection;
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;

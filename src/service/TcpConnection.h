@@ -33,7 +33,8 @@ class TcpConnection {
 
   // Waits until the socket is ready for `events` (POLLIN, POLLOUT), the deadline passes or a
   // stop is requested. Errors and hang-ups count as ready: the next call reports them.
-  Wait WaitFor(short events, Deadline deadline) const;
+  // When ready, `seen` (if given) receives what poll reported.
+  Wait WaitFor(short events, Deadline deadline, short* seen = nullptr) const;
 
   // The error a wait that did not end ready gives: timed_out or operation_aborted.
   static boost::system::error_code ErrorOf(Wait wait);

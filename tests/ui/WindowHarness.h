@@ -46,7 +46,7 @@ class WindowHarness {
     WaitUntilIdle();
   }
 
-  [[maybe_unused]] bool WaitUntilIdle() {
+  bool WaitUntilIdle() {
     return QTest::qWaitFor([this] { return !window_->CallInProgress(); }, kCallDeadlineMs);
   }
 

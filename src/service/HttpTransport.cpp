@@ -5,6 +5,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
@@ -32,11 +33,13 @@ constexpr std::size_t kReadBlockBytes = 64 * 1024;
 
 constexpr char kSentInFull[] = "; the request was sent in full";
 
-http::request<http::string_body> RequestFor(const EndpointAddress& address,
-                                            const std::string& soapAction,
-                                            const std::string& body) {
+// The body is written from the caller's string, not from a copy of it.
+using Request = http::request<http::span_body<const char>>;
+
+Request RequestFor(const EndpointAddress& address, const std::string& soapAction,
+                   const std::string& body) {
   // HTTP/1.0 with exactly these headers in this order; Beast writes fields as inserted.
-  http::request<http::string_body> request{http::verb::post, address.target, 10};
+  Request request{http::verb::post, address.target, 10};
   request.set(http::field::connection, "keep-alive");
   request.set(http::field::content_type, "text/xml;charset=UTF-8");
   request.set(http::field::content_length, std::to_string(body.size()));
@@ -44,7 +47,7 @@ http::request<http::string_body> RequestFor(const EndpointAddress& address,
   request.set(http::field::host, HostHeaderOf(address));
   request.set(http::field::accept, "text/html, */*");
   request.set(http::field::user_agent, UserAgent());
-  request.body() = body;
+  request.body() = {body.data(), body.size()};
   return request;
 }
 

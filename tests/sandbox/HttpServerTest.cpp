@@ -90,9 +90,9 @@ TEST_F(HttpServerTest, RequestOverOneMebibyteIsRefused) {
 TEST_F(HttpServerTest, RequestOfExactlyOneMebibyteIsRead) {
   std::string envelope = ClientEnvelope("GetCredit", "<userName>u1</userName><password>secret-p1</password>");
   envelope += std::string(kMaxRequestBytes - envelope.size(), ' ');
-  // A server of its own, whose time limit a mebibyte meets also under a sanitizer.
-  const HttpServer patient(endpoint_, {"127.0.0.1", 0, std::chrono::seconds(30), 4}, [](const EndpointAnswer&) {});
-  const RawReply reply = Exchange(patient.Port(), ClientRequest(patient.Port(), "GetCredit", envelope));
+  // The idle timeout restarts with every byte that arrives, so a slow (sanitized) read of the
+  // whole mebibyte is never cut short while bytes keep coming.
+  const RawReply reply = Exchange(server_.Port(), ClientRequest(server_.Port(), "GetCredit", envelope));
   EXPECT_EQ(reply.bytes.rfind("HTTP/1.1 200", 0), 0u) << reply.bytes.substr(0, 200);
 }
 

@@ -1,6 +1,12 @@
 // Why an exchange failed, as its one-line detail says, for each class of failure, against
 // real loopback servers; and the warning a batch send adds when no reply came.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
 
 #include "ExchangeFailure.h"
 #include "HttpTransport.h"
@@ -126,6 +132,48 @@ TEST(FailureDetails, NameTheRefusingPeer) {
     port = std::to_string(closed.Port());
   }  // the port is free again and nothing listens on it
   EXPECT_EQ(DetailOf(SettingsForUrl(url)), "connection refused by 127.0.0.1:" + port);
+}
+
+// A listener whose accept queue is full drops further connection requests, so a connect to it
+// waits as one to a dead host does.
+class FullListener {
+ public:
+  FullListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(socket_, 0) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("cannot listen");
+    }
+    port_ = ntohs(address.sin_port);
+    // Fill the queue: these connections are never accepted.
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+  }
+  ~FullListener() {
+    for (int filler : fillers_) ::close(filler);
+    ::close(socket_);
+  }
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  int socket_;
+  std::uint16_t port_ = 0;
+  int fillers_[4] = {};
+};
+
+TEST(FailureDetails, NameThePeerThatDidNotAnswerInTime) {
+  const FullListener listener;
+  ServiceSettings settings = SettingsForUrl("http://127.0.0.1:" + std::to_string(listener.Port()) +
+                                            build_values::kServicePath);
+  settings.connectTimeout = 300ms;
+  EXPECT_EQ(DetailOf(settings),
+            "no connection to 127.0.0.1:" + std::to_string(listener.Port()) + " within 300 ms");
 }
 
 TEST(FailureDetails, NameTheHostThatCannotBeResolved) {

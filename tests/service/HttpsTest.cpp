@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include <atomic>
+#include <future>
+#include <stop_token>
 #include <memory>
 
 #include "ExchangeFailure.h"
@@ -162,6 +164,27 @@ TEST(Https, BoundsTheHandshakeByTheConnectTimeout) {
               "no TLS handshake with 127.0.0.1:" + std::to_string(silent.Port()) + " within 300 ms");
   }
   EXPECT_TRUE(silent.Requests().empty());
+}
+
+TEST(Https, AStopEndsAHandshakeUnderWay) {
+  ScriptedServer silent({ScriptStep{"", false}});
+  ServiceSettings settings = SettingsFor(silent);
+  settings.endpointUrl = UrlWithHost(silent, "127.0.0.1");
+  settings.connectTimeout = 10min;  // only the stop can end the call in time
+  std::stop_source stop;
+  std::future<std::string> detail = std::async(std::launch::async, [&] {
+    try {
+      PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>", {}, stop.get_token());
+    } catch (const ExchangeFailure& failure) {
+      return std::string(failure.what());
+    }
+    return std::string("no failure");
+  });
+  // Once the server has the connection the client is in its handshake.
+  ASSERT_TRUE(silent.WaitForConnections(1, 10s));
+  stop.request_stop();
+  ASSERT_EQ(detail.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(detail.get(), "the call was abandoned");
 }
 
 TEST(Https, SaysWhenTheTrustedCaFileCannotBeRead) {

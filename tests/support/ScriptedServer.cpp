@@ -238,8 +238,16 @@ std::size_t ScriptedServer::ConnectionCount() const {
 }
 
 void ScriptedServer::CountConnection() {
-  const std::lock_guard lock(mutex_);
-  ++connections_;
+  {
+    const std::lock_guard lock(mutex_);
+    ++connections_;
+  }
+  requestArrived_.notify_all();
+}
+
+bool ScriptedServer::WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return requestArrived_.wait_for(lock, timeout, [&] { return connections_ >= count; });
 }
 
 bool ScriptedServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {

@@ -56,6 +56,8 @@ class ScriptedServer {
 
   // Waits until at least count requests have been recorded; false when time ran out.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+  // Waits until at least count connections have been accepted; false when time ran out.
+  bool WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
 
  private:
   struct Engine;  // the Asio side, kept out of this header
@@ -67,7 +69,7 @@ class ScriptedServer {
   const std::vector<ScriptStep> script_;
   const bool secure_;
   mutable std::mutex mutex_;
-  mutable std::condition_variable requestArrived_;
+  mutable std::condition_variable requestArrived_;  // also a connection accepted
   std::vector<std::string> requests_;
   std::size_t connections_ = 0;
   std::unique_ptr<Engine> engine_;

@@ -50,6 +50,16 @@ TEST(SandboxProgram, OnLoopbackItWarnsOfNothing) {
   EXPECT_EQ(sandbox.Error(), "");
 }
 
+TEST(SandboxProgram, OffLoopbackItWarnsBeforeListening) {
+  // 192.0.2.1 is kept for documentation and is on no interface here: the warning comes first,
+  // then binding fails, so nothing ever listens off loopback.
+  SandboxProcess sandbox({"--listen", "192.0.2.1:0", "--accounts", SANDBOX_DEMO_ACCOUNTS});
+  EXPECT_EQ(sandbox.WaitForExit().status, 1);
+  EXPECT_EQ(sandbox.Error().rfind("smsdesk-sandbox: warning: 192.0.2.1 is not a loopback address", 0), 0u)
+      << sandbox.Error();
+  EXPECT_NE(sandbox.Error().find("cannot listen on 192.0.2.1:0"), std::string::npos) << sandbox.Error();
+}
+
 TEST(SandboxProgram, OptionOutOfRangeIsAUsageError) {
   SandboxProcess sandbox(Serving({"--timeout", "1e300"}));
   const SandboxProcess::Exit exit = sandbox.WaitForExit();

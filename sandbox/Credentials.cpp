@@ -21,7 +21,7 @@ int UsualIterations(const std::vector<Account>& accounts) {
 }  // namespace
 
 Credentials::Credentials(const std::vector<Account>& accounts)
-    : standIn_(PasswordHash::Create("", UsualIterations(accounts))) {
+    : standIn_(PasswordHash::Unmatchable(UsualIterations(accounts))) {
   for (std::size_t index = 0; index < accounts.size(); ++index) {
     accountByName_.emplace(accounts[index].userName, index);
     hashes_.push_back(accounts[index].passwordHash);

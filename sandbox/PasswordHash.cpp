@@ -74,12 +74,26 @@ int ParseIterations(std::string_view text) {
 PasswordHash::PasswordHash(int iterations, const Salt& salt, const Hash& hash)
     : iterations_(iterations), salt_(salt), hash_(hash) {}
 
-PasswordHash PasswordHash::Create(std::string_view password, int iterations) {
-  Salt salt{};
-  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
+namespace {
+
+template <std::size_t Size>
+std::array<unsigned char, Size> RandomBytes() {
+  std::array<unsigned char, Size> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
     throw std::runtime_error("no random bytes for a password salt");
   }
+  return bytes;
+}
+
+}  // namespace
+
+PasswordHash PasswordHash::Create(std::string_view password, int iterations) {
+  const Salt salt = RandomBytes<kSaltBytes>();
   return PasswordHash(iterations, salt, Derive(password, salt, iterations));
+}
+
+PasswordHash PasswordHash::Unmatchable(int iterations) {
+  return PasswordHash(iterations, RandomBytes<kSaltBytes>(), RandomBytes<kHashBytes>());
 }
 
 PasswordHash PasswordHash::Parse(std::string_view written) {

@@ -28,6 +28,9 @@ class PasswordHash {
   // Hashes password with a fresh random salt.
   static PasswordHash Create(std::string_view password, int iterations = kDefaultIterations);
   static PasswordHash Parse(std::string_view written);
+  // A hash of random bytes that no password is known to give, made without hashing anything:
+  // checking against it costs what checking against a real one of the same count costs.
+  static PasswordHash Unmatchable(int iterations);
 
   std::string ToString() const;
   int Iterations() const { return iterations_; }

@@ -113,5 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "hash is not 32 bytes of hex"}),
     [](const ::testing::TestParamInfo<BadHash>& info) { return std::string(info.param.name); });
 
+TEST(PasswordHash, UnmatchableCostsItsCountAndMatchesNothing) {
+  const PasswordHash standIn = PasswordHash::Unmatchable(2000);
+  EXPECT_EQ(standIn.Iterations(), 2000);
+  EXPECT_FALSE(standIn.Matches(""));
+  EXPECT_FALSE(standIn.Matches("demo-pass"));
+  EXPECT_NE(standIn.ToString(), PasswordHash::Unmatchable(2000).ToString()) << "random salt and hash each time";
+}
+
 }  // namespace
 }  // namespace sandbox

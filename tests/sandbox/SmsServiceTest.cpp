@@ -383,7 +383,7 @@ TEST(Credentials, CheckAnUnknownUserAgainstAHashOfTheUsualCost) {
   EXPECT_EQ(credentials.Open("b", "pb"), 1u);
   EXPECT_EQ(credentials.Open("c", "pc"), 2u);
   EXPECT_EQ(credentials.Open("b", "pa"), std::nullopt);
-  EXPECT_EQ(credentials.Open("nobody", ""), std::nullopt) << "the stand-in's own password opens nothing";
+  EXPECT_EQ(credentials.Open("nobody", ""), std::nullopt);
   EXPECT_EQ(credentials.Open("", ""), std::nullopt);
 }
 

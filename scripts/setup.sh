@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libxml2-dev libboost-dev
+  nlohmann-json3-dev        # smsdesk-cli --json
   libssl-dev                # OpenSSL: HTTPS, the sandbox's password hashes, the tests' certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   gsoap libgsoap-dev        # the benchmark's contender: a gSOAP client made from the sandbox's WSDL

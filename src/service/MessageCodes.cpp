@@ -34,10 +34,23 @@ constexpr std::array<std::pair<std::string_view, std::int32_t>, 9> kStatuses{{
     {"Error", 7}, {"NoCredit", 8}, {"NotSent", 9}, {"WaitForSend", 10},
 }};
 
+template <std::size_t N>
+std::string_view NameOf(std::int32_t code,
+                        const std::array<std::pair<std::string_view, std::int32_t>, N>& names) {
+  for (const auto& [name, named] : names) {
+    if (named == code) return name;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::int32_t StrToMessageType(const std::string& text) { return CodeOf(text, kMessageTypes); }
 std::int32_t StrToLang(const std::string& text) { return CodeOf(text, kLanguages); }
 std::int32_t StrToMessageStatus(const std::string& text) { return CodeOf(text, kStatuses); }
+
+std::string_view MessageTypeName(std::int32_t code) { return NameOf(code, kMessageTypes); }
+std::string_view LangName(std::int32_t code) { return NameOf(code, kLanguages); }
+std::string_view MessageStatusName(std::int32_t code) { return NameOf(code, kStatuses); }
 
 }  // namespace sms

@@ -60,4 +60,12 @@ void AppendUtf8(std::string& text, char32_t codePoint) {
   }
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+  std::string again;
+  for (const char32_t codePoint : DecodeUtf8(text)) {
+    AppendUtf8(again, codePoint);
+  }
+  return again == text;
+}
+
 }  // namespace sms

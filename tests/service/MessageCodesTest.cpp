@@ -65,5 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"Empty", kStatus, "", -10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every code read from a name gives that name back; codes without a name give none.
+TEST(MessageCodeNames, NameEveryCodeAsTheServiceWritesIt) {
+  for (const char* name : {"In", "Out", "Schedule"}) {
+    EXPECT_EQ(MessageTypeName(StrToMessageType(name)), name);
+  }
+  for (const char* name : {"FA", "EN"}) {
+    EXPECT_EQ(LangName(StrToLang(name)), name);
+  }
+  for (const char* name : {"Pending", "Illegal", "Sending", "NotApproved", "Canceled", "Error",
+                           "NoCredit", "NotSent", "WaitForSend"}) {
+    EXPECT_EQ(MessageStatusName(StrToMessageStatus(name)), name);
+  }
+  EXPECT_EQ(MessageStatusName(5), "");
+  EXPECT_EQ(MessageTypeName(-10), "");
+  EXPECT_EQ(LangName(0), "");
+}
+
 }  // namespace
 }  // namespace sms

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ServiceConversions.h"
@@ -101,6 +102,11 @@ using ArrayOfMessageInfoRec = std::vector<TMessageInfoRec>;
 std::int32_t StrToMessageType(const std::string& text);
 std::int32_t StrToLang(const std::string& text);
 std::int32_t StrToMessageStatus(const std::string& text);
+
+// The service's names of those codes; the empty text for a code without a name.
+std::string_view MessageTypeName(std::int32_t code);
+std::string_view LangName(std::int32_t code);
+std::string_view MessageStatusName(std::int32_t code);
 
 // One static operation per service operation. Each runs one SOAP exchange; when it
 // fails, context.failureNotice is told and the operation returns its failure value.

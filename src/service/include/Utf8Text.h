@@ -15,4 +15,7 @@ std::vector<char32_t> DecodeUtf8(std::string_view text);
 
 void AppendUtf8(std::string& text, char32_t codePoint);
 
+// No byte of the text is outside a well-formed sequence.
+bool IsWellFormedUtf8(std::string_view text);
+
 }  // namespace sms

@@ -1,0 +1,63 @@
+// What one smsdesk-cli command line asks for. Options common to every command may come
+// before or after the command; a command's own options come after it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "RunSettings.h"
+
+namespace cli {
+
+enum class Command { None, Credit, Send, Delivery, Inbox, Messages, Parts };
+
+// A command line that cannot be run: one line for standard error, exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CliArguments {
+  Command command = Command::None;
+  smsdesk::SettingsOptions settings;
+  std::optional<std::string> user;
+  std::optional<std::string> passwordFile;
+  bool json = false;
+  bool help = false;
+  bool version = false;
+
+  // send
+  std::optional<std::string> from;
+  bool flash = false;
+  std::vector<std::string> to;
+  std::optional<std::string> toFile;  // "-": standard input
+  bool allowAnyNumber = false;
+  // send and parts
+  std::optional<std::string> text;
+  std::optional<std::string> textFile;  // "-": standard input
+  // parts
+  std::int32_t recipients = 1;
+  // delivery
+  std::int32_t batchId = 0;
+  // delivery and messages
+  bool all = false;
+  // inbox
+  bool unread = false;
+  // messages
+  std::int32_t messageType = 2;  // the service's code: 1 in, 2 out, 3 scheduled
+  std::vector<std::string> fromNumbers;
+  std::int32_t index = 1;
+  std::int32_t count = 10;
+};
+
+// Throws UsageError. With --help or --version the rest need not be complete.
+CliArguments ParseCliArguments(std::span<const std::string> args);
+
+// The command's name as typed ("send"), or "" for none.
+std::string CommandName(Command command);
+
+}  // namespace cli

@@ -1,0 +1,298 @@
+#include "Commands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CodeTexts.h"
+#include "InputText.h"
+#include "MessageParts.h"
+#include "Printer.h"
+#include "Recipients.h"
+#include "TextFormats.h"
+#include "Utf8Text.h"
+
+namespace cli {
+
+namespace {
+
+using nlohmann::json;
+
+// Both lists are asked for a page at a time: the delivery report as the window asks it.
+constexpr std::int32_t kDeliveryPageSize = 10;
+// A service that never gives a short page must not keep --all asking for ever.
+constexpr int kMaxPages = 10000;
+
+void PrintJson(const CommandRun& run, const json& document) {
+  run.out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+}
+
+Printer HumanPrinter(const CommandRun& run) { return Printer(run.out, run.colour); }
+
+std::string MessageText(const CommandRun& run) {
+  const CliArguments& a = run.arguments;
+  std::string text = a.text ? *a.text : WithoutFinalLineBreak(ReadInputText(*a.textFile, run.in));
+  if (!sms::IsWellFormedUtf8(text)) {
+    throw UsageError("the message text is not UTF-8 text");
+  }
+  // Blank as the service counts it: nothing above the space character.
+  const bool blank = std::none_of(text.begin(), text.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) > ' '; });
+  if (blank) {
+    throw UsageError("the message text is empty");
+  }
+  return text;
+}
+
+std::string EncodingName(sms::MessageEncoding encoding) {
+  return encoding == sms::MessageEncoding::Gsm7 ? "GSM-7" : "UCS-2";
+}
+
+int Outcome(bool accepted) { return accepted ? kAccepted : kServiceCode; }
+
+int RunCredit(const CommandRun& run) {
+  const Credentials account = run.credentials();
+  const double credit = sms::TSendSmsWS::GetCredit(account.userName, account.password, run.service);
+  if (run.exchangeFailed) return kExchangeFailed;
+  const bool accepted = credit != -1 && credit != -2;
+  const int code = accepted ? 0 : static_cast<int>(credit);
+  const std::string meaning(accepted        ? "credit read"
+                            : credit == -1 ? sms::WrongCredentialsText()
+                                           : sms::InactiveUserText());
+  if (run.arguments.json) {
+    PrintJson(run, {{"command", "credit"}, {"accepted", accepted}, {"code", code},
+                    {"meaning", meaning}, {"credit", accepted ? json(credit) : json(nullptr)}});
+  } else if (accepted) {
+    HumanPrinter(run).Fields({{"credit", DecimalText(credit)}});
+  } else {
+    Printer printer = HumanPrinter(run);
+    printer.Fields({{"code", printer.CodeValue(code, meaning, false)}});
+  }
+  return Outcome(accepted);
+}
+
+int RunInbox(const CommandRun& run) {
+  const Credentials account = run.credentials();
+  const bool isRead = !run.arguments.unread;
+  const std::int32_t count =
+      sms::TSendSmsWS::GetInboxCount(account.userName, account.password, isRead, run.service);
+  if (run.exchangeFailed) return kExchangeFailed;
+  const bool accepted = count != -1;
+  const std::string meaning(accepted ? "count read" : sms::WrongCredentialsText());
+  if (run.arguments.json) {
+    PrintJson(run, {{"command", "inbox"}, {"accepted", accepted}, {"code", accepted ? 0 : -1},
+                    {"meaning", meaning}, {"read", isRead},
+                    {"count", accepted ? json(count) : json(nullptr)}});
+  } else if (accepted) {
+    HumanPrinter(run).Fields({{isRead ? "read messages" : "unread messages", std::to_string(count)}});
+  } else {
+    Printer printer = HumanPrinter(run);
+    printer.Fields({{"code", printer.CodeValue(-1, meaning, false)}});
+  }
+  return Outcome(accepted);
+}
+
+int RunSend(const CommandRun& run) {
+  const CliArguments& a = run.arguments;
+  const std::string text = MessageText(run);
+  const RecipientSelection recipients = SelectRecipients(a, run.in);
+  if (recipients.duplicates > 0) {
+    run.err << "smsdesk-cli: " << recipients.duplicates
+            << (recipients.duplicates == 1 ? " number was" : " numbers were")
+            << " given more than once and " << (recipients.duplicates == 1 ? "is" : "are")
+            << " sent once\n";
+  }
+  const sms::MessageParts parts = sms::CountMessageParts(text);
+  const Credentials account = run.credentials();
+
+  std::int32_t batchId = -1;
+  const std::int32_t code =
+      sms::TSendSmsWS::SendBatchSms(account.userName, account.password, recipients.numbers,
+                                    *a.from, text, a.flash, batchId, run.service);
+  if (run.exchangeFailed) return kExchangeFailed;
+  const bool accepted = code == 0;
+  const std::string meaning(sms::SendResultText(code));
+  if (a.json) {
+    PrintJson(run, {{"command", "send"}, {"accepted", accepted}, {"code", code},
+                    {"meaning", meaning}, {"batchId", accepted ? json(batchId) : json(nullptr)},
+                    {"from", *a.from}, {"flash", a.flash}, {"recipients", recipients.numbers},
+                    {"parts", parts.parts}});
+    return Outcome(accepted);
+  }
+  Printer printer = HumanPrinter(run);
+  std::vector<std::pair<std::string, std::string>> fields{
+      {"code", printer.CodeValue(code, meaning, accepted)}};
+  if (accepted) {
+    fields.insert(fields.end(), {{"batch id", std::to_string(batchId)},
+                                 {"recipients", std::to_string(recipients.numbers.size())},
+                                 {"parts", std::to_string(parts.parts)}});
+  }
+  printer.Fields(fields);
+  return Outcome(accepted);
+}
+
+int RunDelivery(const CommandRun& run) {
+  const CliArguments& a = run.arguments;
+  const Credentials account = run.credentials();
+  sms::ArrayOfString numbers;
+  sms::ArrayOfInteger states;
+  std::int32_t code = 0;
+  bool complete = false;
+  for (int page = 0; page < kMaxPages && !complete; ++page) {
+    sms::ArrayOfString pageNumbers;
+    sms::ArrayOfInteger pageStates;
+    code = sms::TSendSmsWS::GetBatchDelivery(account.userName, account.password, a.batchId,
+                                             pageNumbers, pageStates,
+                                             1 + page * kDeliveryPageSize, kDeliveryPageSize,
+                                             run.service);
+    if (run.exchangeFailed) return kExchangeFailed;
+    if (code != 0) break;
+    numbers.insert(numbers.end(), pageNumbers.begin(), pageNumbers.end());
+    states.insert(states.end(), pageStates.begin(), pageStates.end());
+    complete = pageNumbers.size() < static_cast<std::size_t>(kDeliveryPageSize);
+    if (!a.all) break;
+  }
+  const bool accepted = code == 0;
+  const std::string meaning(sms::DeliveryResultText(code));
+
+  if (a.json) {
+    json recipients = json::array();
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      recipients.push_back({{"index", i + 1}, {"number", numbers[i]}, {"state", states[i]},
+                            {"meaning", std::string(sms::DeliveryStateText(states[i]))}});
+    }
+    PrintJson(run, {{"command", "delivery"}, {"accepted", accepted}, {"code", code},
+                    {"meaning", meaning}, {"batchId", a.batchId},
+                    {"complete", accepted && complete}, {"recipients", recipients}});
+    return Outcome(accepted);
+  }
+  Printer printer = HumanPrinter(run);
+  printer.Fields({{"code", printer.CodeValue(code, meaning, accepted)}});
+  if (accepted) {
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      rows.push_back({std::to_string(i + 1), numbers[i], std::to_string(states[i]),
+                      std::string(sms::DeliveryStateText(states[i]))});
+    }
+    printer.Table({"#", "number", "state", "meaning"}, rows);
+    if (!complete) {
+      run.err << "smsdesk-cli: more recipients may follow; --all asks for every page\n";
+    }
+  }
+  return Outcome(accepted);
+}
+
+std::string MessageTypeOption(std::int32_t code) {
+  return code == 1 ? "in" : code == 2 ? "out" : "scheduled";
+}
+
+json MessageRecord(const sms::TMessageInfoRec& m) {
+  return {{"messageId", m.MessageId},
+          {"userId", m.UserId},
+          {"tariff", m.Tariff},
+          {"content", m.Content},
+          {"actionDateTime", IsoDateTime(m.ActionDateTime, true)},
+          {"messageType", m.MessageType},
+          {"messageTypeName", std::string(sms::MessageTypeName(m.MessageType))},
+          {"sender", m.Sender},
+          {"receiver", m.Receiver},
+          {"flash", m.Flash},
+          {"pages", m.Pages},
+          {"lang", m.Lang},
+          {"langName", std::string(sms::LangName(m.Lang))},
+          {"status", m.Status},
+          {"statusName", std::string(sms::MessageStatusName(m.Status))},
+          {"title", m.Title},
+          {"count", m.Count},
+          {"sent", m.Sent},
+          {"description", m.Description},
+          {"notSent", m.NotSent},
+          {"moneyIsRefunded", m.MoneyIsRefunded},
+          {"isRead", m.IsRead}};
+}
+
+int RunMessages(const CommandRun& run) {
+  const CliArguments& a = run.arguments;
+  const Credentials account = run.credentials();
+  sms::ArrayOfMessageInfoRec messages;
+  bool complete = false;
+  for (int page = 0; page < kMaxPages && !complete; ++page) {
+    sms::ArrayOfMessageInfoRec pageMessages;
+    const std::int64_t index = a.index + static_cast<std::int64_t>(page) * a.count;
+    if (index > INT32_MAX) break;
+    sms::TSendSmsWS::GetMessages(account.userName, account.password, a.messageType,
+                                 a.fromNumbers, static_cast<std::int32_t>(index), a.count,
+                                 pageMessages, run.service);
+    if (run.exchangeFailed) return kExchangeFailed;
+    messages.insert(messages.end(), pageMessages.begin(), pageMessages.end());
+    complete = pageMessages.size() < static_cast<std::size_t>(a.count);
+    if (!a.all) break;
+  }
+
+  if (a.json) {
+    json records = json::array();
+    for (const sms::TMessageInfoRec& message : messages) records.push_back(MessageRecord(message));
+    PrintJson(run, {{"command", "messages"}, {"accepted", true}, {"code", 0},
+                    {"meaning", "messages read"}, {"type", MessageTypeOption(a.messageType)},
+                    {"index", a.index}, {"count", a.count}, {"complete", complete},
+                    {"messages", records}});
+    return kAccepted;
+  }
+  if (messages.empty()) {
+    run.out << "no messages\n";
+    return kAccepted;
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (const sms::TMessageInfoRec& m : messages) {
+    const std::string_view status = sms::MessageStatusName(m.Status);
+    rows.push_back({std::to_string(m.MessageId), IsoDateTime(m.ActionDateTime, false),
+                    OneLine(m.Sender), OneLine(m.Receiver), std::to_string(m.Pages),
+                    status.empty() ? std::to_string(m.Status) : std::string(status),
+                    std::to_string(m.Sent), std::to_string(m.NotSent), DecimalText(m.Tariff),
+                    OneLine(m.Content)});
+  }
+  HumanPrinter(run).Table(
+      {"id", "date", "from", "to", "parts", "status", "sent", "not sent", "tariff", "text"}, rows);
+  if (!complete) {
+    run.err << "smsdesk-cli: more messages may follow; --all asks for every page\n";
+  }
+  return kAccepted;
+}
+
+int RunParts(const CommandRun& run) {
+  const sms::MessageParts parts = sms::CountMessageParts(MessageText(run));
+  const std::size_t recipients = static_cast<std::size_t>(run.arguments.recipients);
+  if (run.arguments.json) {
+    PrintJson(run, {{"command", "parts"}, {"characters", parts.characters},
+                    {"encoding", EncodingName(parts.encoding)}, {"units", parts.units},
+                    {"parts", parts.parts}, {"recipients", recipients},
+                    {"total", parts.parts * recipients}});
+  } else {
+    HumanPrinter(run).Fields({{"characters", std::to_string(parts.characters)},
+                              {"encoding", EncodingName(parts.encoding)},
+                              {"units", std::to_string(parts.units)},
+                              {"parts", std::to_string(parts.parts)},
+                              {"recipients", std::to_string(recipients)},
+                              {"total parts", std::to_string(parts.parts * recipients)}});
+  }
+  return kAccepted;
+}
+
+}  // namespace
+
+int RunCommand(const CommandRun& run) {
+  switch (run.arguments.command) {
+    case Command::Credit: return RunCredit(run);
+    case Command::Send: return RunSend(run);
+    case Command::Delivery: return RunDelivery(run);
+    case Command::Inbox: return RunInbox(run);
+    case Command::Messages: return RunMessages(run);
+    case Command::Parts: return RunParts(run);
+    case Command::None: break;
+  }
+  throw UsageError("no command");
+}
+
+}  // namespace cli

@@ -1,0 +1,36 @@
+// The six commands. Each reads what it needs, asks the service (parts asks nothing),
+// prints its result as text or JSON and gives the program's exit status.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <ostream>
+
+#include "CliArguments.h"
+#include "Credentials.h"
+#include "uSmsUtils.h"
+
+namespace cli {
+
+enum ExitStatus : int {
+  kAccepted = 0,        // the service accepted, or a credit or a count was read
+  kServiceCode = 1,     // the service answered with another code
+  kUsage = 2,           // the command line or its input cannot be used
+  kExchangeFailed = 3,  // no usable answer from the service
+};
+
+struct CommandRun {
+  const CliArguments& arguments;
+  // Asked only once the command's own input has been read and checked.
+  std::function<Credentials()> credentials;
+  sms::ServiceContext service;
+  const bool& exchangeFailed;  // set by service.failureNotice
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool colour;
+};
+
+int RunCommand(const CommandRun& run);
+
+}  // namespace cli

@@ -1,0 +1,63 @@
+#include "Credentials.h"
+
+#include <fstream>
+
+namespace cli {
+
+namespace {
+
+// Blank as the service layer counts it: nothing above the space character.
+bool IsBlank(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  }
+  return true;
+}
+
+std::string FirstLineOf(const std::string& file) {
+  std::ifstream stream(file, std::ios::binary);
+  std::string line;
+  if (!stream.is_open() || (!std::getline(stream, line) && !stream.eof())) {
+    throw UsageError("cannot read the password file " + file);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string UserName(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                     const smsdesk::Environment& environment) {
+  if (arguments.user) return *arguments.user;
+  if (auto user = environment("SMSDESK_USER"); user && !user->empty()) return *user;
+  return settings.user;
+}
+
+std::string Password(const CliArguments& arguments, const std::string& userName,
+                     const smsdesk::Environment& environment, const PasswordPrompt& prompt) {
+  if (arguments.passwordFile) return FirstLineOf(*arguments.passwordFile);
+  if (auto password = environment("SMSDESK_PASSWORD")) return *password;
+  if (auto typed = prompt("Password for " + userName + ": ")) return *typed;
+  throw UsageError(
+      "no password: set SMSDESK_PASSWORD, use --password-file FILE, or run on a terminal to "
+      "type it");
+}
+
+}  // namespace
+
+Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                            const smsdesk::Environment& environment,
+                            const PasswordPrompt& prompt) {
+  Credentials credentials;
+  credentials.userName = UserName(arguments, settings, environment);
+  if (IsBlank(credentials.userName)) {
+    throw UsageError(
+        "no user name: use --user NAME, set SMSDESK_USER, or put user = NAME in the settings "
+        "file");
+  }
+  credentials.password = Password(arguments, credentials.userName, environment, prompt);
+  if (IsBlank(credentials.password)) {
+    throw UsageError("the password is empty");
+  }
+  return credentials;
+}
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+// The account a command runs as: the user name from --user, SMSDESK_USER or the settings
+// file; the password from --password-file, SMSDESK_PASSWORD or the terminal, never argv.
+#pragma once
+
+#include <string>
+
+#include "CliArguments.h"
+#include "RunSettings.h"
+#include "TerminalPrompt.h"
+
+namespace cli {
+
+struct Credentials {
+  std::string userName;
+  std::string password;
+};
+
+// Throws UsageError when either is missing or blank.
+Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                            const smsdesk::Environment& environment,
+                            const PasswordPrompt& prompt);
+
+}  // namespace cli

@@ -1,0 +1,76 @@
+#include "RunCli.h"
+
+#include <exception>
+
+#include "CliArguments.h"
+#include "CliHelp.h"
+#include "Commands.h"
+#include "Credentials.h"
+#include "ProgramVersion.h"
+#include "StandardErrorTrace.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kProgram = "smsdesk-cli: ";
+
+bool UseColour(const CliStreams& streams, const smsdesk::Environment& environment) {
+  // NO_COLOR (no-color.org) and a dumb terminal turn it off even on a terminal.
+  return streams.outIsTerminal && !environment("NO_COLOR").has_value() &&
+         environment("TERM").value_or("dumb") != "dumb";
+}
+
+}  // namespace
+
+int RunCli(std::span<const std::string> args, const CliStreams& streams,
+           const smsdesk::Environment& environment, const PasswordPrompt& prompt) {
+  try {
+    const CliArguments arguments = ParseCliArguments(args);
+    if (arguments.help) {
+      streams.out << CliHelp(arguments.command, environment);
+      return kAccepted;
+    }
+    if (arguments.version) {
+      streams.out << "smsdesk-cli " << smsdesk::ProgramVersion() << '\n';
+      return kAccepted;
+    }
+    const smsdesk::RunSettings settings = smsdesk::ResolveSettings(arguments.settings, environment);
+    for (const std::string& warning : settings.warnings) {
+      streams.err << kProgram << warning << '\n';
+    }
+
+    bool exchangeFailed = false;
+    sms::ServiceContext service{
+        settings.service,
+        [&](const sms::ExchangeFailureReport& report) {
+          exchangeFailed = true;
+          streams.err << kProgram << "the exchange with the service failed: " << report.detail
+                      << '\n';
+        },
+        smsdesk::ExchangeTraceFor(settings),
+    };
+    const CommandRun run{
+        arguments,
+        [&] { return ReadCredentials(arguments, settings, environment, prompt); },
+        std::move(service),
+        exchangeFailed,
+        streams.in,
+        streams.out,
+        streams.err,
+        UseColour(streams, environment),
+    };
+    return RunCommand(run);
+  } catch (const UsageError& error) {
+    streams.err << kProgram << error.what() << '\n';
+    return kUsage;
+  } catch (const smsdesk::SettingsError& error) {
+    streams.err << kProgram << error.what() << '\n';
+    return kUsage;
+  } catch (const sms::ServiceArgumentError& error) {
+    streams.err << kProgram << error.what() << '\n';
+    return kUsage;
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,24 @@
+// One run of smsdesk-cli, from its arguments to its exit status.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "RunSettings.h"
+#include "TerminalPrompt.h"
+
+namespace cli {
+
+struct CliStreams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool outIsTerminal;  // colour only then
+};
+
+int RunCli(std::span<const std::string> args, const CliStreams& streams,
+           const smsdesk::Environment& environment, const PasswordPrompt& prompt);
+
+}  // namespace cli

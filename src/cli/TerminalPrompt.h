@@ -1,0 +1,17 @@
+// Asking for a password on the terminal, with echo off.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+// The typed line; an empty optional when there is no terminal to ask on.
+// Throws UsageError when the typing is cancelled (Ctrl+C, or Ctrl+D on an empty line).
+using PasswordPrompt = std::function<std::optional<std::string>(const std::string& question)>;
+
+// Asks on /dev/tty, whatever standard input and output are.
+std::optional<std::string> AskOnTerminal(const std::string& question);
+
+}  // namespace cli

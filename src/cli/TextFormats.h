@@ -1,0 +1,26 @@
+// Numbers, dates and cells as smsdesk-cli writes them: the same whatever the locale.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "ServiceConversions.h"
+
+namespace cli {
+
+// The shortest text that reads back as the same double, with "." for the decimal point.
+std::string DecimalText(double value);
+
+// ISO 8601 with the machine's offset in force at that time, e.g.
+// 2016-05-30T11:34:22.123+04:30 (without ".123" unless withMilliseconds).
+std::string IsoDateTime(sms::LocalDateTime value, bool withMilliseconds);
+
+// Columns the text takes on a terminal: one per character, none for combining marks
+// and joiners.
+std::size_t DisplayWidth(std::string_view utf8);
+
+// The text on one table line: line breaks and tabs written as \n, \r and \t.
+std::string OneLine(std::string_view text);
+
+}  // namespace cli

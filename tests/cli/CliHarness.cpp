@@ -1,0 +1,78 @@
+#include "CliHarness.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+void CliHarness::SetUp() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  home_ = std::filesystem::temp_directory_path() /
+          ("smsdesk-cli-" + std::to_string(::getpid()) + "-" + test->name());
+  std::filesystem::remove_all(home_);
+  std::filesystem::create_directories(home_);
+  environment_ = {
+      {"HOME", home_.string()},   {"XDG_CONFIG_HOME", std::nullopt},
+      {"SMSDESK_ENDPOINT", RefusingEndpoint()}, {"SMSDESK_CA_FILE", std::nullopt},
+      {"SMSDESK_TRACE", std::nullopt}, {"SMSDESK_USER", kDemoUser},
+      {"SMSDESK_PASSWORD", kDemoPassword}, {"TZ", "UTC"}, {"NO_COLOR", std::nullopt},
+  };
+}
+
+void CliHarness::TearDown() {
+  sandbox_.reset();
+  std::filesystem::remove_all(home_);
+}
+
+void CliHarness::StartSandbox() {
+  sandbox_ = std::make_unique<test_support::SandboxProcess>(
+      SANDBOX_EXECUTABLE,
+      std::vector<std::string>{"--accounts", SANDBOX_DEMO_ACCOUNTS, "--time-scale", "600"});
+  environment_["SMSDESK_ENDPOINT"] = sandbox_->EndpointUrl();
+}
+
+test_support::ProcessResult CliHarness::Cli(std::vector<std::string> arguments,
+                                            std::string input) {
+  arguments.insert(arguments.begin(), SMSDESK_CLI_EXECUTABLE);
+  return test_support::RunProcess({arguments, std::move(input), environment_});
+}
+
+nlohmann::json CliHarness::CliJson(std::vector<std::string> arguments,
+                                   std::optional<int> expectedStatus) {
+  arguments.push_back("--json");
+  const test_support::ProcessResult result = Cli(arguments);
+  if (expectedStatus) {
+    EXPECT_EQ(result.exitStatus, *expectedStatus) << result.errorOutput;
+  }
+  const nlohmann::json document = nlohmann::json::parse(result.output, nullptr, false);
+  EXPECT_FALSE(document.is_discarded()) << "not JSON: " << result.output;
+  return document.is_discarded() ? nlohmann::json::object() : document;
+}
+
+std::filesystem::path CliHarness::Write(const std::string& name, const std::string& text) {
+  const std::filesystem::path path = home_ / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+::testing::AssertionResult IsOneErrorLine(const std::string& text) {
+  if (!text.starts_with("smsdesk-cli: ") || text.find('\n') != text.size() - 1) {
+    return ::testing::AssertionFailure() << "not one smsdesk-cli line: \"" << text << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string RefusingEndpoint() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/SendService.svc";
+}

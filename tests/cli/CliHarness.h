@@ -1,0 +1,47 @@
+// Runs the real smsdesk-cli with an environment of the test's own: a fresh home, the
+// demo account, and the sandbox's address when there is one.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+inline constexpr char kDemoUser[] = "demo";
+inline constexpr char kDemoPassword[] = "demo-pass";
+inline constexpr char kDemoLine[] = "30001234";
+
+class CliHarness : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts a sandbox whose clock runs 600 times faster, for this test alone.
+  void StartSandbox();
+
+  test_support::ProcessResult Cli(std::vector<std::string> arguments, std::string input = "");
+
+  // Runs with --json added and parses standard output; no status is expected without one.
+  nlohmann::json CliJson(std::vector<std::string> arguments,
+                         std::optional<int> expectedStatus = 0);
+
+  std::filesystem::path Write(const std::string& name, const std::string& text);
+
+  // The environment every run gets; a test changes it before running.
+  std::map<std::string, std::optional<std::string>> environment_;
+  std::filesystem::path home_;
+  std::unique_ptr<test_support::SandboxProcess> sandbox_;
+};
+
+// One line ending in a line break, starting with the program's name.
+::testing::AssertionResult IsOneErrorLine(const std::string& text);
+
+// An address on 127.0.0.1 where nothing listens (a port the kernel gave out and took back).
+std::string RefusingEndpoint();

@@ -1,0 +1,175 @@
+// smsdesk-cli's command line without a service: help, version, the offline parts count,
+// usage errors, the password rules and a failed exchange.
+#include <string>
+#include <vector>
+
+#include "CliHarness.h"
+
+namespace {
+
+using nlohmann::json;
+
+class CliCommandLine : public CliHarness {};
+
+TEST_F(CliCommandLine, HelpForTheProgramAndForEachCommand) {
+  const auto overview = Cli({"--help"});
+  EXPECT_EQ(overview.exitStatus, 0);
+  for (const char* piece : {"credit", "send", "delivery BATCH_ID", "inbox", "messages", "parts",
+                            "--user NAME", "--password-file FILE", "SMSDESK_PASSWORD", "--json",
+                            "--endpoint URL", "SMSDESK_ENDPOINT", "--ca-file FILE", "--trace",
+                            "--config FILE", "Exit status"}) {
+    EXPECT_NE(overview.output.find(piece), std::string::npos) << piece;
+  }
+  EXPECT_NE(overview.output.find((home_ / ".config/smsdesk/smsdesk.conf").string()),
+            std::string::npos);
+  for (const char* command : {"credit", "send", "delivery", "inbox", "messages", "parts"}) {
+    const auto help = Cli({command, "--help"});
+    EXPECT_EQ(help.exitStatus, 0) << command;
+    EXPECT_TRUE(help.output.starts_with(std::string("Usage: smsdesk-cli ") + command)) << help.output;
+  }
+  EXPECT_NE(Cli({"send", "--help"}).output.find("--allow-any-number"), std::string::npos);
+}
+
+TEST_F(CliCommandLine, VersionIsTheProjects) {
+  const auto version = Cli({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.output, std::string("smsdesk-cli ") + SMSDESK_VERSION_TEXT + "\n");
+}
+
+TEST_F(CliCommandLine, PartsCountsOfflineFromOptionFileOrStandardInput) {
+  const json persian = CliJson({"parts", "--text", "سلام", "--recipients", "3"});
+  EXPECT_EQ(persian["command"], "parts");
+  EXPECT_EQ(persian["characters"], 4);
+  EXPECT_EQ(persian["encoding"], "UCS-2");
+  EXPECT_EQ(persian["parts"], 1);
+  EXPECT_EQ(persian["total"], 3);
+
+  const auto fromInput = Cli({"parts", "--text-file", "-"}, std::string(161, 'a') + "\n");
+  EXPECT_EQ(fromInput.exitStatus, 0) << fromInput.errorOutput;
+  EXPECT_EQ(fromInput.output,
+            "characters   161\nencoding     GSM-7\nunits        161\nparts        2\n"
+            "recipients   1\ntotal parts  2\n");
+
+  const auto file = Write("text", std::string(70, 'x') + "€\r\n");
+  const json escaped = CliJson({"parts", "--text-file", file.string()});
+  EXPECT_EQ(escaped["characters"], 71) << "the final line break is the file's";
+  EXPECT_EQ(escaped["units"], 72) << "the euro sign takes two septets";
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* expected;  // in the one line on standard error
+  std::string input = "";
+};
+void PrintTo(const UsageCase& row, std::ostream* out) { *out << row.name; }
+
+class CliUsageErrors : public CliHarness, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsageErrors, ExitWithTwoAndOneLineAndNothingSent) {
+  StartSandbox();
+  const UsageCase& row = GetParam();
+  const auto result = Cli(row.arguments, row.input);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.output, "");
+  EXPECT_TRUE(IsOneErrorLine(result.errorOutput));
+  EXPECT_NE(result.errorOutput.find(row.expected), std::string::npos) << result.errorOutput;
+  EXPECT_EQ(result.errorOutput.find(kDemoPassword), std::string::npos);
+  EXPECT_EQ(sandbox_->Log().find("SendBatchSms"), std::string::npos);
+}
+
+std::string ManyNumbers(int count) {
+  std::string numbers;
+  for (int i = 0; i < count; ++i) numbers += "0912" + std::to_string(1000000 + i) + "\n";
+  return numbers;
+}
+
+const std::vector<std::string> kSendHi{"send", "--from", kDemoLine, "--text", "hi"};
+
+std::vector<std::string> With(std::vector<std::string> base, const std::vector<std::string>& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, CliUsageErrors,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "no command"},
+        UsageCase{"UnknownCommand", {"balance"}, "unknown command \"balance\""},
+        UsageCase{"UnknownOption", {"credit", "--colour"}, "unknown option --colour"},
+        UsageCase{"OptionOfAnotherCommand", {"credit", "--flash"}, "not an option of credit"},
+        UsageCase{"CommandOptionBeforeTheCommand", {"--all", "delivery", "1"}, "after its command"},
+        UsageCase{"PasswordOption", {"credit", "--password", kDemoPassword}, "SMSDESK_PASSWORD"},
+        UsageCase{"PasswordOptionWithValue", {"--password=demo-pass", "credit"}, "--password-file"},
+        UsageCase{"SendWithoutSender", {"send", "--to", "09121234567", "--text", "hi"}, "--from"},
+        UsageCase{"SendWithoutRecipients", kSendHi, "recipients"},
+        UsageCase{"SendWithTwoTexts", With(kSendHi, {"--to", "09121234567", "--text-file", "x"}),
+                  "one of --text"},
+        UsageCase{"SendBlankText", {"send", "--from", kDemoLine, "--to", "09121234567", "--text", " \t"},
+                  "empty"},
+        UsageCase{"SendTextNotUtf8", {"send", "--from", kDemoLine, "--to", "09121234567", "--text-file", "-"},
+                  "not UTF-8", "caf\xE9"},
+        UsageCase{"NotAMobileNumber", With(kSendHi, {"--to", "021-5555"}), "021-5555 (not only digits)"},
+        UsageCase{"OverHundredRecipients", With(kSendHi, {"--to-file", "-"}),
+                  "101 recipients: the service takes at most 100", ManyNumbers(101)},
+        UsageCase{"StandardInputTwice",
+                  {"send", "--from", kDemoLine, "--to-file", "-", "--text-file", "-"}, "not both"},
+        UsageCase{"MissingRecipientFile", With(kSendHi, {"--to-file", "/nonexistent/to.txt"}),
+                  "cannot read /nonexistent/to.txt"},
+        UsageCase{"DeliveryWithoutBatch", {"delivery"}, "batch id"},
+        UsageCase{"DeliveryBatchNotANumber", {"delivery", "12a"}, "\"12a\""},
+        UsageCase{"CountNotPositive", {"messages", "--count", "0"}, "--count"},
+        UsageCase{"UnknownType", {"messages", "--type", "sent"}, "in, out or scheduled"},
+        UsageCase{"BadEndpoint", {"credit", "--endpoint", "ftp://x/"}, "http:// or https://"},
+        UsageCase{"MissingConfig", {"credit", "--config", "/nonexistent.conf"}, "/nonexistent.conf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliCommandLine, HundredRecipientsAreNotRefusedBeforeSending) {
+  StartSandbox();
+  const auto result = Cli({"send", "--from", kDemoLine, "--text", "hi", "--to-file", "-", "--json"},
+                          ManyNumbers(100));
+  EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+  EXPECT_EQ(json::parse(result.output)["recipients"].size(), 100u);
+}
+
+TEST_F(CliCommandLine, WithoutUserOrPasswordItSaysWhereToGiveThem) {
+  environment_["SMSDESK_USER"] = std::nullopt;
+  const auto noUser = Cli({"credit"});
+  EXPECT_EQ(noUser.exitStatus, 2);
+  EXPECT_TRUE(IsOneErrorLine(noUser.errorOutput));
+  EXPECT_NE(noUser.errorOutput.find("SMSDESK_USER"), std::string::npos);
+
+  // No terminal to ask on: the child runs in a session of its own.
+  environment_["SMSDESK_USER"] = kDemoUser;
+  environment_["SMSDESK_PASSWORD"] = std::nullopt;
+  const auto noPassword = Cli({"credit"});
+  EXPECT_EQ(noPassword.exitStatus, 2);
+  EXPECT_TRUE(IsOneErrorLine(noPassword.errorOutput));
+  EXPECT_NE(noPassword.errorOutput.find("SMSDESK_PASSWORD"), std::string::npos);
+  EXPECT_NE(noPassword.errorOutput.find("--password-file"), std::string::npos);
+
+  const auto unreadable = Cli({"credit", "--password-file", (home_ / "none").string()});
+  EXPECT_EQ(unreadable.exitStatus, 2);
+}
+
+TEST_F(CliCommandLine, FailedExchangeExitsWithThreeAndItsDetail) {
+  // SMSDESK_ENDPOINT is a loopback port where nothing listens.
+  const auto result = Cli({"credit"});
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.output, "");
+  EXPECT_TRUE(IsOneErrorLine(result.errorOutput));
+  EXPECT_NE(result.errorOutput.find("the exchange with the service failed: "), std::string::npos);
+  EXPECT_NE(result.errorOutput.find("refused"), std::string::npos) << result.errorOutput;
+
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{"inbox", "--json"},
+                                             {"send", "--from", kDemoLine, "--to", "09121234567", "--text", "x"},
+                                             {"delivery", "5", "--all"},
+                                             {"messages", "--json"}}) {
+    const auto failed = Cli(command);
+    EXPECT_EQ(failed.exitStatus, 3) << command[0];
+    EXPECT_EQ(failed.output, "") << command[0];
+  }
+}
+
+}  // namespace

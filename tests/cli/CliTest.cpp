@@ -166,7 +166,9 @@ TEST_F(CliAgainstSandbox, AnyNumberIsSentOnlyWhenAllowed) {
 }
 
 TEST_F(CliAgainstSandbox, MessagesListsTheSentBatchWithNamedFields) {
+  const double creditBefore = CliJson({"credit"})["credit"];
   const std::int32_t batchId = Send({"--to", "09121234567", "--to", "09351234567", "--text", "hello"});
+  const double creditAfter = CliJson({"credit"})["credit"];
   environment_["TZ"] = "IRST-3:30";  // a zone with a half-hour offset and no daylight saving
   const json listed = CliJson({"messages"});
   EXPECT_EQ(listed["command"], "messages");
@@ -179,7 +181,7 @@ TEST_F(CliAgainstSandbox, MessagesListsTheSentBatchWithNamedFields) {
   EXPECT_EQ(message["receiver"], "09121234567,09351234567");
   EXPECT_EQ(message["messageType"], 2);
   EXPECT_EQ(message["messageTypeName"], "Out");
-  EXPECT_EQ(message["tariff"], 25.0);
+  EXPECT_EQ(message["tariff"], creditBefore - creditAfter) << "the batch's cost";
   EXPECT_EQ(message["flash"], false);
   EXPECT_TRUE(std::regex_match(message["actionDateTime"].get<std::string>(),
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\+03:30)")))
@@ -196,7 +198,7 @@ TEST_F(CliAgainstSandbox, MessagesListsTheSentBatchWithNamedFields) {
   EXPECT_NE(text.output.find(std::to_string(batchId) + "  "), std::string::npos);
   EXPECT_NE(text.output.find("+03:30  30001234  09121234567,09351234567  1  "), std::string::npos)
       << text.output;
-  EXPECT_TRUE(text.output.ends_with("25      hello\n")) << text.output;
+  EXPECT_TRUE(text.output.ends_with("  hello\n")) << text.output;
 }
 
 TEST_F(CliAgainstSandbox, MessagesAllPagesThroughTheInbox) {

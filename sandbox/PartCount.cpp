@@ -40,9 +40,20 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
   return codePoints;
 }
 
-int PartsFor(int units, int singleLimit, int perPartBeyond) {
+// Fills parts one character at a time, so a two-unit character (an escaped GSM character,
+// a surrogate pair) that does not fit in a part starts the next one, as handsets expect.
+int PartsFor(const std::vector<int>& widths, int units, int singleLimit, int perPart) {
   if (units <= singleLimit) return 1;
-  return (units + perPartBeyond - 1) / perPartBeyond;
+  int parts = 1;
+  int used = 0;
+  for (int width : widths) {
+    if (used + width > perPart) {
+      ++parts;
+      used = 0;
+    }
+    used += width;
+  }
+  return parts;
 }
 
 }  // namespace
@@ -50,23 +61,31 @@ int PartsFor(int units, int singleLimit, int perPartBeyond) {
 PartCount CountParts(std::string_view utf8Text) {
   const std::vector<char32_t> codePoints = DecodeUtf8(utf8Text);
 
-  int septets = 0;
-  bool fitsGsm = true;
+  std::vector<int> septets;
+  septets.reserve(codePoints.size());
   for (char32_t c : codePoints) {
     if (kGsmBasic.find(c) != std::u32string_view::npos) {
-      septets += 1;
+      septets.push_back(1);
     } else if (kGsmExtension.find(c) != std::u32string_view::npos) {
-      septets += 2;
+      septets.push_back(2);
     } else {
-      fitsGsm = false;
       break;
     }
   }
-  if (fitsGsm) return {TextEncoding::Gsm7, septets, PartsFor(septets, 160, 153)};
+  if (septets.size() == codePoints.size()) {
+    int total = 0;
+    for (int width : septets) total += width;
+    return {TextEncoding::Gsm7, total, PartsFor(septets, total, 160, 153)};
+  }
 
-  int codeUnits = 0;
-  for (char32_t c : codePoints) codeUnits += c > 0xFFFF ? 2 : 1;
-  return {TextEncoding::Ucs2, codeUnits, PartsFor(codeUnits, 70, 67)};
+  std::vector<int> codeUnits;
+  codeUnits.reserve(codePoints.size());
+  int total = 0;
+  for (char32_t c : codePoints) {
+    codeUnits.push_back(c > 0xFFFF ? 2 : 1);
+    total += codeUnits.back();
+  }
+  return {TextEncoding::Ucs2, total, PartsFor(codeUnits, total, 70, 67)};
 }
 
 }  // namespace sandbox

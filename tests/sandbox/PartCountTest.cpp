@@ -56,7 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         PartCase{"OnePersianLetterMakesTheWholeTextUcs2", Repeat("a", 160) + kPersianLetter, TextEncoding::Ucs2,
                  161, 3},
         PartCase{"CharactersBeyondTheBasicPlaneTakeTwoUnits", Repeat("😀", 35), TextEncoding::Ucs2, 70, 1},
-        PartCase{"ThirtySixEmojiNeedTwoParts", Repeat("😀", 36), TextEncoding::Ucs2, 72, 2}),
+        PartCase{"ThirtySixEmojiNeedTwoParts", Repeat("😀", 36), TextEncoding::Ucs2, 72, 2},
+        // 152 + 2 + 152 septets fit two parts of 153 only if the escape pair were split.
+        PartCase{"AnEscapePairIsNeverSplitAcrossParts", Repeat("a", 152) + "{" + Repeat("a", 152),
+                 TextEncoding::Gsm7, 306, 3},
+        PartCase{"ASurrogatePairIsNeverSplitAcrossParts", Repeat(kPersianLetter, 66) + "😀" + Repeat(kPersianLetter, 66),
+                 TextEncoding::Ucs2, 134, 3}),
     [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -127,7 +127,9 @@ TEST_P(EchoedPasswords, NeverShowInATraceOrADetail) {
   EXPECT_FALSE(shown.Details().empty());
   EXPECT_GE(shown.Traces().size(), 5u);  // at least each request
   for (const std::string& trace : shown.Traces()) {
-    if (trace.rfind("POST ", 0) == 0) EXPECT_NE(trace.find("<password>***</password>"), std::string::npos);
+    if (trace.rfind("POST ", 0) == 0) {
+      EXPECT_NE(trace.find("<password>***</password>"), std::string::npos);
+    }
   }
   shown.ExpectNoPassword();
 }

@@ -33,7 +33,8 @@ void ParseAndReadMessages(benchmark::State& state) {
   for (auto _ : state) {
     const ReplyDocument reply = ReplyDocument::Parse(body);
     ArrayOfMessageInfoRec messages(CountAt(reply, {0, 0}));
-    for (std::size_t i = 0; i < messages.size(); ++i) ReadMessage(reply, i, messages[i]);
+    const MachineZone zone;
+    for (std::size_t i = 0; i < messages.size(); ++i) ReadMessage(reply, i, messages[i], zone);
     benchmark::DoNotOptimize(messages.data());
   }
   CountMessages(state, body);

@@ -22,7 +22,8 @@ void TSendSmsWS::GetMessages(const std::string& userName, const std::string& pas
     if (listed == 0) return;
     reply.Charge(listed * sizeof(TMessageInfoRec), std::to_string(listed) + " messages");
     messages.resize(listed);
-    for (std::size_t i = 0; i < listed; ++i) ReadMessage(reply, i, messages[i]);
+    const MachineZone zone;  // read once: a look at the zone file per message costs more than the rest
+    for (std::size_t i = 0; i < listed; ++i) ReadMessage(reply, i, messages[i], zone);
   });
 }
 

@@ -31,21 +31,23 @@ enum MemberPosition : std::size_t {
 
 }  // namespace
 
-void ReadMessage(const ReplyDocument& reply, std::size_t message, TMessageInfoRec& record) {
+void ReadMessage(const ReplyDocument& reply, std::size_t message, TMessageInfoRec& record,
+                 const MachineZone& zone) {
   auto text = [&](MemberPosition member) { return ValueAt(reply, {0, 0, message, member}); };
+  auto view = [&](MemberPosition member) { return ValueViewAt(reply, {0, 0, message, member}); };
   auto integer = [&](MemberPosition member) {
-    return Required(ParseInteger(text(member)), "a member that is not an integer");
+    return Required(ParseInteger(view(member)), "a member that is not an integer");
   };
   auto boolean = [&](MemberPosition member) {
-    return Required(ParseBoolean(text(member)), "a member that is not a Boolean");
+    return Required(ParseBoolean(view(member)), "a member that is not a Boolean");
   };
 
   record.MessageId = integer(kMessageId);
   record.UserId = integer(kUserId);
-  record.Tariff = Required(ParseFloat(text(kTariff)), "a tariff that is not a number");
+  record.Tariff = Required(ParseFloat(view(kTariff)), "a tariff that is not a number");
   record.Content = text(kContent);
   record.ActionDateTime = FromServiceClock(
-      Required(ParseXsDateTime(text(kActionDateTime)), "a time that is not a dateTime"));
+      Required(ParseXsDateTime(view(kActionDateTime), zone), "a time that is not a dateTime"));
   record.MessageType = StrToMessageType(text(kMessageType));
   record.Sender = text(kSender);
   record.Receiver = text(kReceiver);

@@ -9,7 +9,9 @@
 namespace sms {
 
 // Fills the record field by field in the service's reading order, so a failure (thrown as
-// ExchangeFailure) leaves the fields read before it in place.
-void ReadMessage(const ReplyDocument& reply, std::size_t message, TMessageInfoRec& record);
+// ExchangeFailure) leaves the fields read before it in place. Its time is read in the zone
+// given, read once for the whole reply.
+void ReadMessage(const ReplyDocument& reply, std::size_t message, TMessageInfoRec& record,
+                 const MachineZone& zone);
 
 }  // namespace sms

@@ -65,12 +65,16 @@ void ReplyDocument::Charge(std::size_t bytes, std::string_view what) {
 }
 
 std::string ValueAt(const ReplyDocument& reply, ChildPath path) {
+  return std::string(ValueViewAt(reply, path));
+}
+
+std::string_view ValueViewAt(const ReplyDocument& reply, ChildPath path) {
   const ReplyDocument::Children children = reply.ChildrenOf(reply.NodeAt(path));
   if (children.empty()) {
     throw ExchangeFailure("the reply's element at " + PathText(path, path.size()) +
                           " has no text");
   }
-  return std::string(reply.TextOf(children[0]));
+  return reply.TextOf(children[0]);
 }
 
 std::size_t CountAt(const ReplyDocument& reply, ChildPath path) {

@@ -97,6 +97,9 @@ class ReplyDocument {
 // is an element); throws ExchangeFailure when there is no such child.
 std::string ValueAt(const ReplyDocument& reply, ChildPath path);
 
+// ValueAt's text where the reply keeps it, for a value that is converted, not kept.
+std::string_view ValueViewAt(const ReplyDocument& reply, ChildPath path);
+
 // The number of child nodes of the element reached.
 std::size_t CountAt(const ReplyDocument& reply, ChildPath path);
 

@@ -98,16 +98,6 @@ std::optional<std::chrono::seconds> ParseTimeInUtc(std::string_view time) {
          std::chrono::seconds{*seconds} - *offset;
 }
 
-// The machine's offset from UTC in force now (not at the date being converted). The zone
-// is read again each time, so a change of zone while the program runs takes effect.
-std::chrono::seconds CurrentUtcOffset() {
-  ::tzset();
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return std::chrono::seconds{local.tm_gmtoff};
-}
-
 }  // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
@@ -166,7 +156,21 @@ std::optional<bool> ParseBoolean(std::string_view text) {
   return std::nullopt;
 }
 
+// glibc reads the zone once and keeps it; tzset reads it again.
+MachineZone::MachineZone() { ::tzset(); }
+
+std::chrono::seconds MachineZone::OffsetNow() const {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::chrono::seconds{local.tm_gmtoff};
+}
+
 std::optional<LocalDateTime> ParseXsDateTime(std::string_view text) {
+  return ParseXsDateTime(text, MachineZone{});
+}
+
+std::optional<LocalDateTime> ParseXsDateTime(std::string_view text, const MachineZone& zone) {
   if (text.empty()) return std::nullopt;
   std::size_t split = text.find('T');
   auto date = ParseDate(text.substr(0, split));
@@ -179,7 +183,7 @@ std::optional<LocalDateTime> ParseXsDateTime(std::string_view text) {
   }
   std::chrono::sys_seconds utc = *date + timeInUtc;
   return LocalDateTime{std::chrono::milliseconds{
-      (utc + CurrentUtcOffset()).time_since_epoch()}};
+      (utc + zone.OffsetNow()).time_since_epoch()}};
 }
 
 LocalDateTime FromServiceClock(LocalDateTime serviceTime) {

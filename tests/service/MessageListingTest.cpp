@@ -337,6 +337,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadMemberCase{"IsReadEmpty", [](auto& m) { m.IsRead = ""; }, 18}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each listing reads the machine's zone again: TZ changes here without anyone calling tzset.
+TEST(MessageListingClock, ReadsTheZoneAgainForEachListing) {
+  const ScopedTimeZone utc(kUtc);
+  const auto listedTime = [] {
+    ScriptedServer server(std::vector<std::string>{GetMessagesReply({MessageMembers{}})});
+    const RecordingContext recording(server);
+    ArrayOfMessageInfoRec messages;
+    TSendSmsWS::GetMessages("u", "p", 2, {"30001"}, 1, 10, messages, recording.Context());
+    return messages.size() == 1 ? testing::Show(messages[0].ActionDateTime) : "no record";
+  };
+  EXPECT_EQ(listedTime(), testing::Show(LocalTime(2016, 5, 30, 7, 4, 22)));
+  {
+    const testing::ScopedEnvironmentVariable tehran("TZ", "<+0430>-4:30");
+    EXPECT_EQ(listedTime(), testing::Show(LocalTime(2016, 5, 30, 11, 34, 22)));
+  }
+  EXPECT_EQ(listedTime(), testing::Show(LocalTime(2016, 5, 30, 7, 4, 22)));
+}
+
 // The service stamps 11:34:22 on its own clock, 4 h 30 min ahead of the time read.
 TEST(MessageListingClock, GivesTheStampLessFourHoursThirtyInEveryZone) {
   struct Zone {

@@ -26,8 +26,22 @@ std::optional<double> ParseFloat(std::string_view text);
 // A number (zero is false) or "true" / "false" in any letter case.
 std::optional<bool> ParseBoolean(std::string_view text);
 
+// The machine's time zone, read again when one is made, so a change of zone while the
+// program runs shows from the next one on. Reading it costs a look at the zone file, so
+// one serves all the conversions of a reply.
+class MachineZone {
+ public:
+  MachineZone();
+  // The offset from UTC in force at this moment.
+  std::chrono::seconds OffsetNow() const;
+};
+
 // XML Schema dateTime: the written time less its zone offset ("Z" or none is UTC),
-// turned into local time with the offset from UTC in force now.
+// turned into local time with the zone's offset from UTC in force now (not the one in
+// force at the date read).
+std::optional<LocalDateTime> ParseXsDateTime(std::string_view text, const MachineZone& zone);
+
+// The same with the zone read for this conversion alone.
 std::optional<LocalDateTime> ParseXsDateTime(std::string_view text);
 
 // The service stamps its messages on its own clock, 4 h 30 min ahead of the time

@@ -100,10 +100,11 @@ in_root dpkg-query -L smsdesk | sed '/^\/\.$/d' | LC_ALL=C sort >"$work/package-
 LC_ALL=C comm -13 "$work/files-before.txt" "$work/files-installed.txt" >"$work/files-added.txt"
 untracked=$(LC_ALL=C comm -23 "$work/files-added.txt" "$work/package-paths.txt")
 [ -z "$untracked" ] || fail "the install added files that are not the package's: $untracked"
-for path in /usr/bin/smsdesk /usr/bin/smsdesk-sandbox /usr/share/applications/smsdesk.desktop \
+for path in /usr/bin/smsdesk /usr/bin/smsdesk-cli /usr/bin/smsdesk-sandbox \
+  /usr/share/applications/smsdesk.desktop /usr/share/metainfo/net.smsdesk.smsdesk.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/smsdesk.svg /usr/share/icons/hicolor/48x48/apps/smsdesk.png \
-  /usr/share/man/man1/smsdesk.1.gz /usr/share/man/man1/smsdesk-sandbox.1.gz \
-  /usr/share/smsdesk/demo-accounts.txt; do
+  /usr/share/man/man1/smsdesk.1.gz /usr/share/man/man1/smsdesk-cli.1.gz \
+  /usr/share/man/man1/smsdesk-sandbox.1.gz /usr/share/smsdesk/demo-accounts.txt; do
   grep -qxF "$path" "$work/files-added.txt" || fail "the install did not add $path"
 done
 echo "package-check: the install added $(wc -l <"$work/files-added.txt") paths, all of them the package's"
@@ -130,12 +131,15 @@ printed=$(in_root /usr/bin/smsdesk --version) || fail "smsdesk --version"
 [ "$printed" = "smsdesk $version" ] || fail "smsdesk --version printed \"$printed\", not \"smsdesk $version\""
 in_root /usr/bin/smsdesk --help >"$work/smsdesk-help.txt" || fail "smsdesk --help"
 grep -q -- '--endpoint' "$work/smsdesk-help.txt" || fail "smsdesk --help lists no options"
+printed=$(in_root /usr/bin/smsdesk-cli --version) || fail "smsdesk-cli --version"
+[ "$printed" = "smsdesk-cli $version" ] ||
+  fail "smsdesk-cli --version printed \"$printed\", not \"smsdesk-cli $version\""
 in_root /usr/bin/smsdesk-sandbox --help >"$work/smsdesk-sandbox-help.txt" ||
   fail "smsdesk-sandbox --help"
 grep -q -- '--accounts' "$work/smsdesk-sandbox-help.txt" || fail "smsdesk-sandbox --help lists no options"
 pass
 
-step "serving the installed demo accounts with the installed sandbox"
+step "serving the installed demo accounts with the installed sandbox, asking it with the installed client"
 # The sandbox prints its address once it has loaded the accounts and listens.
 mkfifo "$work/sandbox.fifo"
 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/bin/smsdesk-sandbox \
@@ -149,6 +153,14 @@ if ! read -r -t 30 sandbox_line <&4 || [[ $sandbox_line != "smsdesk-sandbox list
 fi
 endpoint=${sandbox_line#smsdesk-sandbox listening on }
 echo "package-check: the sandbox serves the demo accounts on $endpoint"
+# The demo account's credit, as its accounts file gives it, asked for by the installed client.
+demo_credit=$(awk '$1 == "account" { demo = ($2 == "demo") } demo && $1 == "credit" { print $2; exit }' \
+  "$root/usr/share/smsdesk/demo-accounts.txt")
+credit=$(in_root SMSDESK_USER=demo SMSDESK_PASSWORD=demo-pass /usr/bin/smsdesk-cli --endpoint "$endpoint" credit) ||
+  fail "smsdesk-cli credit against the installed sandbox"
+[[ -n $demo_credit && $credit == *"$demo_credit"* ]] ||
+  fail "smsdesk-cli credit printed \"$credit\", not the demo account's ${demo_credit:-(none found)}"
+echo "package-check: smsdesk-cli credit: $credit"
 kill "$sandbox_pid"
 wait "$sandbox_pid" || fail "the sandbox did not stop cleanly on SIGTERM"
 sandbox_pid=

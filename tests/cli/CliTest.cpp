@@ -6,6 +6,7 @@
 
 #include "CliHarness.h"
 #include "CodeTexts.h"
+#include "TerminalSession.h"
 
 namespace {
 
@@ -259,6 +260,40 @@ TEST_F(CliAgainstSandbox, NoColourWhenOutputIsNotATerminal) {
   environment_["TERM"] = "xterm-256color";
   const auto result = Cli({"delivery", "999999"});
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+}
+
+TEST_F(CliAgainstSandbox, PasswordIsAskedOnTheTerminalWithEchoOff) {
+  environment_["SMSDESK_PASSWORD"] = std::nullopt;
+  environment_["TERM"] = "dumb";
+  const std::string prompt = std::string("Password for ") + kDemoUser + ": ";
+  // A typo erased with backspace on the way.
+  const TerminalSessionResult typed = RunOnTerminal(
+      {SMSDESK_CLI_EXECUTABLE, "credit"}, environment_, prompt, std::string(kDemoPassword) + "x\x7f\r");
+  EXPECT_TRUE(typed.asked) << typed.screen;
+  EXPECT_TRUE(typed.echoOffWhileAsked);
+  EXPECT_EQ(typed.exitStatus, 0) << typed.screen;
+  EXPECT_NE(typed.screen.find("credit  5000"), std::string::npos) << typed.screen;
+  EXPECT_EQ(typed.screen.find(kDemoPassword), std::string::npos) << "echoed: " << typed.screen;
+
+  const TerminalSessionResult cancelled =
+      RunOnTerminal({SMSDESK_CLI_EXECUTABLE, "credit"}, environment_, prompt, "dem\x03");
+  EXPECT_TRUE(cancelled.asked);
+  EXPECT_EQ(cancelled.exitStatus, 2);
+  EXPECT_NE(cancelled.screen.find("no password typed"), std::string::npos) << cancelled.screen;
+  EXPECT_EQ(sandbox_->Log().find("dem\n"), std::string::npos);
+}
+
+TEST_F(CliAgainstSandbox, ColourOnlyOnATerminal) {
+  environment_["TERM"] = "xterm-256color";
+  const TerminalSessionResult coloured =
+      RunOnTerminal({SMSDESK_CLI_EXECUTABLE, "credit"}, environment_, "", "");
+  EXPECT_EQ(coloured.exitStatus, 0);
+  EXPECT_NE(coloured.screen.find("\x1b[1m"), std::string::npos) << coloured.screen;
+
+  environment_["NO_COLOR"] = "1";
+  const TerminalSessionResult plain =
+      RunOnTerminal({SMSDESK_CLI_EXECUTABLE, "credit"}, environment_, "", "");
+  EXPECT_EQ(plain.screen.find('\x1b'), std::string::npos) << plain.screen;
 }
 
 }  // namespace

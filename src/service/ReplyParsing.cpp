@@ -37,6 +37,24 @@ struct ParserContextDeleter {
 };
 using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 
+// Some of libxml2's errors (a byte the declared encoding cannot decode, say) have no parser
+// context and go to its generic handler, which prints them: this thread's handler is quiet
+// while a reply is parsed.
+class QuietGenericErrors {
+ public:
+  QuietGenericErrors() : handler_(xmlGenericError), context_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, &Ignore);
+  }
+  ~QuietGenericErrors() { xmlSetGenericErrorFunc(context_, handler_); }
+  QuietGenericErrors(const QuietGenericErrors&) = delete;
+  QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+ private:
+  static void Ignore(void*, const char*, ...) {}
+  xmlGenericErrorFunc handler_;
+  void* context_;
+};
+
 bool IsWhitespaceOnly(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
@@ -74,6 +92,7 @@ class ReplyTreeBuilder {
       : document_(document), limits_(limits) {}
 
   void Build(std::string_view bytes) {
+    const QuietGenericErrors quiet;
     xmlSAXHandler handler = Handler();
     const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
     ParserContextPtr context{
@@ -94,7 +113,12 @@ class ReplyTreeBuilder {
       Guarded([&] { CheckPendingStartTag(); });
     }
     if (failure_ != nullptr) std::rethrow_exception(failure_);
-    if (!context_->wellFormed) {
+    // A decoding error can stop the parser quietly, with the document's end still told.
+    const xmlParserInput* input = context_->input;
+    if (input != nullptr && input->buf != nullptr && input->buf->error != 0) {
+      throw ExchangeFailure("the reply is not XML (bytes its encoding cannot decode)");
+    }
+    if (!context_->wellFormed || !documentEnded_) {
       throw ExchangeFailure("the reply is not XML (" + ParserErrorText(context_) + ")");
     }
   }
@@ -118,6 +142,7 @@ class ReplyTreeBuilder {
     handler.comment = &OnComment;
     handler.processingInstruction = &OnProcessingInstruction;
     handler.internalSubset = &OnDocumentType;
+    handler.endDocument = &OnEndDocument;
     return handler;
   }
 
@@ -152,6 +177,7 @@ class ReplyTreeBuilder {
     const char* text = data != nullptr ? AsChars(data) : "";
     builder.Guarded([&] { builder.AddValue(Kind::kMarkup, text, std::strlen(text)); });
   }
+  static void OnEndDocument(void* context) noexcept { Of(context).documentEnded_ = true; }
   // A SOAP message may not carry a document type declaration, and one is where entity
   // expansion attacks live: stop as soon as one starts.
   static void OnDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) noexcept {
@@ -304,6 +330,7 @@ class ReplyTreeBuilder {
   std::exception_ptr failure_;
   unsigned events_ = 0;
   bool bodySeen_ = false;
+  bool documentEnded_ = false;
   std::vector<OpenElement> open_;  // from the body element down to the current one
   FlatArray<Node> pending_;        // the children of the open elements, in document order
 };

@@ -150,6 +150,19 @@ TEST(ReplyDocumentEncoding, ReadsUtf16ByItsByteOrderMark) {
   }
 }
 
+// The parser gives up at a byte sequence its decoder refuses, here after the whole envelope.
+TEST(ReplyDocumentEncoding, ABadSequenceAfterTheEnvelopeStillFails) {
+  const std::string document =
+      Utf16WithBom(R"(<?xml version="1.0" encoding="UTF-16"?>)" + SoapEnvelopeOf("<r><v>1</v></r>") +
+                       "<!--" + std::string(100'000, 'x') + "-->",
+                   false) +
+      std::string("\x00\xD8", 2) +  // a high surrogate with no low one after it
+      Utf16WithBom("<!---->", false).substr(2);
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(ReplyDocument::Parse(document), ExchangeFailure);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(ReplyDocumentEncoding, TakesTheEncodingFromTheDeclaration) {
   const std::string document = R"(<?xml version="1.0" encoding="ISO-8859-1"?>)" +
                                SoapEnvelopeOf("<r><v>caf\xE9</v></r>");

@@ -15,7 +15,7 @@ void CliHarness::SetUp() {
   std::filesystem::create_directories(home_);
   environment_ = {
       {"HOME", home_.string()},   {"XDG_CONFIG_HOME", std::nullopt},
-      {"SMSDESK_ENDPOINT", RefusingEndpoint()}, {"SMSDESK_CA_FILE", std::nullopt},
+      {"SMSDESK_ENDPOINT", RefusingEndpoint(refusingSocket_)}, {"SMSDESK_CA_FILE", std::nullopt},
       {"SMSDESK_TRACE", std::nullopt}, {"SMSDESK_USER", kDemoUser},
       {"SMSDESK_PASSWORD", kDemoPassword}, {"TZ", "UTC"}, {"NO_COLOR", std::nullopt},
   };
@@ -23,6 +23,7 @@ void CliHarness::SetUp() {
 
 void CliHarness::TearDown() {
   sandbox_.reset();
+  if (refusingSocket_ >= 0) close(refusingSocket_);
   std::filesystem::remove_all(home_);
 }
 
@@ -65,14 +66,13 @@ std::filesystem::path CliHarness::Write(const std::string& name, const std::stri
   return ::testing::AssertionSuccess();
 }
 
-std::string RefusingEndpoint() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+std::string RefusingEndpoint(int& fd) {
+  fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
   return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/SendService.svc";
 }

@@ -38,10 +38,12 @@ class CliHarness : public ::testing::Test {
   std::map<std::string, std::optional<std::string>> environment_;
   std::filesystem::path home_;
   std::unique_ptr<test_support::SandboxProcess> sandbox_;
+  int refusingSocket_ = -1;  // holds the refusing port, so that no sandbox can take it
 };
 
 // One line ending in a line break, starting with the program's name.
 ::testing::AssertionResult IsOneErrorLine(const std::string& text);
 
-// An address on 127.0.0.1 where nothing listens (a port the kernel gave out and took back).
-std::string RefusingEndpoint();
+// An address on 127.0.0.1 where nothing listens: a port bound to socket, which never
+// listens, so connections are refused for as long as the socket stays open.
+std::string RefusingEndpoint(int& socket);

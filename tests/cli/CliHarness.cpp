@@ -7,10 +7,22 @@
 
 #include <fstream>
 
+namespace {
+
+// A parameterised test's name holds a "/"; the folder stays one level deep.
+std::string FolderName(std::string name) {
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return name;
+}
+
+}  // namespace
+
 void CliHarness::SetUp() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   home_ = std::filesystem::temp_directory_path() /
-          ("smsdesk-cli-" + std::to_string(::getpid()) + "-" + test->name());
+          ("smsdesk-cli-" + std::to_string(::getpid()) + "-" + FolderName(test->name()));
   std::filesystem::remove_all(home_);
   std::filesystem::create_directories(home_);
   environment_ = {

@@ -12,12 +12,20 @@
 
 #include "RunSettings.h"
 
+// A parameterised test's name holds a "/"; the folder stays one level deep.
+inline std::string FolderName(std::string name) {
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return name;
+}
+
 class SettingsTestFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::filesystem::temp_directory_path() /
-              ("smsdesk-settings-" + std::to_string(::getpid()) + "-" + test->name());
+              ("smsdesk-settings-" + std::to_string(::getpid()) + "-" + FolderName(test->name()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }

@@ -29,6 +29,11 @@ constexpr std::size_t kSliceBytes = 64 * 1024;
 // service's start tags are a few hundred bytes.
 constexpr std::size_t kMaxStartTagBytes = 64 * 1024;
 
+// libxml2 looks up each prefix through every declaration in scope, and a tag's lookups
+// run before it is reported: with thousands in scope one tag took half a second, out of
+// the clock's sight. The service declares about five.
+constexpr std::size_t kMaxNamespacesInScope = 1024;
+
 // How many parser events go by between two looks at the clock.
 constexpr unsigned kEventsPerClockCheck = 64;
 
@@ -151,14 +156,21 @@ class ReplyTreeBuilder {
   }
 
   static void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                             const xmlChar*, int, const xmlChar**, int, int,
+                             const xmlChar*, int namespaces, const xmlChar**, int, int,
                              const xmlChar**) noexcept {
     ReplyTreeBuilder& builder = Of(context);
-    builder.Guarded([&] { builder.StartElement(localName, prefix); });
+    builder.Guarded([&] {
+      builder.DeclareNamespaces(static_cast<std::size_t>(namespaces));
+      builder.StartElement(localName, prefix);
+    });
   }
   static void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) noexcept {
     ReplyTreeBuilder& builder = Of(context);
-    builder.Guarded([&] { builder.EndElement(); });
+    builder.Guarded([&] {
+      builder.EndElement();
+      builder.namespacesInScope_ -= builder.namespacesDeclared_.back();
+      builder.namespacesDeclared_.pop_back();
+    });
   }
   static void OnText(void* context, const xmlChar* text, int length) noexcept {
     ReplyTreeBuilder& builder = Of(context);
@@ -215,6 +227,16 @@ class ReplyTreeBuilder {
     if (pending > kMaxStartTagBytes && input->cur[0] == '<' && input->cur[1] != '/' &&
         input->cur[1] != '!' && input->cur[1] != '?') {
       throw ExchangeFailure("the reply has a start tag over " + SizeText(kMaxStartTagBytes));
+    }
+  }
+
+  // Every element's declarations count, inside the body or not.
+  void DeclareNamespaces(std::size_t count) {
+    namespacesDeclared_.push_back(count);
+    namespacesInScope_ += count;
+    if (namespacesInScope_ > kMaxNamespacesInScope) {
+      throw ExchangeFailure("the reply declares over " + std::to_string(kMaxNamespacesInScope) +
+                            " namespaces at once");
     }
   }
 
@@ -331,6 +353,8 @@ class ReplyTreeBuilder {
   unsigned events_ = 0;
   bool bodySeen_ = false;
   bool documentEnded_ = false;
+  std::vector<std::size_t> namespacesDeclared_;  // by each open element, outermost first
+  std::size_t namespacesInScope_ = 0;
   std::vector<OpenElement> open_;  // from the body element down to the current one
   FlatArray<Node> pending_;        // the children of the open elements, in document order
 };

@@ -289,6 +289,19 @@ TEST(ReplyLimits, AHugeStartTagIsRefused) {
   EXPECT_EQ(DetailOf(elementWith(2'000), {}), "read");
 }
 
+// libxml2 looks a prefix up through every declaration in scope before it reports a tag.
+TEST(ReplyLimits, ThousandsOfNamespacesInScopeAreRefused) {
+  const auto declaring = [](int count) {
+    std::string element = "<r";
+    for (int i = 0; i < count; ++i) element += " xmlns:p" + std::to_string(i) + "=\"urn:x\"";
+    return element + ">";
+  };
+  const std::string nested = declaring(600) + declaring(600) + "<v>1</v></r></r>";
+  EXPECT_EQ(DetailOf(SoapEnvelopeOf(nested), {}), "the reply declares over 1024 namespaces at once");
+  const std::string side = declaring(600) + "</r>" + declaring(600) + "<v>1</v></r>";
+  EXPECT_EQ(DetailOf(SoapEnvelopeOf(side), {}), "read");
+}
+
 TEST(ReplyDocument, ReadsStayValidAfterTheDocumentIsMoved) {
   ReplyDocument first = ReplyDocument::Parse(SoapEnvelopeOf("<r><v>1</v><v>2</v></r>"));
   EXPECT_EQ(ValueAt(first, {0, 1}), "2");

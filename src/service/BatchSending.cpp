@@ -59,6 +59,8 @@ std::int32_t TSendSmsWS::GetBatchDelivery(const std::string& userName, const std
 
     // The list of numbers gives the length; the states are paired with it by position.
     std::size_t entries = CountAt(reply, {0, 1});
+    reply.Charge(entries * (sizeof(std::string) + sizeof(std::int32_t)),
+                 std::to_string(entries) + " delivery entries");
     numbers.resize(entries);
     deliveryStatus.resize(entries);
     for (std::size_t i = 0; i < entries; ++i) {

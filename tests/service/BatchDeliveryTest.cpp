@@ -81,5 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
                      kOldStates, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The lists a reply asks for count against the reply's memory bound before they are made.
+TEST(DeliveryMemoryBound, LeavesTheListsAsPassedWhenTheirEntriesWouldPassIt) {
+  const std::vector<std::string> items(4000, "0912");
+  ScriptedServer server(std::vector<std::string>{GetBatchDeliveryReply("0", items, items)});
+  const RecordingContext recording(server);
+  ServiceContext context = recording.Context();
+  context.settings.maxReplyMemory = 200 * 1024;  // room for the tree, not for the lists too
+  ArrayOfString numbers = kOldNumbers;
+  ArrayOfInteger states = kOldStates;
+  EXPECT_EQ(TSendSmsWS::GetBatchDelivery("u", "secret-1", 987, numbers, states, 1, 10, context), 0);
+  EXPECT_EQ(numbers, kOldNumbers);
+  EXPECT_EQ(states, kOldStates);
+  EXPECT_EQ(recording.Details(),
+            std::vector<std::string>{"the reply's 4000 delivery entries would take over 200 KiB of memory"});
+}
+
 }  // namespace
 }  // namespace sms

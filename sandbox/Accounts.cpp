@@ -129,6 +129,8 @@ void ReadAccountSetting(const std::string& key, LineReader& reader, Account& acc
     account.tariff = reader.AmountWord("tariff");
   } else if (key == "daily-limit") {
     account.dailyLimit = reader.NumberWord<std::int64_t>("daily limit");
+    // A negative limit would refuse every batch, for a reason the file does not show.
+    if (account.dailyLimit < 0) reader.Fail("daily limit must be 0 or more, not " + std::to_string(account.dailyLimit));
   } else if (key == "web-service") {
     account.webServiceEnabled = reader.Choice("off", "on");
   } else if (key == "line") {

@@ -136,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"CreditNotANumber", AccountA("credit NaN\n"),
                 "line 3: credit must be a finite amount of 0 or more, not NaN"},
         BadFile{"CreditBeyondADouble", AccountA("credit 1e999\n"), "line 3: not a number: 1e999"},
+        BadFile{"NegativeDailyLimit", AccountA("daily-limit -1\n"), "line 3: daily limit must be 0 or more, not -1"},
         BadFile{"UnknownState", AccountA("state sleeping\n"), "line 3: unknown state: sleeping"},
         BadFile{"LineWithoutTitle", AccountA("line 3000 public active flash\n"), "line 3: missing line title"},
         BadFile{"LineWithAWrongKind", AccountA("line 3000 shared active flash T\n"),

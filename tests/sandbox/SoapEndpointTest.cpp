@@ -267,6 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileHeader{"OverlongSlash", "\xC0\xAF"}, HostileHeader{"Surrogate", "\xED\xA0\x80"},
                       HostileHeader{"NonCharacter", "\xEF\xBF\xBE"},
                       HostileHeader{"BeyondUnicode", "\xF4\x90\x80\x80"},
+                      HostileHeader{"NoSuchLeadByte", "\xF8\xB8\xB8\xB8"},
                       HostileHeader{"MarkupAndLatin1", "<&\"\xE9>"}),
     [](const ::testing::TestParamInfo<HostileHeader>& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 
 namespace sandbox {
 namespace {
@@ -63,6 +64,9 @@ struct ExposureCase {
   const char* host;
   bool warned;
 };
+
+// Test names carry the host; the listing shows it instead of the row's bytes.
+void PrintTo(const ExposureCase& row, std::ostream* out) { *out << row.host; }
 
 class ExposureWarningOf : public ::testing::TestWithParam<ExposureCase> {};
 

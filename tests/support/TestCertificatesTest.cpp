@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 
 namespace sms::testing {
 namespace {
@@ -51,6 +52,9 @@ struct CertificateCase {
   int verification;
   bool forLoopbackNames;  // for both 127.0.0.1 and localhost
 };
+
+// Test names carry the row name; the listing shows it instead of the row's bytes.
+void PrintTo(const CertificateCase& row, std::ostream* out) { *out << row.name; }
 
 class TestCertificatesTest : public ::testing::TestWithParam<CertificateCase> {
  protected:

@@ -25,6 +25,14 @@ const QString kCreditSuffix = QStringLiteral(" پيامک");
 
 const QString kMessage = QStringLiteral("سلام از آزمون سرتاسری");
 
+// The demo account, its private line and the message, as a user types them.
+void TypeDemoAccountAndMessage(WindowHarness& window) {
+  window.Edit("edUserName")->setText(QStringLiteral("demo"));
+  window.Edit("edPassword")->setText(QStringLiteral("demo-pass"));
+  window.Edit("edSenderNumber")->setText(QStringLiteral("30001234"));
+  window.Memo("memMessage")->setPlainText(kMessage);
+}
+
 }  // namespace
 
 class SandboxWindowTest : public QObject {
@@ -37,6 +45,9 @@ class SandboxWindowTest : public QObject {
   void pastedMixedListIsCheckedSentAndReported();
 
  private:
+  // The built-in settings, pointed at the sandbox this test started.
+  sms::ServiceSettings SandboxSettings() const;
+
   QProcess sandbox_;
   QString endpointUrl_;
 };
@@ -60,16 +71,17 @@ void SandboxWindowTest::cleanupTestCase() {
   QCOMPARE(sandbox_.exitStatus(), QProcess::NormalExit);
 }
 
-void SandboxWindowTest::sendThenDeliveryThenInboxThenMessages() {
+sms::ServiceSettings SandboxWindowTest::SandboxSettings() const {
   sms::ServiceSettings settings = sms::BuiltInServiceSettings();
   settings.endpointUrl = endpointUrl_.toStdString();
-  WindowHarness window(settings);
+  return settings;
+}
+
+void SandboxWindowTest::sendThenDeliveryThenInboxThenMessages() {
+  WindowHarness window(SandboxSettings());
   QVERIFY(window.Activate());
 
-  window.Edit("edUserName")->setText(QStringLiteral("demo"));
-  window.Edit("edPassword")->setText(QStringLiteral("demo-pass"));
-  window.Edit("edSenderNumber")->setText(QStringLiteral("30001234"));
-  window.Memo("memMessage")->setPlainText(kMessage);
+  TypeDemoAccountAndMessage(window);
   for (const char* number : {"09121234567", "09000000007"}) {
     window.dialogs.inputAnswer = QString::fromLatin1(number);
     window.Click("btnAddNumber");
@@ -114,14 +126,9 @@ void SandboxWindowTest::sendThenDeliveryThenInboxThenMessages() {
 // A list pasted as a user copies it from a spreadsheet or a chat: Persian digits, a
 // country code, separators of every kind, a repeat and a number too short to be a mobile.
 void SandboxWindowTest::pastedMixedListIsCheckedSentAndReported() {
-  sms::ServiceSettings settings = sms::BuiltInServiceSettings();
-  settings.endpointUrl = endpointUrl_.toStdString();
-  WindowHarness window(settings);
+  WindowHarness window(SandboxSettings());
   QVERIFY(window.Activate());
-  window.Edit("edUserName")->setText(QStringLiteral("demo"));
-  window.Edit("edPassword")->setText(QStringLiteral("demo-pass"));
-  window.Edit("edSenderNumber")->setText(QStringLiteral("30001234"));
-  window.Memo("memMessage")->setPlainText(kMessage);
+  TypeDemoAccountAndMessage(window);
 
   QGuiApplication::clipboard()->setText(QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷\r\n+989000000007, 0912\t09121234567"));
   window.Recipients()->setFocus();

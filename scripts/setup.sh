@@ -19,6 +19,13 @@ packages=(
   lintian desktop-file-utils appstream  # checks of the package and its desktop files
   debootstrap               # a throwaway Debian root to install the package in
   clang libclang-rt-14-dev  # libFuzzer and clang's sanitizer runtimes, for the fuzz targets
+  libsqlite3-dev            # the send journal
+  libzip-dev                # reading XLSX recipient lists (a zip of sheet XML)
+  libxlsxwriter-dev         # writing delivery reports as XLSX
+  libcli11-dev              # smsdesk-cli's command line
+  qt6-translations-l10n     # Qt's own Persian texts for the window's standard buttons
+  python3-openpyxl          # the tests read the XLSX files the programs write
+  python3-pyatspi at-spi2-core dbus-x11  # the window's accessibility tree, read in a test
 )
 
 missing=()

@@ -114,10 +114,79 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"OrderOfTheTextKept", "09351234567 09121234567", {}, {kSecond, kFirst}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NormaliseRecipient, ReadsOneNumberWithoutSplittingIt) {
-  EXPECT_EQ(NormaliseRecipient("+۹۸۹۱۲۱۲۳۴۵۶۷"), "09121234567");
-  EXPECT_EQ(NormaliseRecipient("0912 123"), "0912 123");
+const RecipientRow kGrouped{"09121234575", RecipientProblem::None};
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, PastedText,
+    ::testing::Values(
+        PasteCase{"Spaces", "0912 123 4575", {}, {kGrouped}, 0},
+        PasteCase{"CountryCodeAndSpaces", "+98 912 123 4575", {}, {kGrouped}, 0},
+        PasteCase{"DoubleZeroAndSpaces", "0098 912 123 4575", {}, {kGrouped}, 0},
+        PasteCase{"Dashes", "0912-123-4575", {}, {kGrouped}, 0},
+        PasteCase{"Dots", "0912.123.4575", {}, {kGrouped}, 0},
+        PasteCase{"Parentheses", "(0912) 1234575", {}, {kGrouped}, 0},
+        PasteCase{"EnDashAndSpaces", "0912 – 123 – 4575", {}, {kGrouped}, 0},
+        PasteCase{"NoBreakSpaces", "0912 123 4575", {}, {kGrouped}, 0},
+        PasteCase{"PersianDigitsInGroups", "۰۹۱۲ ۱۲۳ ۴۵۷۵", {}, {kGrouped}, 0},
+        PasteCase{"LeadingZeroLost", "9121234575", {}, {kGrouped}, 0},
+        PasteCase{"LeadingZeroLostInGroups", "912 123 4575", {}, {kGrouped}, 0},
+        PasteCase{"CountryCodeBeforeTenDigitsThatLookComplete", "98 91212345 75", {},
+                  {{"09121234575", RecipientProblem::None}}, 0},
+        PasteCase{"RunOfCompleteNumbersStaysSeveral", "09121234567 09351234567 9121234575",
+                  {}, {kFirst, kSecond, kGrouped}, 0},
+        PasteCase{"GroupedNumbersOneAfterAnother", "0912 123 4567 0935 123 4567 +98 912 123 4575",
+                  {}, {kFirst, kSecond, kGrouped}, 0},
+        PasteCase{"CompleteThenGrouped", "09121234567 0935 123 4567", {}, {kFirst, kSecond}, 0},
+        PasteCase{"GroupsNeverJoinAcrossLines", "0912 123\n4575", {},
+                  {{"0912", RecipientProblem::TooShort},
+                   {"123", RecipientProblem::NotMobilePrefix},
+                   {"4575", RecipientProblem::NotMobilePrefix}},
+                  0},
+        PasteCase{"GroupsThatMakeNoNumberStayAsTyped", "0912 123 456", {},
+                  {{"0912", RecipientProblem::TooShort},
+                   {"123", RecipientProblem::NotMobilePrefix},
+                   {"456", RecipientProblem::NotMobilePrefix}},
+                  0},
+        PasteCase{"LettersNeverJoin", "0912 123 45a7", {},
+                  {{"0912", RecipientProblem::TooShort},
+                   {"123", RecipientProblem::NotMobilePrefix},
+                   {"45a7", RecipientProblem::NotDigits}},
+                  0},
+        PasteCase{"PlusInsideARunNeverJoins", "0912 +123 4575", {},
+                  {{"0912", RecipientProblem::TooShort},
+                   {"+123", RecipientProblem::NotDigits},
+                   {"4575", RecipientProblem::NotMobilePrefix}},
+                  0},
+        PasteCase{"DashedLandlineKeptAsTyped", "021-1234-5678", {},
+                  {{"021-1234-5678", RecipientProblem::NotDigits}}, 0},
+        PasteCase{"RemainderAfterAGroupedNumber", "0912 123 4575 88", {},
+                  {kGrouped, {"88", RecipientProblem::NotMobilePrefix}}, 0},
+        PasteCase{"GroupedRepeatIsADuplicate", "09121234575\n0912-123-4575", {}, {kGrouped}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OneNumberCase {
+  const char* name;
+  std::string text;
+  std::string expected;
+  friend void PrintTo(const OneNumberCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OneNumber : public ::testing::TestWithParam<OneNumberCase> {};
+
+TEST_P(OneNumber, IsReadWithoutSplittingIt) {
+  EXPECT_EQ(NormaliseRecipient(GetParam().text), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OneNumber,
+    ::testing::Values(OneNumberCase{"PersianDigitsAndCountryCode", "+۹۸۹۱۲۱۲۳۴۵۶۷", "09121234567"},
+                      OneNumberCase{"Groups", "+98 (912) 123-4567", "09121234567"},
+                      OneNumberCase{"LeadingZeroLost", "9121234567", "09121234567"},
+                      OneNumberCase{"GroupsThatMakeNoNumberKept", "0912 123", "0912 123"},
+                      OneNumberCase{"TwoNumbersKeptAsTyped", "09121234567 09351234567",
+                                    "09121234567 09351234567"},
+                      OneNumberCase{"Landline", "021 1234 5678", "021 1234 5678"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sms

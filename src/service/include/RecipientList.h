@@ -32,14 +32,19 @@ struct PastedRecipients {
   std::size_t duplicates = 0;       // numbers left out because the list already had them
 };
 
-// One number as the list keeps it: Persian and Arabic-Indic digits become ASCII, and
-// "+98", "0098" or "98" before a 9 and nine more digits becomes "0".
+// One number as the list keeps it: Persian and Arabic-Indic digits become ASCII; groups
+// (spaces, dashes, dots, parentheses) are joined when together they make a mobile number;
+// "+98", "0098" or "98" before a 9 and nine more digits becomes "0", and a 9 and nine
+// more digits (a spreadsheet that dropped the zero) gains its "0". Anything else stays
+// as written.
 std::string NormaliseRecipient(std::string_view number);
 
-// Splits text on line breaks, commas, semicolons (Latin and Arabic), tabs and spaces
-// (the no-break space included), drops empty pieces and normalises each one. A number
-// that existingRows (read the same way) or an earlier piece already holds is not added
-// again. All text is UTF-8.
+// Splits text on line breaks, commas, semicolons (Latin and Arabic) and tabs, and on
+// spaces (the no-break space included) between complete numbers: groups between spaces
+// that make a mobile number only together are one number (the longest such run). Drops
+// empty pieces and normalises each one as NormaliseRecipient does. A number that
+// existingRows (read the same way) or an earlier piece already holds is not added again.
+// All text is UTF-8.
 PastedRecipients ReadPastedRecipients(std::string_view text,
                                       const std::vector<std::string>& existingRows = {});
 

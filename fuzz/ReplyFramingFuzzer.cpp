@@ -8,12 +8,14 @@
 
 #include "ExchangeFailure.h"
 #include "FuzzCheck.h"
+#include "LoopbackServer.h"
 #include "HttpTransport.h"
 #include "ScriptedServer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string reply(reinterpret_cast<const char*>(data), size);
-  const sms::testing::ScriptedServer server(std::vector<sms::testing::ScriptStep>{{reply}});
+  sms::testing::ScriptedServer& server = fuzzing::LoopbackServer();
+  server.Restart({{reply}});
   sms::ServiceSettings settings = sms::testing::SettingsFor(server);
   // Caps within the reach of fuzz inputs, so both sides of each are tried.
   settings.maxReplyBytes = 1024;

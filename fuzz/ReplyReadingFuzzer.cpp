@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "LoopbackServer.h"
 #include "ScriptedServer.h"
 #include "uSmsUtils.h"
 
@@ -97,7 +98,8 @@ void Listing(CountingContext& counting) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const sms::testing::ScriptedServer server(std::vector<std::string>{sms::testing::HttpReply(200, body)});
+  sms::testing::ScriptedServer& server = fuzzing::LoopbackServer();
+  server.Restart({{sms::testing::HttpReply(200, body)}});
   CountingContext counting(server);
   using Operation = void (*)(CountingContext&);
   constexpr Operation kOperations[] = {Credit, Inbox, Send, Delivery, Listing};

@@ -10,6 +10,7 @@
 
 #include "Accounts.h"
 #include "Clock.h"
+#include "PasswordHash.h"
 #include "FuzzCheck.h"
 #include "SoapEndpoint.h"
 
@@ -22,10 +23,12 @@ class StillClock final : public sandbox::Clock {
 };
 
 const sandbox::AccountsFile& Accounts() {
-  // One password hash for the whole run: hashing is slow by design.
+  // One password hash for the whole run, at the lowest cost the accounts file accepts: every
+  // request checks a password, and at the usual cost the hash would take most of the run.
   static const sandbox::AccountsFile accounts = sandbox::ParseAccounts(
       "filter casino\n"
-      "account u1\n" + sandbox::PasswordHashLine("p1") +
+      "account u1\npassword-hash " +
+      sandbox::PasswordHash::Create("p1", sandbox::PasswordHash::kMinIterations).ToString() +
       "\nuser-id 7\ncredit 1000\ntariff 2\ndaily-limit 50\n"
       "line 30001 private active flash خط اصلی\n"
       "line 3000 public active no-flash خط عمومی\n"

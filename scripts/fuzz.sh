@@ -4,7 +4,8 @@
 #   default: 600 s each for reply_reading reply_framing soap_endpoint accounts_file
 # Inputs that find new paths collect in build-fuzz/fuzz/corpus/TARGET. An input that breaks
 # a rule is written to build-fuzz/fuzz/artifacts/TARGET-crash-...; copy it into
-# fuzz/corpus/TARGET/ so that every build replays it from then on.
+# fuzz/corpus/TARGET/ so that every build replays it from then on. The report gives each
+# target's number of inputs and its random seed (rerun one with -seed=SEED).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -32,7 +33,8 @@ for i in "${!targets[@]}"; do
   target=${targets[$i]}
   if wait "${pids[$i]}"; then
     runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/$target.log" | grep -o '[0-9]*$' || echo "?")
-    echo "fuzz: $target held every rule over $runs inputs"
+    seed=$(grep -o 'INFO: Seed: [0-9]*' "$out/$target.log" | grep -o '[0-9]*$' || echo "?")
+    echo "fuzz: $target held every rule over $runs inputs (seed $seed)"
   else
     echo "fuzz: $target broke a rule; see $out/$target.log and $out/artifacts/" >&2
     failed=1

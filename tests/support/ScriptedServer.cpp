@@ -118,11 +118,11 @@ struct ScriptedServer::Engine {
     void Answer(std::size_t requestSize) {
       std::string request = buffer_.substr(0, requestSize);
       buffer_.erase(0, requestSize);
-      const ScriptStep& step = server_.StepFor(server_.RecordAndCount(std::move(request)));
-      if (!step.answer) return WaitForPeerToClose();
-      asio::async_write(socket_, asio::buffer(step.bytes),
-                        [self = this->shared_from_this(), &step](error_code error, std::size_t) {
-                          if (error || step.closeAfter) return self->Close();
+      step_ = server_.StepFor(server_.RecordAndCount(std::move(request)));
+      if (!step_.answer) return WaitForPeerToClose();
+      asio::async_write(socket_, asio::buffer(step_.bytes),
+                        [self = this->shared_from_this()](error_code error, std::size_t) {
+                          if (error || self->step_.closeAfter) return self->Close();
                           self->ReadHead();
                         });
     }
@@ -139,6 +139,7 @@ struct ScriptedServer::Engine {
     ScriptedServer& server_;
     Stream socket_;
     std::string buffer_;
+    ScriptStep step_;  // its own copy: the server's script may be restarted meanwhile
     char discard_[512];
   };
 
@@ -222,6 +223,14 @@ std::string ScriptedServer::Url(const std::string& path) const {
   return (secure_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(Port()) + path;
 }
 
+void ScriptedServer::Restart(std::vector<ScriptStep> script) {
+  if (script.empty()) throw std::invalid_argument("ScriptedServer needs at least one step");
+  const std::lock_guard lock(mutex_);
+  script_ = std::move(script);
+  requests_.clear();
+  connections_ = 0;
+}
+
 std::vector<std::string> ScriptedServer::Requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
@@ -266,7 +275,8 @@ std::size_t ScriptedServer::RecordAndCount(std::string request) {
   return number;
 }
 
-const ScriptStep& ScriptedServer::StepFor(std::size_t requestNumber) const {
+ScriptStep ScriptedServer::StepFor(std::size_t requestNumber) const {
+  const std::lock_guard lock(mutex_);
   return script_[std::min(requestNumber, script_.size() - 1)];
 }
 

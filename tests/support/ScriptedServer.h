@@ -50,6 +50,11 @@ class ScriptedServer {
   // http://127.0.0.1:PORT/... (https:// with TLS), by default at the build's endpoint path.
   std::string Url(const std::string& path = build_values::kServicePath) const;
 
+  // Starts over with a new script on the same listening socket: the requests and
+  // connections recorded so far are forgotten, and a connection still being answered
+  // finishes the step it had. A long run of short exchanges (a fuzz run) keeps one port.
+  void Restart(std::vector<ScriptStep> script);
+
   std::vector<std::string> Requests() const;  // raw bytes per request, in arrival order
   std::string LastRequestBody() const;        // "" when no request has arrived
   std::size_t ConnectionCount() const;        // connections accepted so far
@@ -64,9 +69,9 @@ class ScriptedServer {
 
   std::size_t RecordAndCount(std::string request);  // the request's number, from 0
   void CountConnection();
-  const ScriptStep& StepFor(std::size_t requestNumber) const;
+  ScriptStep StepFor(std::size_t requestNumber) const;
 
-  const std::vector<ScriptStep> script_;
+  std::vector<ScriptStep> script_;  // guarded by mutex_
   const bool secure_;
   mutable std::mutex mutex_;
   mutable std::condition_variable requestArrived_;  // also a connection accepted

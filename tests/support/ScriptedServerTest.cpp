@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <utility>  // Asio 1.74's awaitable.hpp uses std::exchange without it
 
 #include <boost/asio.hpp>
@@ -75,6 +76,37 @@ TEST(ScriptedServer, KeepsTheConnectionForAFurtherRequestWhenAsked) {
   client.Send(kRequest);
   EXPECT_EQ(client.ReadToEnd(), "two");
   EXPECT_EQ(server.ConnectionCount(), 1u);
+}
+
+TEST(ScriptedServer, RestartPlaysTheNewScriptOnTheSamePortAndForgetsThePast) {
+  ScriptedServer server(std::vector<std::string>{"old"});
+  const std::uint16_t port = server.Port();
+  {
+    RawClient client(port);
+    client.Send(kRequest);
+    EXPECT_EQ(client.ReadToEnd(), "old");
+  }
+  server.Restart({ScriptStep{"new, first"}, ScriptStep{"new, then"}});
+  EXPECT_EQ(server.Port(), port);
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+  for (const char* expected : {"new, first", "new, then"}) {
+    RawClient client(port);
+    client.Send(kRequest);
+    EXPECT_EQ(client.ReadToEnd(), expected);
+  }
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST(ScriptedServer, TheNextRequestOnAnOpenConnectionFollowsTheRestartedScript) {
+  ScriptedServer server({ScriptStep{"kept", true, false}, ScriptStep{"then"}});
+  RawClient client(server.Port());
+  client.Send(kRequest);
+  EXPECT_EQ(client.ReadExactly(4), "kept");
+  server.Restart({ScriptStep{"after the restart"}});
+  client.Send(kRequest);
+  EXPECT_EQ(client.ReadToEnd(), "after the restart");
+  EXPECT_THROW(server.Restart({}), std::invalid_argument);
 }
 
 TEST(ScriptedServer, ShutsDownPromptlyWhileAStepHoldsAClientWaiting) {

@@ -1,0 +1,98 @@
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "FileReplacement.h"
+#include "ReportExport.h"
+#include "Utf8Text.h"
+
+namespace sending {
+
+namespace {
+
+// workbook_close writes the file and frees the workbook on every path; a workbook that is
+// given up before that is only freed.
+struct WorkbookFree {
+  void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// A worksheet cell holds at most this many characters.
+constexpr std::size_t kMaxCellCharacters = 32767;
+constexpr double kWidestColumn = 60;
+
+// What XML 1.0 can carry: bytes outside UTF-8 and control characters other than tab, line
+// feed and carriage return become the replacement character.
+std::string CellText(const std::string& text) {
+  if (sms::IsWellFormedUtf8(text) &&
+      std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+      })) {
+    return text;
+  }
+  std::string clean;
+  for (char32_t c : sms::DecodeUtf8(text)) {
+    const bool control = c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r';
+    sms::AppendUtf8(clean, control || (c >= 0xFFFE && c <= 0xFFFF) ? sms::kReplacementCharacter : c);
+  }
+  return clean;
+}
+
+std::size_t Characters(const std::string& text) { return sms::DecodeUtf8(text).size(); }
+
+void Check(lxw_error error, const std::filesystem::path& file) {
+  if (error != LXW_NO_ERROR) {
+    throw ExportError("cannot write " + file.string() + ": " + lxw_strerror(error));
+  }
+}
+
+void WriteRow(lxw_worksheet* worksheet, lxw_row_t row, const std::vector<std::string>& cells,
+              lxw_format* format, std::vector<std::size_t>& widths,
+              const std::filesystem::path& file) {
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    const std::string text = CellText(cells[column]);
+    const std::size_t characters = Characters(text);
+    if (characters > kMaxCellCharacters) {
+      throw ExportError("cannot write " + file.string() + ": a cell holds more than " +
+                        std::to_string(kMaxCellCharacters) + " characters");
+    }
+    if (column >= widths.size()) widths.resize(column + 1, 0);
+    widths[column] = std::max(widths[column], characters);
+    Check(worksheet_write_string(worksheet, row, static_cast<lxw_col_t>(column), text.c_str(), format),
+          file);
+  }
+}
+
+}  // namespace
+
+void WriteXlsxFile(const std::filesystem::path& file, const Sheet& sheet) {
+  FileReplacement replacement(file);
+  Workbook workbook(workbook_new(replacement.TemporaryPath().c_str()));
+  if (!workbook) throw ExportError("cannot write " + file.string());
+  lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), nullptr);
+  lxw_format* bold = workbook_add_format(workbook.get());
+  if (!worksheet || !bold) throw ExportError("cannot write " + file.string());
+  format_set_bold(bold);
+
+  std::vector<std::size_t> widths;
+  WriteRow(worksheet, 0, sheet.header, bold, widths, file);
+  for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+    if (i + 1 >= LXW_ROW_MAX) throw ExportError("cannot write " + file.string() + ": too many rows");
+    WriteRow(worksheet, static_cast<lxw_row_t>(i + 1), sheet.rows[i], nullptr, widths, file);
+  }
+  for (std::size_t column = 0; column < widths.size(); ++column) {
+    const double width = std::min(kWidestColumn, static_cast<double>(widths[column]) + 2);
+    Check(worksheet_set_column(worksheet, static_cast<lxw_col_t>(column),
+                               static_cast<lxw_col_t>(column), width, nullptr),
+          file);
+  }
+  worksheet_freeze_panes(worksheet, 1, 0);
+  worksheet_right_to_left(worksheet);
+
+  Check(workbook_close(workbook.release()), file);
+  replacement.Commit();
+}
+
+}  // namespace sending

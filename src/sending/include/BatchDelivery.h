@@ -1,0 +1,57 @@
+// One batch's delivery report read in full, page after page, through whatever asks the
+// service for one page (the service client, or a test's script).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DeliveryStates.h"
+
+namespace sending {
+
+// One page as the service gave it, or why the exchange failed.
+struct DeliveryPageReply {
+  bool answered = false;
+  std::string failureDetail;  // when not answered
+  std::int32_t code = -1;
+  std::vector<std::string> numbers;
+  std::vector<std::int32_t> states;
+};
+
+// index counts from 1, as the service does.
+using DeliveryPageFetch =
+    std::function<DeliveryPageReply(std::int32_t batchId, std::int32_t index, std::int32_t count)>;
+
+struct RecipientDelivery {
+  std::string number;
+  std::int32_t state = kNoStateYet;
+  friend bool operator==(const RecipientDelivery&, const RecipientDelivery&) = default;
+};
+
+struct BatchDelivery {
+  std::int32_t batchId = 0;
+  std::int32_t code = -1;                     // the service's result; 0: the report was read
+  std::vector<RecipientDelivery> recipients;  // in the service's order; empty unless code is 0
+
+  // No answer to come will differ: the report was read and every state is final, or the
+  // service will never give one.
+  bool Final() const;
+  DeliveryTotals Totals() const;
+};
+
+struct BatchCollection {
+  bool answered = false;
+  std::string failureDetail;  // when not answered
+  BatchDelivery delivery;
+};
+
+// The recipients a page is asked for; a batch holds at most 100.
+inline constexpr std::int32_t kDeliveryPageSize = 100;
+
+// Asks page after page until one comes back empty. A failed exchange, lists of different
+// lengths, or a report that never ends fail the whole collection.
+BatchCollection CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId);
+
+}  // namespace sending

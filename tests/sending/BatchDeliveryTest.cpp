@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BatchDelivery.h"
+
+namespace sending {
+namespace {
+
+// A service holding one batch's report, paging it as the service does (index from 1),
+// and keeping every request it was asked.
+struct ScriptedReport {
+  std::int32_t code = 0;
+  std::vector<std::string> numbers;
+  std::vector<std::int32_t> states;
+  struct Request {
+    std::int32_t batchId, index, count;
+  };
+  std::vector<Request> requests;
+
+  DeliveryPageFetch Fetch() {
+    return [this](std::int32_t batchId, std::int32_t index, std::int32_t count) {
+      requests.push_back({batchId, index, count});
+      DeliveryPageReply reply{true, {}, code, {}, {}};
+      if (code != 0) return reply;
+      for (std::int64_t i = index - 1; i < index - 1 + count && i < std::ssize(numbers); ++i) {
+        reply.numbers.push_back(numbers[i]);
+        reply.states.push_back(states[i]);
+      }
+      return reply;
+    };
+  }
+};
+
+std::vector<std::string> Numbers(int count) {
+  std::vector<std::string> numbers;
+  for (int i = 0; i < count; ++i) numbers.push_back("0912" + std::to_string(1000000 + i));
+  return numbers;
+}
+
+TEST(CollectBatchDeliveryTest, ReadsEveryPageInOrderUntilAnEmptyOne) {
+  ScriptedReport service;
+  service.numbers = Numbers(105);
+  service.states.assign(105, 1);
+  service.states[104] = 2;
+  const BatchCollection collected = CollectBatchDelivery(service.Fetch(), 77);
+  ASSERT_TRUE(collected.answered);
+  ASSERT_EQ(collected.delivery.recipients.size(), 105u);
+  EXPECT_EQ(collected.delivery.recipients.front().number, service.numbers.front());
+  EXPECT_EQ(collected.delivery.recipients.back(), (RecipientDelivery{service.numbers.back(), 2}));
+  ASSERT_EQ(service.requests.size(), 3u);
+  EXPECT_EQ(service.requests[0].index, 1);
+  EXPECT_EQ(service.requests[1].index, 101);
+  EXPECT_EQ(service.requests[2].index, 106);
+  EXPECT_EQ(service.requests[0].batchId, 77);
+  EXPECT_TRUE(collected.delivery.Final());
+  EXPECT_EQ(collected.delivery.Totals().delivered, 104u);
+  EXPECT_EQ(collected.delivery.Totals().notDelivered, 1u);
+}
+
+// A service that gives fewer than asked must not cut the report short.
+TEST(CollectBatchDeliveryTest, GoesOnAfterAShortPage) {
+  ScriptedReport service;
+  service.numbers = Numbers(15);
+  service.states.assign(15, 1);
+  DeliveryPageFetch tenAtATime = [&service, inner = service.Fetch()](std::int32_t id, std::int32_t index,
+                                                                     std::int32_t) {
+    return inner(id, index, 10);
+  };
+  const BatchCollection collected = CollectBatchDelivery(tenAtATime, 5);
+  ASSERT_TRUE(collected.answered);
+  EXPECT_EQ(collected.delivery.recipients.size(), 15u);
+}
+
+TEST(CollectBatchDeliveryTest, PendingStatesLeaveTheBatchOpen) {
+  ScriptedReport service;
+  service.numbers = Numbers(3);
+  service.states = {1, 5, 0};
+  const BatchCollection collected = CollectBatchDelivery(service.Fetch(), 5);
+  EXPECT_FALSE(collected.delivery.Final());
+  EXPECT_EQ(collected.delivery.Totals().pending, 2u);
+}
+
+struct ResultCase {
+  const char* name;
+  std::int32_t code;
+  bool final;
+  std::size_t unknownBatches;
+  std::size_t closedBatches;
+};
+
+class BatchResultCodeTest : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(BatchResultCodeTest, IsKeptWithoutRecipients) {
+  const ResultCase& c = GetParam();
+  ScriptedReport service;
+  service.code = c.code;
+  const BatchCollection collected = CollectBatchDelivery(service.Fetch(), 9);
+  ASSERT_TRUE(collected.answered);
+  EXPECT_EQ(collected.delivery.code, c.code);
+  EXPECT_TRUE(collected.delivery.recipients.empty());
+  EXPECT_EQ(collected.delivery.Final(), c.final);
+  EXPECT_EQ(collected.delivery.Totals().unknownBatches, c.unknownBatches);
+  EXPECT_EQ(collected.delivery.Totals().closedBatches, c.closedBatches);
+  EXPECT_EQ(service.requests.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, BatchResultCodeTest,
+                         ::testing::Values(ResultCase{"TooEarly", -5, false, 0, 0},
+                                           ResultCase{"InOperatorQueue", -4, false, 0, 0},
+                                           ResultCase{"ReportPeriodOver", -3, true, 0, 1},
+                                           ResultCase{"UnknownBatch", -2, true, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CollectBatchDeliveryTest, AFailedExchangeFailsTheWholeCollection) {
+  int calls = 0;
+  const DeliveryPageFetch fetch = [&calls](std::int32_t, std::int32_t, std::int32_t) {
+    if (++calls == 1) return DeliveryPageReply{true, {}, 0, {"09120000001"}, {1}};
+    return DeliveryPageReply{false, "connection refused", -1, {}, {}};
+  };
+  const BatchCollection collected = CollectBatchDelivery(fetch, 3);
+  EXPECT_FALSE(collected.answered);
+  EXPECT_EQ(collected.failureDetail, "connection refused");
+  EXPECT_TRUE(collected.delivery.recipients.empty());
+}
+
+TEST(CollectBatchDeliveryTest, ListsOfDifferentLengthsAreAFailure) {
+  const DeliveryPageFetch fetch = [](std::int32_t, std::int32_t, std::int32_t) {
+    return DeliveryPageReply{true, {}, 0, {"09120000001", "09120000002"}, {1}};
+  };
+  const BatchCollection collected = CollectBatchDelivery(fetch, 3);
+  EXPECT_FALSE(collected.answered);
+  EXPECT_NE(collected.failureDetail.find("2 numbers but 1 states"), std::string::npos);
+}
+
+TEST(CollectBatchDeliveryTest, AServiceThatIgnoresTheIndexDoesNotKeepItAskingForEver) {
+  int calls = 0;
+  const DeliveryPageFetch fetch = [&calls](std::int32_t, std::int32_t, std::int32_t) {
+    ++calls;
+    return DeliveryPageReply{true, {}, 0, {"09120000001"}, {1}};
+  };
+  const BatchCollection collected = CollectBatchDelivery(fetch, 3);
+  EXPECT_FALSE(collected.answered);
+  EXPECT_NE(collected.failureDetail.find("did not end"), std::string::npos);
+  EXPECT_EQ(calls, 1000);
+}
+
+}  // namespace
+}  // namespace sending

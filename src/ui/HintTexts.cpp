@@ -22,6 +22,11 @@ QString PasteCutHint(int maxLength) {
   return QStringLiteral("متن چسبانده‌شده بیش از %1 نویسه بود و کوتاه شد").arg(maxLength);
 }
 
+QString MoreRecipientsHint(std::int32_t batchSmsId) {
+  return QStringLiteral("شاید گیرندگان بیشتری هم باشند؛ همه را با smsdesk-cli delivery %1 --all ببینید")
+      .arg(batchSmsId);
+}
+
 QString PasteMenuText() { return QStringLiteral("چسباندن"); }
 
 QString DeleteMenuText() { return QStringLiteral("حذف"); }

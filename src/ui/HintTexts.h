@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include "MessageParts.h"
 #include "RecipientList.h"
 
@@ -15,6 +17,9 @@ QString EncodingHint(sms::MessageEncoding encoding);
 QString CostHint(std::size_t parts, int recipients);
 QString WrongRowsHint(int wrongRows);
 QString PasteCutHint(int maxLength);
+
+// Below a delivery report's full first page: where the rest of the batch can be seen.
+QString MoreRecipientsHint(std::int32_t batchSmsId);
 
 // The recipients list's context menu.
 QString PasteMenuText();

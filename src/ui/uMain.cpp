@@ -20,6 +20,7 @@
 #include "Dialogs.h"
 #include "ErrorBoxText.h"
 #include "GeneralNumberFormat.h"
+#include "HintTexts.h"
 #include "IntegerText.h"
 #include "MessageBlock.h"
 #include "ServiceCallRunner.h"
@@ -406,7 +407,7 @@ void TfrmMain::btnGetDeliveryClick() {
                                                            report->numbers, report->states,
                                                            kFirstIndex, kPageSize, context);
         },
-        [this, report](const ActionContext& action) {
+        [this, report, batchSmsId](const ActionContext& action) {
           // A report cut short while its lists were read is no report.
           if (action.ExchangeFailed() && report->code == 0) {
             result_.SetText(ExchangeFailureText());
@@ -422,6 +423,9 @@ void TfrmMain::btnGetDeliveryClick() {
                          u'\n';
             }
             result_.Append(listing);
+            if (report->states.size() >= static_cast<std::size_t>(kPageSize)) {
+              result_.Append(MoreRecipientsHint(batchSmsId));
+            }
           }
         });
   });

@@ -410,6 +410,23 @@ class ActionsTest : public QObject {
     QTest::newRow("unknown batch") << Bytes(GetBatchDeliveryReply("-2", {"0912"}, {"1"}))
                                    << QString::fromUtf8("پيام با اين کد وجود ندارد (SmsId نامعتبر است)") + "\n" + kHyphens + "\n"
                                    << false;
+    std::vector<std::string> tenNumbers;
+    QString tenLines;
+    for (int i = 0; i < 10; ++i) {
+      tenNumbers.push_back("091200000" + std::to_string(10 + i));
+      tenLines += number + QString::fromStdString(tenNumbers.back()) + state +
+                  QString::fromUtf8("رسيده به گوشي") + "\n";
+    }
+    const QString listed = done + "\n" + kHyphens + "\n" + tenLines + "\n";
+    QTest::newRow("a full page says where the rest is")
+        << Bytes(GetBatchDeliveryReply("0", tenNumbers, std::vector<std::string>(10, "1")))
+        << listed + QString::fromUtf8("شاید گیرندگان بیشتری هم باشند؛ همه را با smsdesk-cli delivery 15 --all ببینید") + "\n"
+        << false;
+    tenNumbers.pop_back();
+    QTest::newRow("nine rows are the whole batch")
+        << Bytes(GetBatchDeliveryReply("0", tenNumbers, std::vector<std::string>(9, "1")))
+        << done + "\n" + kHyphens + "\n" + tenLines.left(tenLines.lastIndexOf(number)) + "\n"
+        << false;
     QTest::newRow("HTTP 500 before the code") << Bytes(HttpReply(500, ""))
                                               << kFailure + "\n" + kHyphens + "\n" << true;
     QTest::newRow("lists broken off: the failure alone")

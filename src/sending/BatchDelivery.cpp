@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sending {
+namespace smsdesk::sending {
 
 namespace {
 
@@ -60,4 +60,4 @@ BatchCollection CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_
                              std::to_string(kMaxPages) + " pages");
 }
 
-}  // namespace sending
+}  // namespace smsdesk::sending

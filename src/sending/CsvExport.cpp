@@ -3,7 +3,7 @@
 #include "FileReplacement.h"
 #include "ReportExport.h"
 
-namespace sending {
+namespace smsdesk::sending {
 
 namespace {
 
@@ -47,4 +47,4 @@ void WriteCsvFile(const std::filesystem::path& file, const Sheet& sheet) {
   replacement.Commit();
 }
 
-}  // namespace sending
+}  // namespace smsdesk::sending

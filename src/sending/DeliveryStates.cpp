@@ -2,7 +2,7 @@
 
 #include "CodeTexts.h"
 
-namespace sending {
+namespace smsdesk::sending {
 
 namespace {
 
@@ -52,4 +52,4 @@ DeliveryTotals& DeliveryTotals::operator+=(const DeliveryTotals& other) {
   return *this;
 }
 
-}  // namespace sending
+}  // namespace smsdesk::sending

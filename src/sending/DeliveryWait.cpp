@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace sending {
+namespace smsdesk::sending {
 
 GrowingPause::GrowingPause(double serviceTimeScale)
     : scale_(serviceTimeScale > 0 ? serviceTimeScale : 1.0), servicePause_(kFirstPause) {}
@@ -36,4 +36,4 @@ WaitEnd AskUntilFinal(const std::function<RoundEnd()>& round,
   }
 }
 
-}  // namespace sending
+}  // namespace smsdesk::sending

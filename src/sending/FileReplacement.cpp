@@ -10,7 +10,7 @@
 
 #include "ReportExport.h"
 
-namespace sending {
+namespace smsdesk::sending {
 
 namespace {
 
@@ -48,4 +48,4 @@ void FileReplacement::Commit() {
   committed_ = true;
 }
 
-}  // namespace sending
+}  // namespace smsdesk::sending

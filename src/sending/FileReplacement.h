@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-namespace sending {
+namespace smsdesk::sending {
 
 class FileReplacement {
  public:
@@ -24,4 +24,4 @@ class FileReplacement {
   bool committed_ = false;
 };
 
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -1,7 +1,7 @@
 #include "DeliveryStates.h"
 #include "ReportExport.h"
 
-namespace sending {
+namespace smsdesk::sending {
 
 Sheet ReportSheet(const std::vector<std::string>& fieldNames, const std::vector<ReportLine>& lines) {
   Sheet sheet;
@@ -21,4 +21,4 @@ Sheet ReportSheet(const std::vector<std::string>& fieldNames, const std::vector<
   return sheet;
 }
 
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -7,7 +7,7 @@
 #include "ReportExport.h"
 #include "Utf8Text.h"
 
-namespace sending {
+namespace smsdesk::sending {
 
 namespace {
 
@@ -95,4 +95,4 @@ void WriteXlsxFile(const std::filesystem::path& file, const Sheet& sheet) {
   replacement.Commit();
 }
 
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "BatchDelivery.h"
+#include <smsdesk/BatchDelivery.h>
 
-namespace sending {
+namespace smsdesk::sending {
 namespace {
 
 // A service holding one batch's report, paging it as the service does (index from 1),
@@ -147,4 +147,4 @@ TEST(CollectBatchDeliveryTest, AServiceThatIgnoresTheIndexDoesNotKeepItAskingFor
 }
 
 }  // namespace
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "CodeTexts.h"
-#include "DeliveryStates.h"
+#include <smsdesk/DeliveryStates.h>
 
-namespace sending {
+namespace smsdesk::sending {
 namespace {
 
 struct StateCase {
@@ -84,4 +84,4 @@ TEST(DeliveryTotalsTest, AddUpAcrossBatches) {
 }
 
 }  // namespace
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <vector>
 
-#include "DeliveryWait.h"
+#include <smsdesk/DeliveryWait.h>
 
-namespace sending {
+namespace smsdesk::sending {
 namespace {
 
 using namespace std::chrono_literals;
@@ -83,4 +83,4 @@ TEST(AskUntilFinalTest, AFailedRoundEndsTheWait) {
 }
 
 }  // namespace
-}  // namespace sending
+}  // namespace smsdesk::sending

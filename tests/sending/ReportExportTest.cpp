@@ -7,10 +7,10 @@
 #include <string>
 
 #include "ChildProcess.h"
-#include "DeliveryStates.h"
-#include "ReportExport.h"
+#include <smsdesk/DeliveryStates.h>
+#include <smsdesk/ReportExport.h>
 
-namespace sending {
+namespace smsdesk::sending {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ TEST_F(ReportExportTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNoTraces) {
 }
 
 }  // namespace
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-namespace sending {
+namespace smsdesk::sending {
 
 // The pauses in the service's own time: 15 s, then doubling, at most 5 minutes. The
 // service's clock may run faster than ours (a test service does); the scale says how much.
@@ -40,4 +40,4 @@ WaitEnd AskUntilFinal(const std::function<RoundEnd()>& round,
                       std::chrono::steady_clock::duration limit, double serviceTimeScale,
                       const WaitClock& clock = WaitClock::Real());
 
-}  // namespace sending
+}  // namespace smsdesk::sending

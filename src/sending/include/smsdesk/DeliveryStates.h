@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-namespace sending {
+namespace smsdesk::sending {
 
 // The state a recipient has when its batch has no report yet (the batch-level -5 and -4).
 inline constexpr std::int32_t kNoStateYet = INT32_MIN;
@@ -44,4 +44,4 @@ struct DeliveryTotals {
   friend bool operator==(const DeliveryTotals&, const DeliveryTotals&) = default;
 };
 
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace sending {
+namespace smsdesk::sending {
 
 // A header row and the rows under it, every cell a UTF-8 text.
 struct Sheet {
@@ -44,4 +44,4 @@ void WriteCsvFile(const std::filesystem::path& file, const Sheet& sheet);
 // One right-to-left worksheet, its header row frozen, each column as wide as its cells.
 void WriteXlsxFile(const std::filesystem::path& file, const Sheet& sheet);
 
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -9,7 +9,7 @@
 
 #include "DeliveryStates.h"
 
-namespace sending {
+namespace smsdesk::sending {
 
 // One page as the service gave it, or why the exchange failed.
 struct DeliveryPageReply {
@@ -54,4 +54,4 @@ inline constexpr std::int32_t kDeliveryPageSize = 100;
 // lengths, or a report that never ends fail the whole collection.
 BatchCollection CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId);
 
-}  // namespace sending
+}  // namespace smsdesk::sending

@@ -1,6 +1,7 @@
 // Whole operations against one loopback server, smsdesk beside a gSOAP client generated
 // from the sandbox's WSDL, the bare POST of the same bytes and the bare libxml2 parse of
-// the same reply; after the usual table it prints the ratios between them.
+// the same reply (into its document, and its SAX2 push parse with callbacks that do nothing);
+// after the usual table it prints the ratios between them.
 // Every call is timed in real time (the server works on its own thread), and each
 // benchmark reports peak_heap: the most heap the calling thread held during one call,
 // above what it held before it (see HeapPeak.h), the largest over the calls.
@@ -123,6 +124,16 @@ void Libxml2ParseGetMessages(benchmark::State& state, const std::string& reply) 
   SetMessages(state, reply);
 }
 
+// The push parser with do-nothing callbacks, in the slices the client uses: the floor of any
+// reading built on libxml2's events.
+void Sax2PushParseGetMessages(benchmark::State& state, const std::string& reply) {
+  const std::string body = testing::BodyOf(reply);
+  bool refused = false;
+  Measure(state, [&] { refused = !bench::BareSax2PushParse(body) || refused; });
+  if (refused) state.SkipWithError("libxml2 refused the reply");
+  SetMessages(state, reply);
+}
+
 void SmsdeskGetCredit(benchmark::State& state, const std::string& reply) {
   Loopback loopback(reply);
   double credit = 0;
@@ -210,6 +221,7 @@ int main(int argc, char** argv) {
 #endif
     Register("GetMessages_barePost", BarePostGetMessages, reply, count);
     Register("GetMessages_libxml2Parse", Libxml2ParseGetMessages, reply, count);
+    Register("GetMessages_sax2Push", Sax2PushParseGetMessages, reply, count);
   }
   RegisterOnce("GetCredit_smsdesk", SmsdeskGetCredit, creditReply);
 #ifdef SMSDESK_GSOAP_CONTENDER

@@ -101,15 +101,18 @@ void RatioSummary::PrintSummary(const std::string& gsoapNote, double replyBytesP
     for (std::size_t i = 1; i < cells.size(); ++i) line += Column(cells[i], 11);
     std::printf("%s\n", line.c_str());
   };
-  row({"GetMessages", "smsdesk", "gSOAP", "ratio", "bare POST", "xml parse", "peak", "gSOAP peak", "ratio"});
+  row({"GetMessages", "smsdesk", "gSOAP", "ratio", "bare POST", "xml parse", "SAX2 push", "/ SAX2", "peak",
+       "gSOAP peak", "ratio"});
   for (long count : {10L, 1000L, 10000L, 50000L}) {
     const std::optional<Measured> ours = Find("GetMessages_smsdesk", count);
     const std::optional<Measured> gsoap = Find("GetMessages_gSOAP", count);
+    const std::optional<Measured> sax2 = Find("GetMessages_sax2Push", count);
     if (!ours && !gsoap) continue;
     const bool both = ours && gsoap;
     row({std::to_string(count) + " messages", time(ours), time(gsoap),
          both ? RatioText(ours->seconds, gsoap->seconds) : "–", time(Find("GetMessages_barePost", count)),
-         time(Find("GetMessages_libxml2Parse", count)), peak(ours), peak(gsoap),
+         time(Find("GetMessages_libxml2Parse", count)), time(sax2),
+         ours && sax2 ? RatioText(ours->seconds, sax2->seconds) : "–", peak(ours), peak(gsoap),
          both ? RatioText(ours->peakBytes, gsoap->peakBytes) : "–"});
   }
 
@@ -117,29 +120,38 @@ void RatioSummary::PrintSummary(const std::string& gsoapNote, double replyBytesP
   const std::optional<Measured> gsoapCredit = Find("GetCredit_gSOAP", 0);
   const std::optional<Measured> bare = Find("GetCredit_barePost", 0);
   if (credit && bare) {
-    std::printf("GetCredit: smsdesk %s, gSOAP %s, bare POST %s: smsdesk / bare POST %s, gSOAP / bare POST %s\n",
+    std::printf("GetCredit: smsdesk %s, gSOAP %s, bare POST %s: smsdesk / bare POST %s, gSOAP / bare POST %s; "
+                "peak heap smsdesk %s, gSOAP %s (%s)\n",
                 TimeText(credit->seconds).c_str(), gsoapCredit ? TimeText(gsoapCredit->seconds).c_str() : "–",
                 TimeText(bare->seconds).c_str(), RatioText(credit->seconds, bare->seconds).c_str(),
-                gsoapCredit ? RatioText(gsoapCredit->seconds, bare->seconds).c_str() : "–");
+                gsoapCredit ? RatioText(gsoapCredit->seconds, bare->seconds).c_str() : "–",
+                BytesText(credit->peakBytes).c_str(), gsoapCredit ? BytesText(gsoapCredit->peakBytes).c_str() : "–",
+                gsoapCredit ? RatioText(credit->peakBytes, gsoapCredit->peakBytes).c_str() : "–");
   }
 
+  // Each goal: the measured ratio against its bound, or why it was not measured.
+  const auto goal = [](const char* what, const std::optional<Measured>& ours, const std::optional<Measured>& theirs,
+                       double bound, bool byHeap) {
+    if (!ours || !theirs) {
+      std::printf("  %s: not measured in this run\n", what);
+      return;
+    }
+    const double a = byHeap ? ours->peakBytes : ours->seconds;
+    const double b = byHeap ? theirs->peakBytes : theirs->seconds;
+    std::printf("  %s: %s (%s)\n", what, Verdict(b > 0 && a <= bound * b), RatioText(a, b).c_str());
+  };
   std::printf("goals:\n");
-  const std::optional<Measured> ours = Find("GetMessages_smsdesk", 10000);
-  const std::optional<Measured> gsoap = Find("GetMessages_gSOAP", 10000);
-  if (ours && gsoap) {
-    std::printf("  GetMessages of 10,000 messages within 0.8× gSOAP's time: %s (%s)\n",
-                Verdict(ours->seconds <= 0.8 * gsoap->seconds), RatioText(ours->seconds, gsoap->seconds).c_str());
-    std::printf("  ... with at most gSOAP's peak memory: %s (%s)\n", Verdict(ours->peakBytes <= gsoap->peakBytes),
-                RatioText(ours->peakBytes, gsoap->peakBytes).c_str());
-  } else {
-    std::printf("  GetMessages of 10,000 messages against gSOAP: not measured in this run\n");
-  }
-  if (credit && bare) {
-    std::printf("  GetCredit within 1.2× the bare new-connection POST: %s (%s)\n",
-                Verdict(credit->seconds <= 1.2 * bare->seconds), RatioText(credit->seconds, bare->seconds).c_str());
-  } else {
-    std::printf("  GetCredit against the bare POST: not measured in this run\n");
-  }
+  goal("GetMessages of 10,000 messages within 1.3× libxml2's do-nothing SAX2 push parse",
+       Find("GetMessages_smsdesk", 10000), Find("GetMessages_sax2Push", 10000), 1.3, false);
+  goal("GetCredit's peak heap within 3× gSOAP's", credit, gsoapCredit, 3.0, true);
+  goal("GetMessages of 10 messages: peak heap within 1.2× gSOAP's", Find("GetMessages_smsdesk", 10),
+       Find("GetMessages_gSOAP", 10), 1.2, true);
+  goal("GetMessages of 10,000 messages: peak heap within 0.84× gSOAP's", Find("GetMessages_smsdesk", 10000),
+       Find("GetMessages_gSOAP", 10000), 0.84, true);
+  std::printf("earlier goals, kept:\n");
+  goal("GetMessages of 10,000 messages within 0.8× gSOAP's time", Find("GetMessages_smsdesk", 10000),
+       Find("GetMessages_gSOAP", 10000), 0.8, false);
+  goal("GetCredit within 1.2× the bare new-connection POST", credit, bare, 1.2, false);
 }
 
 }  // namespace bench

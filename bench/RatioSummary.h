@@ -1,5 +1,6 @@
 // The console report of the operations benchmark, followed by the figures it exists for:
-// smsdesk against gSOAP on the same replies, and GetCredit against the bare POST.
+// smsdesk against gSOAP and libxml2's floors on the same replies, GetCredit against the bare
+// POST, and each goal met or not.
 #pragma once
 
 #include <benchmark/benchmark.h>

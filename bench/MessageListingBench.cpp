@@ -1,5 +1,5 @@
 // What reading a GetMessages reply costs without the transport, beside the bare libxml2 parse
-// of the same bytes: items per second are messages per second, so the columns compare
+// of the same bytes and its do-nothing SAX2 push parse: items per second are messages per second, so the columns compare
 // directly. Whole operations over loopback are in OperationsBench.cpp.
 #include <benchmark/benchmark.h>
 
@@ -58,6 +58,15 @@ void BareLibxml2Parse(benchmark::State& state) {
   CountMessages(state, body);
 }
 
+// libxml2's push parser in the client's slices, with callbacks that do nothing.
+void BareSax2PushParse(benchmark::State& state) {
+  const std::string body = MessagesBody(state.range(0));
+  for (auto _ : state) {
+    if (!bench::BareSax2PushParse(body)) state.SkipWithError("libxml2 refused the reply");
+  }
+  CountMessages(state, body);
+}
+
 void MessageCounts(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }
@@ -65,6 +74,7 @@ void MessageCounts(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(ParseAndReadMessages)->Apply(MessageCounts);
 BENCHMARK(ParseReplyDocument)->Apply(MessageCounts);
 BENCHMARK(BareLibxml2Parse)->Apply(MessageCounts);
+BENCHMARK(BareSax2PushParse)->Apply(MessageCounts);
 
 }  // namespace
 

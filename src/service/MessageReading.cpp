@@ -33,8 +33,10 @@ enum MemberPosition : std::size_t {
 
 void ReadMessage(const ReplyDocument& reply, std::size_t message, TMessageInfoRec& record,
                  const MachineZone& zone) {
-  auto text = [&](MemberPosition member) { return ValueAt(reply, {0, 0, message, member}); };
-  auto view = [&](MemberPosition member) { return ValueViewAt(reply, {0, 0, message, member}); };
+  // The message's members are reached once; each is then one index into them.
+  const ChildReader members(reply, {0, 0, message});
+  auto view = [&](MemberPosition member) { return members.ValueViewAt(member); };
+  auto text = [&](MemberPosition member) { return std::string(view(member)); };
   auto integer = [&](MemberPosition member) {
     return Required(ParseInteger(view(member)), "a member that is not an integer");
   };
@@ -45,26 +47,25 @@ void ReadMessage(const ReplyDocument& reply, std::size_t message, TMessageInfoRe
   record.MessageId = integer(kMessageId);
   record.UserId = integer(kUserId);
   record.Tariff = Required(ParseFloat(view(kTariff)), "a tariff that is not a number");
-  record.Content = text(kContent);
+  record.Content = view(kContent);
   record.ActionDateTime = FromServiceClock(
       Required(ParseXsDateTime(view(kActionDateTime), zone), "a time that is not a dateTime"));
   record.MessageType = StrToMessageType(text(kMessageType));
-  record.Sender = text(kSender);
-  record.Receiver = text(kReceiver);
+  record.Sender = view(kSender);
+  record.Receiver = view(kReceiver);
   record.Flash = boolean(kFlash);
   record.Pages = integer(kPages);
   record.Lang = StrToLang(text(kLang));
   record.Status = StrToMessageStatus(text(kStatus));
-  record.Title = text(kTitle);
+  record.Title = view(kTitle);
   record.Count = integer(kCount);
   record.Sent = integer(kSent);
   // Only Description may be missing: the service writes it as a nil, childless element.
   record.Description.clear();
-  if (HasChildrenAt(reply, {0, 0, message, kDescription})) record.Description = text(kDescription);
+  if (members.HasChildrenAt(kDescription)) record.Description = view(kDescription);
   record.NotSent = integer(kNotSent);
   record.MoneyIsRefunded = boolean(kMoneyIsRefunded);
   record.IsRead = boolean(kIsRead);
 }
-
 
 }  // namespace sms

@@ -1,6 +1,10 @@
 // Reading the compact reply tree by child path.
 #include "ReplyDocument.h"
 
+#include <algorithm>
+#include <span>
+#include <stdexcept>
+
 #include "ExchangeFailure.h"
 #include "FailureText.h"
 
@@ -8,7 +12,8 @@ namespace sms {
 namespace {
 
 // "s:Body/0/0/3": the path's steps up to and including the one at `last`.
-std::string PathText(ChildPath path, std::size_t last) {
+template <class Steps>
+std::string PathText(const Steps& path, std::size_t last) {
   std::string text = "s:Body";
   std::size_t step = 0;
   for (std::size_t position : path) {
@@ -16,6 +21,10 @@ std::string PathText(ChildPath path, std::size_t last) {
     text += '/' + std::to_string(position);
   }
   return text;
+}
+
+[[noreturn]] void NoTextAt(const std::string& pathText) {
+  throw ExchangeFailure("the reply's element at " + pathText + " has no text");
 }
 
 }  // namespace
@@ -70,10 +79,7 @@ std::string ValueAt(const ReplyDocument& reply, ChildPath path) {
 
 std::string_view ValueViewAt(const ReplyDocument& reply, ChildPath path) {
   const ReplyDocument::Children children = reply.ChildrenOf(reply.NodeAt(path));
-  if (children.empty()) {
-    throw ExchangeFailure("the reply's element at " + PathText(path, path.size()) +
-                          " has no text");
-  }
+  if (children.empty()) NoTextAt(PathText(path, path.size()));
   return reply.TextOf(children[0]);
 }
 
@@ -82,5 +88,36 @@ std::size_t CountAt(const ReplyDocument& reply, ChildPath path) {
 }
 
 bool HasChildrenAt(const ReplyDocument& reply, ChildPath path) { return CountAt(reply, path) > 0; }
+
+ChildReader::ChildReader(const ReplyDocument& reply, ChildPath path)
+    : reply_(reply), children_(reply.ChildrenOf(reply.NodeAt(path))), depth_(path.size()) {
+  if (depth_ >= kMaxDepth) throw std::length_error("ChildReader: path too deep");
+  std::copy(path.begin(), path.end(), path_.begin());
+}
+
+ReplyDocument::Node ChildReader::ChildAt(std::size_t position) const {
+  if (position >= children_.size()) Missing(position);
+  return children_[position];
+}
+
+std::string ChildReader::PathTo(std::size_t position) const {
+  std::array<std::size_t, kMaxDepth> path = path_;
+  path[depth_] = position;
+  return PathText(std::span(path.data(), depth_ + 1), depth_);
+}
+
+void ChildReader::Missing(std::size_t position) const {
+  throw ExchangeFailure("the reply has no node at " + PathTo(position));
+}
+
+std::string_view ChildReader::ValueViewAt(std::size_t position) const {
+  const ReplyDocument::Children values = reply_.ChildrenOf(ChildAt(position));
+  if (values.empty()) NoTextAt(PathTo(position));
+  return reply_.TextOf(values[0]);
+}
+
+bool ChildReader::HasChildrenAt(std::size_t position) const {
+  return !reply_.ChildrenOf(ChildAt(position)).empty();
+}
 
 }  // namespace sms

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <array>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -104,5 +105,28 @@ std::string_view ValueViewAt(const ReplyDocument& reply, ChildPath path);
 std::size_t CountAt(const ReplyDocument& reply, ChildPath path);
 
 bool HasChildrenAt(const ReplyDocument& reply, ChildPath path);
+
+// The children of one element, reached once, for reading many of them by position: each read
+// is an index, and fails as the same read by the whole path would (ValueViewAt's failures,
+// the path and position named alike).
+class ChildReader {
+ public:
+  static constexpr std::size_t kMaxDepth = 8;
+  // Throws ExchangeFailure as NodeAt does; the path is at most kMaxDepth steps.
+  ChildReader(const ReplyDocument& reply, ChildPath path);
+
+  std::string_view ValueViewAt(std::size_t position) const;
+  bool HasChildrenAt(std::size_t position) const;
+
+ private:
+  ReplyDocument::Node ChildAt(std::size_t position) const;
+  [[noreturn]] void Missing(std::size_t position) const;
+  std::string PathTo(std::size_t position) const;  // "s:Body/0/0/3/7"
+
+  const ReplyDocument& reply_;
+  ReplyDocument::Children children_;
+  std::array<std::size_t, kMaxDepth> path_{};
+  std::size_t depth_ = 0;
+};
 
 }  // namespace sms

@@ -134,6 +134,8 @@ class ReplyTreeBuilder {
   struct OpenElement {
     std::size_t childrenBegin;
     bool hasElementChild = false;
+    // Text children among its children so far: with none, there is no indentation to drop.
+    std::size_t textChildren = 0;
   };
 
   static xmlSAXHandler Handler() {
@@ -263,7 +265,7 @@ class ReplyTreeBuilder {
     // Text before the first element sibling was kept while it could still be a leaf's data.
     Node* const children = pending_.data() + element.childrenBegin;
     Node* end = pending_.data() + pending_.size();
-    if (element.hasElementChild) {
+    if (element.hasElementChild && element.textChildren > 0) {
       end = std::remove_if(children, end, [&](const Node& child) {
         return child.kind == Kind::kText && IsWhitespaceOnly(document_.TextOf(child));
       });
@@ -300,6 +302,7 @@ class ReplyTreeBuilder {
     if (!continues) {
       if (texts.size() > UINT32_MAX) throw TooLarge();
       Push(Node{.begin = static_cast<std::uint32_t>(texts.size()), .size = 0, .kind = kind});
+      if (kind == Kind::kText) ++open_.back().textChildren;
     }
     Node& node = pending_.back();
     if (length > ReplyDocument::kMaxNodeSize - node.size || length > UINT32_MAX - texts.size()) {
@@ -313,12 +316,13 @@ class ReplyTreeBuilder {
   // Whitespace-only text beside an element sibling is indentation: it goes as soon as it
   // ends. It is the latest text, so its bytes go too.
   void EndTextRun() {
-    const OpenElement& parent = open_.back();
+    OpenElement& parent = open_.back();
     if (!parent.hasElementChild || pending_.size() == parent.childrenBegin) return;
     const Node& last = pending_.back();
     if (last.kind != Kind::kText || !IsWhitespaceOnly(document_.TextOf(last))) return;
     document_.text_.Shrink(last.begin);
     pending_.Shrink(pending_.size() - 1);
+    --parent.textChildren;
   }
 
   void Push(const Node& node) {

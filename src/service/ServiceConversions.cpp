@@ -107,13 +107,15 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  for (std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
-    if (StartsWith(text, prefix)) {
-      auto bits = ParseHexDigits(text.substr(prefix.size()));
-      if (!bits) return std::nullopt;
-      auto value = static_cast<std::int32_t>(*bits);
-      return negative ? static_cast<std::int32_t>(0u - *bits) : value;
-    }
+  // "0x", "0X", "$", "x" or "X" leads hex digits; anything else is read as decimal.
+  std::size_t hexPrefix = 0;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) hexPrefix = 2;
+  else if (!text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X')) hexPrefix = 1;
+  if (hexPrefix != 0) {
+    auto bits = ParseHexDigits(text.substr(hexPrefix));
+    if (!bits) return std::nullopt;
+    auto value = static_cast<std::int32_t>(*bits);
+    return negative ? static_cast<std::int32_t>(0u - *bits) : value;
   }
   auto magnitude = ParseDecimalDigits(text);
   if (!magnitude) return std::nullopt;
@@ -157,14 +159,15 @@ std::optional<bool> ParseBoolean(std::string_view text) {
 }
 
 // glibc reads the zone once and keeps it; tzset reads it again.
-MachineZone::MachineZone() { ::tzset(); }
-
-std::chrono::seconds MachineZone::OffsetNow() const {
+MachineZone::MachineZone() : offset_(0) {
+  ::tzset();
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return std::chrono::seconds{local.tm_gmtoff};
+  offset_ = std::chrono::seconds{local.tm_gmtoff};
 }
+
+std::chrono::seconds MachineZone::OffsetNow() const { return offset_; }
 
 std::optional<LocalDateTime> ParseXsDateTime(std::string_view text) {
   return ParseXsDateTime(text, MachineZone{});

@@ -32,8 +32,11 @@ std::optional<bool> ParseBoolean(std::string_view text);
 class MachineZone {
  public:
   MachineZone();
-  // The offset from UTC in force at this moment.
+  // The offset from UTC in force when the zone was read: one reply's times all take one offset.
   std::chrono::seconds OffsetNow() const;
+
+ private:
+  std::chrono::seconds offset_;
 };
 
 // XML Schema dateTime: the written time less its zone offset ("Z" or none is UTC),

@@ -28,8 +28,11 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using boost::system::error_code;
 
-// Replies are read in blocks this large: a few system calls even for a reply of megabytes.
+// Replies are read in blocks up to this large: a few system calls even for a reply of megabytes.
 constexpr std::size_t kReadBlockBytes = 64 * 1024;
+// The first read, for the head: a small reply comes whole in it, and a short one does not
+// pay for the large block.
+constexpr std::size_t kHeadReadBytes = 1024;
 
 constexpr char kSentInFull[] = "; the request was sent in full";
 
@@ -247,7 +250,7 @@ class Exchange {
           continue;
         }
       }
-      const std::size_t read = stream.read_some(buffer.prepare(kReadBlockBytes), error);
+      const std::size_t read = stream.read_some(buffer.prepare(kHeadReadBytes), error);
       buffer.commit(read);
       if (error == boost::asio::error::eof) {
         error = http::error::end_of_stream;
@@ -259,10 +262,21 @@ class Exchange {
     if (headBytes > settings_.maxReplyHeadBytes) error = http::error::header_limit;
   }
 
+  // The body is read in blocks of the buffer's free room: as large as what remains of a body
+  // of known length, up to the large block.
+  static void SizeBodyReads(beast::flat_buffer& buffer,
+                            const http::response_parser<http::string_body>& parser) {
+    std::size_t block = kReadBlockBytes;
+    if (const boost::optional<std::uint64_t> remaining = parser.content_length_remaining()) {
+      block = static_cast<std::size_t>(
+          std::min<std::uint64_t>(kReadBlockBytes, *remaining > buffer.size() ? *remaining - buffer.size() : 0));
+    }
+    buffer.reserve(buffer.size() + std::max<std::size_t>(block, 1));
+  }
+
   // Interim 100 responses are skipped; the first other response decides.
   std::string ReadFinalResponse(ExchangeStream& stream) {
     beast::flat_buffer buffer;
-    buffer.reserve(kReadBlockBytes);
     for (;;) {
       http::response_parser<http::string_body> parser;
       parser.header_limit(static_cast<std::uint32_t>(
@@ -272,7 +286,10 @@ class Exchange {
       // body limit (reading the whole message at once skips that check in this Beast).
       error_code error;
       ReadHead(stream, buffer, parser, error);
-      if (!error && !parser.is_done()) http::read(stream, buffer, parser, error);
+      if (!error && !parser.is_done()) {
+        SizeBodyReads(buffer, parser);
+        http::read(stream, buffer, parser, error);
+      }
       if (error) throw ReadFailure(error, parser.got_some(), stream);
 
       http::response<http::string_body>& response = parser.get();

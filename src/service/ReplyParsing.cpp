@@ -2,6 +2,7 @@
 // the entity safety and the well-formedness checks; the tree keeps only what the reads
 // need: elements in child order, texts, CDATA sections, comments and processing
 // instructions, from the first "s:Body" element down.
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -60,6 +61,21 @@ class QuietGenericErrors {
   void* context_;
 };
 
+// libxml2 sizes a new parser's input buffers from this thread's default buffer size (4 KiB,
+// over 13 kB of blocks in all) although they grow to whatever is pushed: a small default
+// keeps a short reply's parse small, and a long reply grows them to its slices anyway.
+class SmallParserBuffers {
+ public:
+  static constexpr int kBytes = 512;
+  SmallParserBuffers() : saved_(xmlDefaultBufferSize) { xmlDefaultBufferSize = kBytes; }
+  ~SmallParserBuffers() { xmlDefaultBufferSize = saved_; }
+  SmallParserBuffers(const SmallParserBuffers&) = delete;
+  SmallParserBuffers& operator=(const SmallParserBuffers&) = delete;
+
+ private:
+  int saved_;
+};
+
 bool IsWhitespaceOnly(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
@@ -100,8 +116,11 @@ class ReplyTreeBuilder {
     const QuietGenericErrors quiet;
     xmlSAXHandler handler = Handler();
     const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
-    ParserContextPtr context{
-        xmlCreatePushParserCtxt(&handler, nullptr, bytes.data(), static_cast<int>(head), nullptr)};
+    ParserContextPtr context;
+    {
+      const SmallParserBuffers small;
+      context.reset(xmlCreatePushParserCtxt(&handler, nullptr, bytes.data(), static_cast<int>(head), nullptr));
+    }
     if (!context) throw std::bad_alloc();
     context->_private = this;
     context_ = context.get();
@@ -330,12 +349,15 @@ class ReplyTreeBuilder {
     pending_.PushBack(node);
   }
 
-  // Grows a block by half again, within the memory the reply may take.
+  // Grows a block by half again, within the memory the reply may take; a block of a
+  // megabyte or more by an eighth, since realloc moves its pages rather than copying them
+  // and the slack of the last step stays for the reply's whole life.
   template <class T>
   void MakeRoom(FlatArray<T>& array, std::size_t needed) {
     if (needed <= array.capacity()) return;
-    const std::size_t grown =
-        std::max({needed, array.capacity() + array.capacity() / 2, std::size_t{64}});
+    constexpr std::size_t kLargeBlockBytes = std::size_t{1} << 20;
+    const std::size_t step = array.SizeInBytes() >= kLargeBlockBytes ? array.capacity() / 8 : array.capacity() / 2;
+    const std::size_t grown = std::max({needed, array.capacity() + step, std::size_t{64}});
     const std::size_t others = MemoryInUse() - array.SizeInBytes();
     if (others > limits_.maxMemory || grown > (limits_.maxMemory - others) / sizeof(T)) {
       throw ExchangeFailure("the reply would take over " + SizeText(limits_.maxMemory) +

@@ -1,35 +1,32 @@
 // The account queries: remaining credit and number of received messages.
+#include "ClientReads.h"
 #include "OperationSupport.h"
 #include "SoapExchange.h"
 
-namespace sms {
+namespace sms::reads {
 
-double TSendSmsWS::GetCredit(const std::string& userName, const std::string& password,
-                             const ServiceContext& context) {
+std::optional<Failure> Credit(const Client& client, const std::string& userName,
+                              const std::string& password, double& credit) {
   RequireArgument(userName, kUserNameEmpty);
   RequireArgument(password, kPasswordEmpty);
-  double credit = 0.0;
-  RunGuarded(context, [&] {
+  return Guarded([&] {
     ReplyDocument reply = SoapExchange(
         {"GetCredit", {TextParameter("userName", userName), TextParameter("password", password)}},
-        context);
+        client.Settings(), client.Trace(), client.StopToken());
     credit = Required(ParseFloat(ValueAt(reply, {0, 0})), "a credit that is not a number");
   });
-  return credit;
 }
 
-std::int32_t TSendSmsWS::GetInboxCount(const std::string& userName, const std::string& password,
-                                       bool isRead, const ServiceContext& context) {
-  std::int32_t count = -1;
-  RunGuarded(context, [&] {
+std::optional<Failure> InboxCount(const Client& client, const std::string& userName,
+                                  const std::string& password, bool isRead, std::int32_t& count) {
+  return Guarded([&] {
     ReplyDocument reply = SoapExchange({"GetInboxCount",
                                         {TextParameter("userName", userName),
                                          TextParameter("password", password),
                                          BooleanParameter("isRead", isRead)}},
-                                       context);
+                                       client.Settings(), client.Trace(), client.StopToken());
     count = Required(ParseInteger(ValueAt(reply, {0, 0})), "a count that is not an integer");
   });
-  return count;
 }
 
-}  // namespace sms
+}  // namespace sms::reads

@@ -1,59 +1,55 @@
 // Sending one message to a batch of recipients, and the batch's delivery report.
+#include "ClientReads.h"
 #include "OperationSupport.h"
 #include "SoapExchange.h"
 
-namespace sms {
+namespace sms::reads {
 
 // A send whose reply never came may still have gone out, and sending again would send twice.
 constexpr char kBatchMayHaveBeenAccepted[] =
     "the batch may have been accepted: check the sent messages before sending it again";
 
-std::int32_t TSendSmsWS::SendBatchSms(const std::string& userName, const std::string& password,
-                                      const ArrayOfString& toNumbers,
-                                      const std::string& fromNumber,
-                                      const std::string& messageContent, bool isFlash,
-                                      std::int32_t& batchSmsId, const ServiceContext& context) {
+std::optional<Failure> SendBatch(const Client& client, const std::string& userName,
+                                 const std::string& password, const ArrayOfString& to,
+                                 const std::string& from, const std::string& text, bool isFlash,
+                                 std::int32_t& result, std::int32_t& batchId) {
   RequireArgument(userName, kUserNameEmpty);
   RequireArgument(password, kPasswordEmpty);
-  RequireArgument(messageContent, kMessageTextEmpty);
-  if (toNumbers.empty()) throw ServiceArgumentError(kNoRecipients);
+  RequireArgument(text, kMessageTextEmpty);
+  if (to.empty()) throw ServiceArgumentError(kNoRecipients);
 
-  std::int32_t result = -1;
-  RunGuarded(context, [&] {
+  return Guarded([&] {
     ReplyDocument reply = SoapExchange({"SendBatchSms",
                                         {TextParameter("userName", userName),
                                          TextParameter("password", password),
-                                         TextParameter("fromNumber", fromNumber),
-                                         StringArrayParameter("toNumbers", toNumbers),
-                                         TextParameter("messageContent", messageContent),
+                                         TextParameter("fromNumber", from),
+                                         StringArrayParameter("toNumbers", to),
+                                         TextParameter("messageContent", text),
                                          BooleanParameter("isFlash", isFlash),
                                          EmptyParameter("batchSmsId")}},
-                                       context);
-    // The identifier is read and stored first, so it survives a failure on the result.
-    batchSmsId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
+                                       client.Settings(), client.Trace(), client.StopToken());
+    batchId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
   }, kBatchMayHaveBeenAccepted);
-  return result;
 }
 
-std::int32_t TSendSmsWS::GetBatchDelivery(const std::string& userName, const std::string& password,
-                                          std::int32_t batchSmsId, ArrayOfString& numbers,
-                                          ArrayOfInteger& deliveryStatus, std::int32_t index,
-                                          std::int32_t count, const ServiceContext& context) {
+std::optional<Failure> BatchDelivery(const Client& client, const std::string& userName,
+                                     const std::string& password, std::int32_t batchId,
+                                     std::int32_t index, std::int32_t count, std::int32_t& result,
+                                     ArrayOfString& numbers, ArrayOfInteger& states) {
   RequireArgument(userName, kUserNameEmpty);
   RequireArgument(password, kPasswordEmpty);
 
-  std::int32_t result = -1;
-  RunGuarded(context, [&] {
+  return Guarded([&] {
     ReplyDocument reply = SoapExchange({"GetBatchDelivery",
                                         {TextParameter("userName", userName),
                                          TextParameter("password", password),
-                                         IntegerParameter("batchSmsId", batchSmsId),
+                                         IntegerParameter("batchSmsId", batchId),
                                          EmptyParameter("numbers"),
                                          EmptyParameter("deliveryStatus"),
                                          IntegerParameter("index", index),
                                          IntegerParameter("count", count)}},
-                                       context);
+                                       client.Settings(), client.Trace(), client.StopToken());
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
     if (result != 0) return;
 
@@ -62,13 +58,12 @@ std::int32_t TSendSmsWS::GetBatchDelivery(const std::string& userName, const std
     reply.Charge(entries * (sizeof(std::string) + sizeof(std::int32_t)),
                  std::to_string(entries) + " delivery entries");
     numbers.resize(entries);
-    deliveryStatus.resize(entries);
+    states.resize(entries);
     for (std::size_t i = 0; i < entries; ++i) {
       numbers[i] = ValueAt(reply, {0, 1, i});
-      deliveryStatus[i] = ParseIntegerOr(ValueAt(reply, {0, 2, i}), -8);
+      states[i] = ParseIntegerOr(ValueAt(reply, {0, 2, i}), -8);
     }
   });
-  return result;
 }
 
-}  // namespace sms
+}  // namespace sms::reads

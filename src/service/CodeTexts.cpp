@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "uSmsUtils.h"
+
 namespace sms {
 
 namespace {
@@ -21,7 +23,7 @@ std::string_view TextOf(std::int32_t code, const CodeText (&table)[N]) {
 }
 
 constexpr CodeText kSendResultTexts[] = {
-    {-1, "خطا در ارتباط با سرويس دهنده"},
+    {-1, kExchangeFailureMessage},
     {0, "ارسال با موفقيت انجام شد"},
     {1, "نام کاربر يا کلمه عبور نامعتبر مي باشد"},
     {2, "کاربر مسدود شده است"},
@@ -42,12 +44,12 @@ constexpr CodeText kDeliveryResultTexts[] = {
     {-4, "به علت اينکه پيام در صف ارسال مخابرات مي باشد، امکان گرفتن گزارش تحويل وجود ندارد"},
     {-3, "به علت اينکه مهلت يک هفته اي گرفتن گزارش پايان يافته است، امکان گرفتن گزارش تحويل  وجود ندارد"},
     {-2, "پيام با اين کد وجود ندارد (SmsId نامعتبر است)"},
-    {-1, "خطا در ارتباط با سرويس دهنده"},
+    {-1, kExchangeFailureMessage},
     {0, "گزارش وضعيت تحويل انجام شد"},
 };
 
 constexpr CodeText kDeliveryStateTexts[] = {
-    {-1, "خطا در ارتباط با سرويس دهنده"},
+    {-1, kExchangeFailureMessage},
     {0, "ارسال شده به مخابرات"},
     {1, "رسيده به گوشي"},
     {2, "نرسيده به گوشي"},

@@ -91,19 +91,19 @@ std::vector<SocketAddress> ResolveHost(const std::string& host, std::uint16_t po
       lookup->done.notify_all();
     }).detach();
   } catch (const std::system_error& error) {
-    throw ExchangeFailure("cannot start looking up host " + OneLine(host) + ": " + error.what());
+    throw ExchangeFailure(FailureKind::NameLookup, "cannot start looking up host " + OneLine(host) + ": " + error.what());
   }
 
   std::unique_lock lock(lookup->mutex);
   const bool found =
       lookup->done.wait_until(lock, stop, deadline, [&] { return lookup->result.has_value(); });
-  if (stop.stop_requested()) throw ExchangeFailure(kAbandoned);
+  if (stop.stop_requested()) throw AbandonedFailure();
   if (!found) {
-    throw ExchangeFailure("cannot resolve host " + OneLine(host) + " within " +
+    throw ExchangeFailure(FailureKind::TimedOut, "cannot resolve host " + OneLine(host) + " within " +
                           DurationText(timeout));
   }
   if (lookup->result->addresses.empty()) {
-    throw ExchangeFailure("cannot resolve host " + OneLine(host) + ": " + lookup->result->error);
+    throw ExchangeFailure(FailureKind::NameLookup, "cannot resolve host " + OneLine(host) + ": " + lookup->result->error);
   }
   return std::move(lookup->result->addresses);
 }

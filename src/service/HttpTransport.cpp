@@ -16,7 +16,6 @@
 #include "BuildSettings.h"
 #include "ExchangeFailure.h"
 #include "FailureText.h"
-#include "SoapFault.h"
 #include "StopSignal.h"
 #include "TcpConnection.h"
 #include "TlsSession.h"
@@ -138,7 +137,7 @@ class Exchange {
 
   std::string Post(const std::string& soapAction, const std::string& body,
                    std::stop_token stopToken, const HostResolver& resolver) {
-    if (stopToken.stop_requested()) throw ExchangeFailure(kAbandoned);
+    if (stopToken.stop_requested()) throw AbandonedFailure();
     const StopSignal stop{std::move(stopToken)};
     const Deadline connectDeadline = std::chrono::steady_clock::now() + settings_.connectTimeout;
     const std::string peer = HostAndPort();
@@ -167,71 +166,66 @@ class Exchange {
  private:
   // "127.0.0.1:8731", "[::1]:443": the peer as a detail names it.
   std::string HostAndPort() const {
-    const bool isIpv6Literal = address_.host.find(':') != std::string::npos;
-    const std::string host = isIpv6Literal ? '[' + address_.host + ']' : address_.host;
-    return OneLine(host) + ':' + std::to_string(address_.port);
+    return OneLine(HostAsWritten(address_)) + ':' + std::to_string(address_.port);
   }
 
   ExchangeFailure SendFailure(const error_code& error, const ExchangeStream& stream) const {
-    if (error == boost::asio::error::operation_aborted) return ExchangeFailure(kAbandoned);
+    if (error == boost::asio::error::operation_aborted) return AbandonedFailure();
     if (error == boost::asio::error::timed_out) {
-      return ExchangeFailure("the request could not be sent within " +
+      return ExchangeFailure(FailureKind::TimedOut, "the request could not be sent within " +
                              DurationText(settings_.replyTimeout));
     }
     if (error == boost::system::errc::protocol_error) {
-      return ExchangeFailure("TLS failure while sending the request: " + stream.TlsFailureReason());
+      return ExchangeFailure(FailureKind::Tls, "TLS failure while sending the request: " + stream.TlsFailureReason());
     }
     if (error == boost::asio::error::connection_reset || error == boost::asio::error::broken_pipe) {
-      return ExchangeFailure("the connection closed while the request was being sent");
+      return ExchangeFailure(FailureKind::Connect, "the connection closed while the request was being sent");
     }
-    return ExchangeFailure("cannot send the request: " + error.message());
+    return ExchangeFailure(FailureKind::Connect, "cannot send the request: " + error.message());
   }
 
   // Why reading a reply failed, once the request went out in full.
   ExchangeFailure ReadFailure(const error_code& error, bool gotSome,
                               const ExchangeStream& stream) const {
-    const auto sentWithoutReply = [](std::string detail) {
-      return ExchangeFailure(detail + kSentInFull, true);
+    const auto sentWithoutReply = [](FailureKind kind, std::string detail) {
+      return ExchangeFailure(kind, detail + kSentInFull, true);
     };
-    if (error == boost::asio::error::operation_aborted) return ExchangeFailure(kAbandoned);
+    if (error == boost::asio::error::operation_aborted) return AbandonedFailure();
     if (error == boost::asio::error::timed_out) {
-      return sentWithoutReply((gotSome ? "the reply did not complete within " : "no reply within ") +
+      return sentWithoutReply(FailureKind::TimedOut, (gotSome ? "the reply did not complete within " : "no reply within ") +
                               DurationText(settings_.replyTimeout));
     }
     if (error == http::error::end_of_stream) {
-      return sentWithoutReply("the connection closed without a reply");
+      return sentWithoutReply(FailureKind::Connect, "the connection closed without a reply");
     }
     if (error == http::error::partial_message) {
-      return sentWithoutReply("the connection closed before the reply was complete");
+      return sentWithoutReply(FailureKind::Connect, "the connection closed before the reply was complete");
     }
     if (error == boost::asio::error::connection_reset) {
-      return sentWithoutReply("the connection was reset before the reply was complete");
+      return sentWithoutReply(FailureKind::Connect, "the connection was reset before the reply was complete");
     }
     if (error == boost::system::errc::protocol_error) {
-      return sentWithoutReply("TLS failure while reading the reply: " + stream.TlsFailureReason());
+      return sentWithoutReply(FailureKind::Tls, "TLS failure while reading the reply: " + stream.TlsFailureReason());
     }
     if (error == http::error::header_limit) {
-      return ExchangeFailure("the reply's head is over " + SizeText(settings_.maxReplyHeadBytes));
+      return ExchangeFailure(FailureKind::TooLarge, "the reply's head is over " + SizeText(settings_.maxReplyHeadBytes));
     }
     if (error == http::error::body_limit) {
-      return ExchangeFailure("the reply is over " + SizeText(settings_.maxReplyBytes));
+      return ExchangeFailure(FailureKind::TooLarge, "the reply is over " + SizeText(settings_.maxReplyBytes));
     }
     if (error.category() == make_error_code(http::error::bad_version).category()) {
-      return ExchangeFailure("the reply is not valid HTTP: " + error.message());
+      return ExchangeFailure(FailureKind::NotServiceReply, "the reply is not valid HTTP: " + error.message());
     }
-    return sentWithoutReply("cannot read the reply: " + error.message());
+    return sentWithoutReply(FailureKind::Connect, "cannot read the reply: " + error.message());
   }
 
-  static ExchangeFailure StatusFailure(const http::response<http::string_body>& response) {
+  static HttpStatusFailure StatusFailure(http::response<http::string_body>& response) {
     const unsigned status = response.result_int();
     std::string detail = "HTTP " + std::to_string(status);
-    if (const std::optional<std::string> fault = FaultStringOf(response.body())) {
-      return ExchangeFailure(detail + ": " + OneLine(*fault));
-    }
     const std::string reason = OneLine(std::string_view(response.reason().data(), response.reason().size()));
     if (!reason.empty()) detail += ' ' + reason;
     if (status >= 300 && status <= 399) detail += "; redirects are not followed";
-    return ExchangeFailure(detail);
+    return HttpStatusFailure(detail, status, std::move(response.body()));
   }
 
   // Reads one response's head and counts its bytes, so the head limit is exact whatever
@@ -320,7 +314,7 @@ EndpointAddress ParseEndpointUrl(const std::string& url) {
     address.secure = true;
     address.port = 443;
   } else {
-    throw ExchangeFailure("the endpoint is not an http:// or https:// URL");
+    throw ExchangeFailure(FailureKind::Connect, "the endpoint is not an http:// or https:// URL");
   }
   // A fragment belongs to the reader of a URL and is never sent.
   rest = rest.substr(0, rest.find('#'));
@@ -332,11 +326,11 @@ EndpointAddress ParseEndpointUrl(const std::string& url) {
   std::string_view portText;
   if (!authority.empty() && authority.front() == '[') {
     const std::size_t close = authority.find(']');
-    if (close == std::string_view::npos) throw ExchangeFailure("the endpoint's host is malformed");
+    if (close == std::string_view::npos) throw ExchangeFailure(FailureKind::Connect, "the endpoint's host is malformed");
     address.host = std::string(authority.substr(1, close - 1));
     const std::string_view afterHost = authority.substr(close + 1);
     if (!afterHost.empty()) {
-      if (afterHost.front() != ':') throw ExchangeFailure("the endpoint's host is malformed");
+      if (afterHost.front() != ':') throw ExchangeFailure(FailureKind::Connect, "the endpoint's host is malformed");
       portText = afterHost.substr(1);
     }
   } else {
@@ -344,23 +338,27 @@ EndpointAddress ParseEndpointUrl(const std::string& url) {
     address.host = std::string(authority.substr(0, colon));
     if (colon != std::string_view::npos) portText = authority.substr(colon + 1);
   }
-  if (address.host.empty()) throw ExchangeFailure("the endpoint has no host");
+  if (address.host.empty()) throw ExchangeFailure(FailureKind::Connect, "the endpoint has no host");
   if (!portText.empty()) {
     unsigned port = 0;
     const auto [end, error] =
         std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (error != std::errc{} || end != portText.data() + portText.size() || port == 0 ||
         port > 65535) {
-      throw ExchangeFailure("the endpoint's port is malformed");
+      throw ExchangeFailure(FailureKind::Connect, "the endpoint's port is malformed");
     }
     address.port = static_cast<std::uint16_t>(port);
   }
   return address;
 }
 
-std::string HostHeaderOf(const EndpointAddress& address) {
+std::string HostAsWritten(const EndpointAddress& address) {
   const bool isIpv6Literal = address.host.find(':') != std::string::npos;
-  const std::string host = isIpv6Literal ? '[' + address.host + ']' : address.host;
+  return isIpv6Literal ? '[' + address.host + ']' : address.host;
+}
+
+std::string HostHeaderOf(const EndpointAddress& address) {
+  const std::string host = HostAsWritten(address);
   const std::uint16_t defaultPort = address.secure ? 443 : 80;
   return address.port == defaultPort ? host : host + ':' + std::to_string(address.port);
 }

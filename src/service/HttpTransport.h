@@ -1,6 +1,7 @@
 // One HTTP/1.0 POST on a new connection, plain or over TLS, with the exact request head the
 // service expects. Throws ExchangeFailure on every failure, its what() saying why in one
-// line; returns the reply body in one contiguous string.
+// line (HttpStatusFailure, with the body, for a status that is not 2xx); returns the reply
+// body in one contiguous string.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "HostResolution.h"
-#include "uSmsUtils.h"
+#include <smsdesk/ServiceSettings.h>
 
 namespace sms {
 
@@ -21,6 +22,9 @@ struct EndpointAddress {
 
 // "http://" and "https://" URLs; throws ExchangeFailure for anything it cannot read.
 EndpointAddress ParseEndpointUrl(const std::string& url);
+
+// The host as a URL writes it: an IPv6 literal in brackets.
+std::string HostAsWritten(const EndpointAddress& address);
 
 // The Host header's value: the host, and ":port" unless the port is the scheme's default.
 std::string HostHeaderOf(const EndpointAddress& address);

@@ -1,23 +1,24 @@
 // Listing the account's messages.
+#include "ClientReads.h"
 #include "MessageReading.h"
 #include "OperationSupport.h"
 #include "SoapExchange.h"
 
-namespace sms {
+namespace sms::reads {
 
-void TSendSmsWS::GetMessages(const std::string& userName, const std::string& password,
-                             std::int32_t messageType, const ArrayOfString& fromNumbers,
-                             std::int32_t index, std::int32_t count,
-                             ArrayOfMessageInfoRec& messages, const ServiceContext& context) {
-  RunGuarded(context, [&] {
+std::optional<Failure> Messages(const Client& client, const std::string& userName,
+                                const std::string& password, std::int32_t type,
+                                const ArrayOfString& fromNumbers, std::int32_t index,
+                                std::int32_t count, ArrayOfMessageInfoRec& messages) {
+  return Guarded([&] {
     ReplyDocument reply = SoapExchange({"GetMessages",
                                         {TextParameter("userName", userName),
                                          TextParameter("password", password),
-                                         IntegerParameter("messageType", messageType),
+                                         IntegerParameter("messageType", type),
                                          StringArrayParameter("fromNumbers", fromNumbers),
                                          IntegerParameter("index", index),
                                          IntegerParameter("count", count)}},
-                                       context);
+                                       client.Settings(), client.Trace(), client.StopToken());
     std::size_t listed = CountAt(reply, {0, 0});
     if (listed == 0) return;
     reply.Charge(listed * sizeof(TMessageInfoRec), std::to_string(listed) + " messages");
@@ -27,4 +28,4 @@ void TSendSmsWS::GetMessages(const std::string& userName, const std::string& pas
   });
 }
 
-}  // namespace sms
+}  // namespace sms::reads

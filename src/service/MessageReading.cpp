@@ -3,6 +3,7 @@
 #include "MessageReading.h"
 
 #include "OperationSupport.h"
+#include "uSmsUtils.h"
 
 namespace sms {
 namespace {

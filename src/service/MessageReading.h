@@ -3,8 +3,10 @@
 
 #include <cstddef>
 
+#include <smsdesk/ServiceTypes.h>
+
 #include "ReplyDocument.h"
-#include "uSmsUtils.h"
+#include "ServiceConversions.h"
 
 namespace sms {
 

@@ -1,13 +1,16 @@
-// What every operation of TSendSmsWS shares: the argument checks before the exchange,
-// the guarded region around it, and reads whose refusal is a failure.
+// What every operation shares: the argument checks before the exchange, the guarded region
+// around it, and reads whose refusal is a failure.
 #pragma once
 
 #include <new>
 #include <optional>
 #include <string>
 
+#include <smsdesk/Outcome.h>
+#include <smsdesk/ServiceTypes.h>
+
 #include "ExchangeFailure.h"
-#include "uSmsUtils.h"
+#include "ServiceConversions.h"
 
 namespace sms {
 
@@ -20,40 +23,33 @@ inline constexpr char kNoRecipients[] = "وب سرويس -> گيرنده اي و
 // always the argument as passed.
 void RequireArgument(const std::string& argument, const char* message);
 
-// Runs one exchange and its reads. An exchange failure in it stops it there, tells the
-// context's failure notice and returns false; whatever the body stored before stays stored.
-// When the request went out but no reply came, sentWithoutReplyWarning (if any) ends the
-// detail. Any other exception is a fault of the program and passes through.
+// Runs one exchange and its reads. An exchange failure in it stops it there and is
+// returned; whatever the body stored before stays stored. When the request went out but
+// no reply came, sentWithoutReplyWarning (if any) ends the detail. Any other exception is
+// a fault of the program and passes through.
 template <class Body>
-bool RunGuarded(const ServiceContext& context, Body&& body,
-                const char* sentWithoutReplyWarning = nullptr) {
-  const auto fail = [&](std::string detail, bool requestSentWithoutReply) {
-    if (requestSentWithoutReply && sentWithoutReplyWarning != nullptr) {
-      detail += "; ";
-      detail += sentWithoutReplyWarning;
-    }
-    if (context.failureNotice) {
-      context.failureNotice(ExchangeFailureReport{.message = kExchangeFailureMessage,
-                                                  .detail = std::move(detail),
-                                                  .requestSentWithoutReply =
-                                                      requestSentWithoutReply});
-    }
-    return false;
-  };
+std::optional<Failure> Guarded(Body&& body, const char* sentWithoutReplyWarning = nullptr) {
   try {
     body();
-    return true;
-  } catch (const ExchangeFailure& failure) {
-    return fail(failure.what(), failure.requestSentWithoutReply());
+    return std::nullopt;
+  } catch (const ExchangeFailure& exchangeFailure) {
+    Failure failure = exchangeFailure.AsFailure();
+    if (failure.requestSentWithoutReply && sentWithoutReplyWarning != nullptr) {
+      failure.detail += "; ";
+      failure.detail += sentWithoutReplyWarning;
+    }
+    return failure;
   } catch (const std::bad_alloc&) {
-    return fail("the reply needs more memory than there is", false);
+    return Failure{FailureKind::TooLarge, "the reply needs more memory than there is"};
   }
 }
 
 // A conversion that refuses its text fails the exchange.
 template <class T>
 T Required(std::optional<T> converted, const char* what) {
-  if (!converted) throw ExchangeFailure(std::string("the reply holds ") + what);
+  if (!converted) {
+    throw ExchangeFailure(FailureKind::NotServiceReply, std::string("the reply holds ") + what);
+  }
   return *converted;
 }
 

@@ -13,9 +13,9 @@ ServiceSettings BuiltInServiceSettings() {
       .arraysNamespace = SMS_ARRAYS_NAMESPACE,
       .connectTimeout = 10s,
       .replyTimeout = 30s,
-      .maxReplyBytes = 64u * 1024u * 1024u,
-      .maxReplyHeadBytes = 64u * 1024u,
-      .maxReplyMemory = 128u * 1024u * 1024u,
+      .maxReplyBytes = kDefaultMaxReplyBytes,
+      .maxReplyHeadBytes = kDefaultMaxReplyHeadBytes,
+      .maxReplyMemory = kDefaultMaxReplyMemory,
       .trustedCaFile = {},
   };
 }

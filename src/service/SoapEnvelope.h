@@ -6,7 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "uSmsUtils.h"
+#include <smsdesk/ServiceSettings.h>
+#include <smsdesk/ServiceTypes.h>
 
 namespace sms {
 

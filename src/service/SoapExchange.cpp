@@ -1,8 +1,10 @@
 #include "SoapExchange.h"
 
 #include "ExchangeFailure.h"
+#include "FailureText.h"
 #include "HttpTransport.h"
 #include "PasswordMasking.h"
+#include "SoapFault.h"
 
 namespace sms {
 namespace {
@@ -16,36 +18,51 @@ std::vector<std::string> PasswordsOf(const SoapRequest& request) {
   return passwords;
 }
 
+// The service says why it refused a call in a fault's text, which says more than the status.
+ExchangeFailure WithFaultText(const HttpStatusFailure& failure) {
+  if (const std::optional<std::string> fault = FaultStringOf(failure.body())) {
+    return ExchangeFailure(FailureKind::HttpStatus,
+                           "HTTP " + std::to_string(failure.status()) + ": " + OneLine(*fault));
+  }
+  return failure;
+}
+
 }  // namespace
 
-ReplyDocument SoapExchange(const SoapRequest& request, const ServiceContext& context) {
-  const ServiceSettings& settings = context.settings;
+ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
+                           const ExchangeTrace& trace, std::stop_token stop) {
   const PasswordRedaction redaction{PasswordsOf(request)};
-  ExchangeTrace trace;
-  if (context.trace) {
-    trace = [&](const std::string& text) { context.trace(redaction.Apply(text)); };
+  ExchangeTrace maskedTrace;
+  if (trace) {
+    maskedTrace = [&](const std::string& text) { trace(redaction.Apply(text)); };
   }
   // The reply timeout starts once connected, which only the transport sees: the parse ends by
   // the latest time that timeout can run out.
   const ReplyLimits limits{
       .maxMemory = settings.maxReplyMemory,
       .deadline = std::chrono::steady_clock::now() + settings.connectTimeout + settings.replyTimeout,
-      .stop = context.stop};
+      .stop = stop};
+  // A fault string or a reply can echo what was sent.
+  const auto redacted = [&](const ExchangeFailure& failure) {
+    return ExchangeFailure(failure.kind(), redaction.Apply(failure.what()),
+                           failure.requestSentWithoutReply());
+  };
   try {
     // The body stays in this one string; the parser reads it in place.
-    const std::string reply = PostSoapRequest(
-        settings, SoapActionOf(request.operation, settings), EnvelopeText(request, settings), trace,
-        context.stop);
+    const std::string reply =
+        PostSoapRequest(settings, SoapActionOf(request.operation, settings),
+                        EnvelopeText(request, settings), maskedTrace, stop);
     return ReplyDocument::Parse(reply, limits);
+  } catch (const HttpStatusFailure& failure) {
+    throw redacted(WithFaultText(failure));
   } catch (const ExchangeFailure& failure) {
-    // A fault string or a reply can echo what was sent.
-    throw ExchangeFailure(redaction.Apply(failure.what()), failure.requestSentWithoutReply());
+    throw redacted(failure);
   }
 }
 
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
                            std::stop_token stop) {
-  return SoapExchange(request, ServiceContext{settings, {}, {}, std::move(stop)});
+  return SoapExchange(request, settings, ExchangeTrace{}, std::move(stop));
 }
 
 }  // namespace sms

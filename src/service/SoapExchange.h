@@ -3,15 +3,18 @@
 
 #include <stop_token>
 
+#include <smsdesk/ServiceSettings.h>
+
 #include "ReplyDocument.h"
 #include "SoapEnvelope.h"
 
 namespace sms {
 
-// Throws ExchangeFailure on every failure, a stop request of the context included. The
-// context's trace, when set, sees the request and the reply; neither it nor a failure's
-// detail ever holds the request's password.
-ReplyDocument SoapExchange(const SoapRequest& request, const ServiceContext& context);
+// Throws ExchangeFailure on every failure, a stop request included; an error status whose
+// body is a SOAP fault is told by the fault's text. The trace, when set, sees the request
+// and the reply; neither it nor a failure's detail ever holds the request's password.
+ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
+                           const ExchangeTrace& trace, std::stop_token stop = {});
 
 // The same with no trace.
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,

@@ -84,9 +84,9 @@ TcpConnection TcpConnection::Open(const std::vector<SocketAddress>& addresses, D
     }
     short seen = POLLERR;
     const Wait wait = connection.WaitFor(POLLOUT, deadline, &seen);
-    if (wait == Wait::kStopped) throw ExchangeFailure(kAbandoned);
+    if (wait == Wait::kStopped) throw AbandonedFailure();
     if (wait == Wait::kTimedOut) {
-      throw ExchangeFailure("no connection to " + peer + " within " + DurationText(timeout));
+      throw ExchangeFailure(FailureKind::TimedOut, "no connection to " + peer + " within " + DurationText(timeout));
     }
     // Writable with no error or hang-up: connected. Otherwise the socket says why not.
     if ((seen & (POLLERR | POLLHUP)) == 0) return connection;
@@ -96,8 +96,8 @@ TcpConnection TcpConnection::Open(const std::vector<SocketAddress>& addresses, D
     if (error == 0) return connection;
     lastError = error;
   }
-  if (lastError == 0) throw ExchangeFailure("no address to connect to for " + peer);
-  throw ExchangeFailure(ConnectFailureText(lastError, peer));
+  if (lastError == 0) throw ExchangeFailure(FailureKind::Connect, "no address to connect to for " + peer);
+  throw ExchangeFailure(FailureKind::Connect, ConnectFailureText(lastError, peer));
 }
 
 TcpConnection::TcpConnection(TcpConnection&& other) noexcept

@@ -99,7 +99,7 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
     : connection_(connection) {
   ERR_clear_error();
   context_.reset(SSL_CTX_new(TLS_client_method()));
-  if (!context_) throw ExchangeFailure("cannot start TLS: " + OpenSslReason());
+  if (!context_) throw ExchangeFailure(FailureKind::Tls, "cannot start TLS: " + OpenSslReason());
   SSL_CTX_set_min_proto_version(context_.get(), TLS1_2_VERSION);
   SSL_CTX_set_verify(context_.get(), SSL_VERIFY_PEER, nullptr);
   // A server that closes without a TLS close_notify ends the stream like any other close.
@@ -107,11 +107,11 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
   // The system's store as its hashed directory (Debian's /etc/ssl/certs, or SSL_CERT_DIR):
   // only the issuers a chain needs are read, where the bundle file would be parsed whole.
   if (SSL_CTX_set_default_verify_dir(context_.get()) != 1) {
-    throw ExchangeFailure("cannot read the system's trusted certificates: " + OpenSslReason());
+    throw ExchangeFailure(FailureKind::Tls, "cannot read the system's trusted certificates: " + OpenSslReason());
   }
   if (!trustedCaFile.empty() &&
       SSL_CTX_load_verify_locations(context_.get(), trustedCaFile.c_str(), nullptr) != 1) {
-    throw ExchangeFailure("cannot read the trusted CA file " + OneLine(trustedCaFile) + ": " +
+    throw ExchangeFailure(FailureKind::Tls, "cannot read the trusted CA file " + OneLine(trustedCaFile) + ": " +
                           OpenSslReason());
   }
 
@@ -119,7 +119,7 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
   BIO* bio = SocketMethod() != nullptr ? BIO_new(SocketMethod()) : nullptr;
   if (!session_ || bio == nullptr) {
     BIO_free(bio);
-    throw ExchangeFailure("cannot start TLS: " + OpenSslReason());
+    throw ExchangeFailure(FailureKind::Tls, "cannot start TLS: " + OpenSslReason());
   }
   BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(connection.Descriptor())));
   SSL_set_bio(session_.get(), bio, bio);  // the session owns the BIO from here
@@ -139,14 +139,14 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
     const int result = SSL_connect(session_.get());
     if (result == 1) break;
     const long verification = SSL_get_verify_result(session_.get());
-    if (verification != X509_V_OK) throw ExchangeFailure(VerificationFailureText(verification, host));
+    if (verification != X509_V_OK) throw ExchangeFailure(FailureKind::Tls, VerificationFailureText(verification, host));
     error_code error;
     if (WaitAfter(result, deadline, error)) continue;
-    if (error == boost::asio::error::operation_aborted) throw ExchangeFailure(kAbandoned);
+    if (error == boost::asio::error::operation_aborted) throw AbandonedFailure();
     if (error == boost::asio::error::timed_out) {
-      throw ExchangeFailure("no TLS handshake with " + peer + " within " + DurationText(timeout));
+      throw ExchangeFailure(FailureKind::TimedOut, "no TLS handshake with " + peer + " within " + DurationText(timeout));
     }
-    throw ExchangeFailure("TLS handshake with " + peer + " failed: " + failureReason_);
+    throw ExchangeFailure(FailureKind::Tls, "TLS handshake with " + peer + " failed: " + failureReason_);
   }
 }
 

@@ -7,10 +7,9 @@
 #include <optional>
 #include <string_view>
 
-namespace sms {
+#include <smsdesk/ServiceTypes.h>
 
-// A local calendar date-time (the machine's wall clock), millisecond resolution.
-using LocalDateTime = std::chrono::local_time<std::chrono::milliseconds>;
+namespace sms {
 
 // Leading spaces, an optional sign, decimal digits and nothing after them, within the
 // 32-bit range; or up to eight hex digits after "$", "x", "X", "0x" or "0X".

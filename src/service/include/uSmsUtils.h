@@ -2,35 +2,17 @@
 // Plain C++, UTF-8 std::string throughout; no Qt.
 #pragma once
 
-#include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include <smsdesk/Client.h>
 
 #include "ServiceConversions.h"
 
 namespace sms {
-
-// Where and how the service is reached. The program's values come from the build.
-struct ServiceSettings {
-  std::string endpointUrl;
-  std::string serviceNamespace;
-  std::string arraysNamespace;
-  std::chrono::milliseconds connectTimeout;
-  std::chrono::milliseconds replyTimeout;  // for the whole reply, from the first byte sent
-  std::size_t maxReplyBytes;
-  std::size_t maxReplyHeadBytes = 64u * 1024u;  // the status line and header fields
-  // What a reply may take once read: its parsed tree and the records a listing makes of it.
-  std::size_t maxReplyMemory = 128u * 1024u * 1024u;
-  std::string trustedCaFile;  // one more CA for https:// endpoints; empty: the system store only
-};
-
-ServiceSettings BuiltInServiceSettings();
 
 // The text of every failed exchange.
 inline constexpr char kExchangeFailureMessage[] = "خطا در ارتباط با سرويس دهنده";
@@ -47,9 +29,6 @@ struct ExchangeFailureReport {
 // Told once per failed exchange, before the operation returns its failure value.
 using FailureNotice = std::function<void(const ExchangeFailureReport& report)>;
 
-// Shown each exchange's request and reply, head and body, with every password masked.
-using ExchangeTrace = std::function<void(const std::string& text)>;
-
 struct ServiceContext {
   ServiceSettings settings;
   FailureNotice failureNotice;
@@ -61,42 +40,6 @@ struct ServiceContext {
 
 // Built-in settings; its notice writes the message and its detail to standard error.
 const ServiceContext& DefaultServiceContext();
-
-// An empty checked argument; what() is the Persian message in UTF-8.
-class ServiceArgumentError : public std::invalid_argument {
- public:
-  using std::invalid_argument::invalid_argument;
-};
-
-using ArrayOfString = std::vector<std::string>;
-using ArrayOfInteger = std::vector<std::int32_t>;
-
-// One listed message, fields in the order the service client declares them.
-struct TMessageInfoRec {
-  std::int32_t MessageId = 0;
-  std::int32_t UserId = 0;
-  double Tariff = 0.0;
-  std::string Content;
-  LocalDateTime ActionDateTime{};
-  std::int32_t MessageType = 0;
-  std::string Sender;
-  std::string Receiver;
-  bool Flash = false;
-  std::int32_t Pages = 0;
-  std::int32_t Lang = 0;
-  std::int32_t Status = 0;
-  std::string Title;
-  std::int32_t Count = 0;
-  std::int32_t Sent = 0;
-  std::string Description;
-  std::int32_t NotSent = 0;
-  bool MoneyIsRefunded = false;
-  bool IsRead = false;
-
-  friend bool operator==(const TMessageInfoRec&, const TMessageInfoRec&) = default;
-};
-
-using ArrayOfMessageInfoRec = std::vector<TMessageInfoRec>;
 
 // Codes of the names the service writes; ASCII case is ignored, -10 for no match.
 std::int32_t StrToMessageType(const std::string& text);

@@ -20,11 +20,11 @@ std::optional<Failure> Credit(const Client& client, const std::string& userName,
 std::optional<Failure> InboxCount(const Client& client, const std::string& userName,
                                   const std::string& password, bool isRead, std::int32_t& count) {
   return Guarded([&] {
-    ReplyDocument reply = SoapExchange({"GetInboxCount",
-                                        {TextParameter("userName", userName),
-                                         TextParameter("password", password),
-                                         BooleanParameter("isRead", isRead)}},
-                                       client.Settings(), client.Trace(), client.StopToken());
+    ReplyDocument reply =
+        SoapExchange({"GetInboxCount",
+                      {TextParameter("userName", userName), TextParameter("password", password),
+                       BooleanParameter("isRead", isRead)}},
+                     client.Settings(), client.Trace(), client.StopToken());
     count = Required(ParseInteger(ValueAt(reply, {0, 0})), "a count that is not an integer");
   });
 }

@@ -18,19 +18,19 @@ std::optional<Failure> SendBatch(const Client& client, const std::string& userNa
   RequireArgument(text, kMessageTextEmpty);
   if (to.empty()) throw ServiceArgumentError(kNoRecipients);
 
-  return Guarded([&] {
-    ReplyDocument reply = SoapExchange({"SendBatchSms",
-                                        {TextParameter("userName", userName),
-                                         TextParameter("password", password),
-                                         TextParameter("fromNumber", from),
-                                         StringArrayParameter("toNumbers", to),
-                                         TextParameter("messageContent", text),
-                                         BooleanParameter("isFlash", isFlash),
-                                         EmptyParameter("batchSmsId")}},
-                                       client.Settings(), client.Trace(), client.StopToken());
-    batchId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
-    result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
-  }, kBatchMayHaveBeenAccepted);
+  return Guarded(
+      [&] {
+        ReplyDocument reply =
+            SoapExchange({"SendBatchSms",
+                          {TextParameter("userName", userName), TextParameter("password", password),
+                           TextParameter("fromNumber", from), StringArrayParameter("toNumbers", to),
+                           TextParameter("messageContent", text),
+                           BooleanParameter("isFlash", isFlash), EmptyParameter("batchSmsId")}},
+                         client.Settings(), client.Trace(), client.StopToken());
+        batchId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
+        result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
+      },
+      kBatchMayHaveBeenAccepted);
 }
 
 std::optional<Failure> BatchDelivery(const Client& client, const std::string& userName,
@@ -41,15 +41,13 @@ std::optional<Failure> BatchDelivery(const Client& client, const std::string& us
   RequireArgument(password, kPasswordEmpty);
 
   return Guarded([&] {
-    ReplyDocument reply = SoapExchange({"GetBatchDelivery",
-                                        {TextParameter("userName", userName),
-                                         TextParameter("password", password),
-                                         IntegerParameter("batchSmsId", batchId),
-                                         EmptyParameter("numbers"),
-                                         EmptyParameter("deliveryStatus"),
-                                         IntegerParameter("index", index),
-                                         IntegerParameter("count", count)}},
-                                       client.Settings(), client.Trace(), client.StopToken());
+    ReplyDocument reply =
+        SoapExchange({"GetBatchDelivery",
+                      {TextParameter("userName", userName), TextParameter("password", password),
+                       IntegerParameter("batchSmsId", batchId), EmptyParameter("numbers"),
+                       EmptyParameter("deliveryStatus"), IntegerParameter("index", index),
+                       IntegerParameter("count", count)}},
+                     client.Settings(), client.Trace(), client.StopToken());
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
     if (result != 0) return;
 

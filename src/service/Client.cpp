@@ -34,8 +34,8 @@ Outcome<SendResult> Client::SendBatchSms(const std::string& userName, const std:
                                          const ArrayOfString& to, const std::string& from,
                                          const std::string& text, bool isFlash) const {
   SendResult result{-1, -1};
-  auto failure =
-      reads::SendBatch(*this, userName, password, to, from, text, isFlash, result.code, result.batchId);
+  auto failure = reads::SendBatch(*this, userName, password, to, from, text, isFlash, result.code,
+                                  result.batchId);
   return OutcomeOf(std::move(failure), result);
 }
 

@@ -17,7 +17,9 @@ class ExchangeFailure : public std::runtime_error {
  public:
   // what(): one technical line, the detail of the failure.
   ExchangeFailure(FailureKind kind, const std::string& detail, bool requestSentWithoutReply = false)
-      : std::runtime_error(detail), kind_(kind), requestSentWithoutReply_(requestSentWithoutReply) {}
+      : std::runtime_error(detail),
+        kind_(kind),
+        requestSentWithoutReply_(requestSentWithoutReply) {}
 
   FailureKind kind() const { return kind_; }
 
@@ -31,7 +33,9 @@ class ExchangeFailure : public std::runtime_error {
   bool requestSentWithoutReply_;
 };
 
-inline ExchangeFailure AbandonedFailure() { return ExchangeFailure(FailureKind::Abandoned, kAbandoned); }
+inline ExchangeFailure AbandonedFailure() {
+  return ExchangeFailure(FailureKind::Abandoned, kAbandoned);
+}
 
 // A reply whose status is not 2xx. It keeps the body so the layer that knows the body's
 // language can say more than the status does.

@@ -91,7 +91,8 @@ std::vector<SocketAddress> ResolveHost(const std::string& host, std::uint16_t po
       lookup->done.notify_all();
     }).detach();
   } catch (const std::system_error& error) {
-    throw ExchangeFailure(FailureKind::NameLookup, "cannot start looking up host " + OneLine(host) + ": " + error.what());
+    throw ExchangeFailure(FailureKind::NameLookup,
+                          "cannot start looking up host " + OneLine(host) + ": " + error.what());
   }
 
   std::unique_lock lock(lookup->mutex);
@@ -99,11 +100,12 @@ std::vector<SocketAddress> ResolveHost(const std::string& host, std::uint16_t po
       lookup->done.wait_until(lock, stop, deadline, [&] { return lookup->result.has_value(); });
   if (stop.stop_requested()) throw AbandonedFailure();
   if (!found) {
-    throw ExchangeFailure(FailureKind::TimedOut, "cannot resolve host " + OneLine(host) + " within " +
-                          DurationText(timeout));
+    throw ExchangeFailure(FailureKind::TimedOut, "cannot resolve host " + OneLine(host) +
+                                                     " within " + DurationText(timeout));
   }
   if (lookup->result->addresses.empty()) {
-    throw ExchangeFailure(FailureKind::NameLookup, "cannot resolve host " + OneLine(host) + ": " + lookup->result->error);
+    throw ExchangeFailure(FailureKind::NameLookup,
+                          "cannot resolve host " + OneLine(host) + ": " + lookup->result->error);
   }
   return std::move(lookup->result->addresses);
 }

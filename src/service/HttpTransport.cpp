@@ -173,13 +173,15 @@ class Exchange {
     if (error == boost::asio::error::operation_aborted) return AbandonedFailure();
     if (error == boost::asio::error::timed_out) {
       return ExchangeFailure(FailureKind::TimedOut, "the request could not be sent within " +
-                             DurationText(settings_.replyTimeout));
+                                                        DurationText(settings_.replyTimeout));
     }
     if (error == boost::system::errc::protocol_error) {
-      return ExchangeFailure(FailureKind::Tls, "TLS failure while sending the request: " + stream.TlsFailureReason());
+      return ExchangeFailure(FailureKind::Tls,
+                             "TLS failure while sending the request: " + stream.TlsFailureReason());
     }
     if (error == boost::asio::error::connection_reset || error == boost::asio::error::broken_pipe) {
-      return ExchangeFailure(FailureKind::Connect, "the connection closed while the request was being sent");
+      return ExchangeFailure(FailureKind::Connect,
+                             "the connection closed while the request was being sent");
     }
     return ExchangeFailure(FailureKind::Connect, "cannot send the request: " + error.message());
   }
@@ -192,29 +194,36 @@ class Exchange {
     };
     if (error == boost::asio::error::operation_aborted) return AbandonedFailure();
     if (error == boost::asio::error::timed_out) {
-      return sentWithoutReply(FailureKind::TimedOut, (gotSome ? "the reply did not complete within " : "no reply within ") +
-                              DurationText(settings_.replyTimeout));
+      return sentWithoutReply(FailureKind::TimedOut, (gotSome ? "the reply did not complete within "
+                                                              : "no reply within ") +
+                                                         DurationText(settings_.replyTimeout));
     }
     if (error == http::error::end_of_stream) {
       return sentWithoutReply(FailureKind::Connect, "the connection closed without a reply");
     }
     if (error == http::error::partial_message) {
-      return sentWithoutReply(FailureKind::Connect, "the connection closed before the reply was complete");
+      return sentWithoutReply(FailureKind::Connect,
+                              "the connection closed before the reply was complete");
     }
     if (error == boost::asio::error::connection_reset) {
-      return sentWithoutReply(FailureKind::Connect, "the connection was reset before the reply was complete");
+      return sentWithoutReply(FailureKind::Connect,
+                              "the connection was reset before the reply was complete");
     }
     if (error == boost::system::errc::protocol_error) {
-      return sentWithoutReply(FailureKind::Tls, "TLS failure while reading the reply: " + stream.TlsFailureReason());
+      return sentWithoutReply(FailureKind::Tls,
+                              "TLS failure while reading the reply: " + stream.TlsFailureReason());
     }
     if (error == http::error::header_limit) {
-      return ExchangeFailure(FailureKind::TooLarge, "the reply's head is over " + SizeText(settings_.maxReplyHeadBytes));
+      return ExchangeFailure(FailureKind::TooLarge,
+                             "the reply's head is over " + SizeText(settings_.maxReplyHeadBytes));
     }
     if (error == http::error::body_limit) {
-      return ExchangeFailure(FailureKind::TooLarge, "the reply is over " + SizeText(settings_.maxReplyBytes));
+      return ExchangeFailure(FailureKind::TooLarge,
+                             "the reply is over " + SizeText(settings_.maxReplyBytes));
     }
     if (error.category() == make_error_code(http::error::bad_version).category()) {
-      return ExchangeFailure(FailureKind::NotServiceReply, "the reply is not valid HTTP: " + error.message());
+      return ExchangeFailure(FailureKind::NotServiceReply,
+                             "the reply is not valid HTTP: " + error.message());
     }
     return sentWithoutReply(FailureKind::Connect, "cannot read the reply: " + error.message());
   }
@@ -326,11 +335,13 @@ EndpointAddress ParseEndpointUrl(const std::string& url) {
   std::string_view portText;
   if (!authority.empty() && authority.front() == '[') {
     const std::size_t close = authority.find(']');
-    if (close == std::string_view::npos) throw ExchangeFailure(FailureKind::Connect, "the endpoint's host is malformed");
+    if (close == std::string_view::npos)
+      throw ExchangeFailure(FailureKind::Connect, "the endpoint's host is malformed");
     address.host = std::string(authority.substr(1, close - 1));
     const std::string_view afterHost = authority.substr(close + 1);
     if (!afterHost.empty()) {
-      if (afterHost.front() != ':') throw ExchangeFailure(FailureKind::Connect, "the endpoint's host is malformed");
+      if (afterHost.front() != ':')
+        throw ExchangeFailure(FailureKind::Connect, "the endpoint's host is malformed");
       portText = afterHost.substr(1);
     }
   } else {

@@ -8,8 +8,9 @@
 #include <stop_token>
 #include <string>
 
-#include "HostResolution.h"
 #include <smsdesk/ServiceSettings.h>
+
+#include "HostResolution.h"
 
 namespace sms {
 

@@ -11,14 +11,12 @@ std::optional<Failure> Messages(const Client& client, const std::string& userNam
                                 const ArrayOfString& fromNumbers, std::int32_t index,
                                 std::int32_t count, ArrayOfMessageInfoRec& messages) {
   return Guarded([&] {
-    ReplyDocument reply = SoapExchange({"GetMessages",
-                                        {TextParameter("userName", userName),
-                                         TextParameter("password", password),
-                                         IntegerParameter("messageType", type),
-                                         StringArrayParameter("fromNumbers", fromNumbers),
-                                         IntegerParameter("index", index),
-                                         IntegerParameter("count", count)}},
-                                       client.Settings(), client.Trace(), client.StopToken());
+    ReplyDocument reply = SoapExchange(
+        {"GetMessages",
+         {TextParameter("userName", userName), TextParameter("password", password),
+          IntegerParameter("messageType", type), StringArrayParameter("fromNumbers", fromNumbers),
+          IntegerParameter("index", index), IntegerParameter("count", count)}},
+        client.Settings(), client.Trace(), client.StopToken());
     std::size_t listed = CountAt(reply, {0, 0});
     if (listed == 0) return;
     reply.Charge(listed * sizeof(TMessageInfoRec), std::to_string(listed) + " messages");

@@ -140,10 +140,12 @@ class ReplyTreeBuilder {
     // A decoding error can stop the parser quietly, with the document's end still told.
     const xmlParserInput* input = context_->input;
     if (input != nullptr && input->buf != nullptr && input->buf->error != 0) {
-      throw ExchangeFailure(FailureKind::NotServiceReply, "the reply is not XML (bytes its encoding cannot decode)");
+      throw ExchangeFailure(FailureKind::NotServiceReply,
+                            "the reply is not XML (bytes its encoding cannot decode)");
     }
     if (!context_->wellFormed || !documentEnded_) {
-      throw ExchangeFailure(FailureKind::NotServiceReply, "the reply is not XML (" + ParserErrorText(context_) + ")");
+      throw ExchangeFailure(FailureKind::NotServiceReply,
+                            "the reply is not XML (" + ParserErrorText(context_) + ")");
     }
   }
 
@@ -215,7 +217,10 @@ class ReplyTreeBuilder {
   // expansion attacks live: stop as soon as one starts.
   static void OnDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) noexcept {
     ReplyTreeBuilder& builder = Of(context);
-    builder.Guarded([] { throw ExchangeFailure(FailureKind::NotServiceReply, "the reply carries a document type declaration"); });
+    builder.Guarded([] {
+      throw ExchangeFailure(FailureKind::NotServiceReply,
+                            "the reply carries a document type declaration");
+    });
   }
 
   // Runs one step; an exception it throws is kept and stops the parser, since none may
@@ -235,7 +240,8 @@ class ReplyTreeBuilder {
   void CheckDeadline() const {
     if (limits_.stop.stop_requested()) throw AbandonedFailure();
     if (std::chrono::steady_clock::now() > limits_.deadline) {
-      throw ExchangeFailure(FailureKind::TimedOut, "the reply timeout ran out while the reply was parsed");
+      throw ExchangeFailure(FailureKind::TimedOut,
+                            "the reply timeout ran out while the reply was parsed");
     }
   }
 
@@ -247,7 +253,8 @@ class ReplyTreeBuilder {
     const auto pending = static_cast<std::size_t>(input->end - input->cur);
     if (pending > kMaxStartTagBytes && input->cur[0] == '<' && input->cur[1] != '/' &&
         input->cur[1] != '!' && input->cur[1] != '?') {
-      throw ExchangeFailure(FailureKind::TooLarge, "the reply has a start tag over " + SizeText(kMaxStartTagBytes));
+      throw ExchangeFailure(FailureKind::TooLarge,
+                            "the reply has a start tag over " + SizeText(kMaxStartTagBytes));
     }
   }
 
@@ -256,8 +263,9 @@ class ReplyTreeBuilder {
     namespacesDeclared_.push_back(count);
     namespacesInScope_ += count;
     if (namespacesInScope_ > kMaxNamespacesInScope) {
-      throw ExchangeFailure(FailureKind::TooLarge, "the reply declares over " + std::to_string(kMaxNamespacesInScope) +
-                            " namespaces at once");
+      throw ExchangeFailure(FailureKind::TooLarge, "the reply declares over " +
+                                                       std::to_string(kMaxNamespacesInScope) +
+                                                       " namespaces at once");
     }
   }
 
@@ -360,8 +368,9 @@ class ReplyTreeBuilder {
     const std::size_t grown = std::max({needed, array.capacity() + step, std::size_t{64}});
     const std::size_t others = MemoryInUse() - array.SizeInBytes();
     if (others > limits_.maxMemory || grown > (limits_.maxMemory - others) / sizeof(T)) {
-      throw ExchangeFailure(FailureKind::TooLarge, "the reply would take over " + SizeText(limits_.maxMemory) +
-                            " of memory once parsed");
+      throw ExchangeFailure(
+          FailureKind::TooLarge,
+          "the reply would take over " + SizeText(limits_.maxMemory) + " of memory once parsed");
     }
     array.Reserve(grown);
   }
@@ -370,7 +379,9 @@ class ReplyTreeBuilder {
     return document_.nodes_.SizeInBytes() + document_.text_.SizeInBytes() + pending_.SizeInBytes();
   }
 
-  static ExchangeFailure TooLarge() { return ExchangeFailure(FailureKind::TooLarge, "the reply is too large to read"); }
+  static ExchangeFailure TooLarge() {
+    return ExchangeFailure(FailureKind::TooLarge, "the reply is too large to read");
+  }
 
   ReplyDocument& document_;
   const ReplyLimits& limits_;

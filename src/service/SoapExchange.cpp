@@ -38,10 +38,10 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
   }
   // The reply timeout starts once connected, which only the transport sees: the parse ends by
   // the latest time that timeout can run out.
-  const ReplyLimits limits{
-      .maxMemory = settings.maxReplyMemory,
-      .deadline = std::chrono::steady_clock::now() + settings.connectTimeout + settings.replyTimeout,
-      .stop = stop};
+  const ReplyLimits limits{.maxMemory = settings.maxReplyMemory,
+                           .deadline = std::chrono::steady_clock::now() + settings.connectTimeout +
+                                       settings.replyTimeout,
+                           .stop = stop};
   // A fault string or a reply can echo what was sent.
   const auto redacted = [&](const ExchangeFailure& failure) {
     return ExchangeFailure(failure.kind(), redaction.Apply(failure.what()),
@@ -49,9 +49,8 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
   };
   try {
     // The body stays in this one string; the parser reads it in place.
-    const std::string reply =
-        PostSoapRequest(settings, SoapActionOf(request.operation, settings),
-                        EnvelopeText(request, settings), maskedTrace, stop);
+    const std::string reply = PostSoapRequest(settings, SoapActionOf(request.operation, settings),
+                                              EnvelopeText(request, settings), maskedTrace, stop);
     return ReplyDocument::Parse(reply, limits);
   } catch (const HttpStatusFailure& failure) {
     throw redacted(WithFaultText(failure));

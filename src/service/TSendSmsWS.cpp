@@ -12,10 +12,10 @@ Client ClientOf(const ServiceContext& context) {
 
 void Notify(const ServiceContext& context, const std::optional<Failure>& failure) {
   if (!failure || !context.failureNotice) return;
-  context.failureNotice(ExchangeFailureReport{.message = kExchangeFailureMessage,
-                                              .detail = failure->detail,
-                                              .requestSentWithoutReply =
-                                                  failure->requestSentWithoutReply});
+  context.failureNotice(
+      ExchangeFailureReport{.message = kExchangeFailureMessage,
+                            .detail = failure->detail,
+                            .requestSentWithoutReply = failure->requestSentWithoutReply});
 }
 
 }  // namespace
@@ -35,8 +35,7 @@ std::int32_t TSendSmsWS::GetInboxCount(const std::string& userName, const std::s
 }
 
 std::int32_t TSendSmsWS::SendBatchSms(const std::string& userName, const std::string& password,
-                                      const ArrayOfString& toNumbers,
-                                      const std::string& fromNumber,
+                                      const ArrayOfString& toNumbers, const std::string& fromNumber,
                                       const std::string& messageContent, bool isFlash,
                                       std::int32_t& batchSmsId, const ServiceContext& context) {
   std::int32_t result = -1;

@@ -86,7 +86,8 @@ TcpConnection TcpConnection::Open(const std::vector<SocketAddress>& addresses, D
     const Wait wait = connection.WaitFor(POLLOUT, deadline, &seen);
     if (wait == Wait::kStopped) throw AbandonedFailure();
     if (wait == Wait::kTimedOut) {
-      throw ExchangeFailure(FailureKind::TimedOut, "no connection to " + peer + " within " + DurationText(timeout));
+      throw ExchangeFailure(FailureKind::TimedOut,
+                            "no connection to " + peer + " within " + DurationText(timeout));
     }
     // Writable with no error or hang-up: connected. Otherwise the socket says why not.
     if ((seen & (POLLERR | POLLHUP)) == 0) return connection;
@@ -96,7 +97,8 @@ TcpConnection TcpConnection::Open(const std::vector<SocketAddress>& addresses, D
     if (error == 0) return connection;
     lastError = error;
   }
-  if (lastError == 0) throw ExchangeFailure(FailureKind::Connect, "no address to connect to for " + peer);
+  if (lastError == 0)
+    throw ExchangeFailure(FailureKind::Connect, "no address to connect to for " + peer);
   throw ExchangeFailure(FailureKind::Connect, ConnectFailureText(lastError, peer));
 }
 

@@ -107,12 +107,13 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
   // The system's store as its hashed directory (Debian's /etc/ssl/certs, or SSL_CERT_DIR):
   // only the issuers a chain needs are read, where the bundle file would be parsed whole.
   if (SSL_CTX_set_default_verify_dir(context_.get()) != 1) {
-    throw ExchangeFailure(FailureKind::Tls, "cannot read the system's trusted certificates: " + OpenSslReason());
+    throw ExchangeFailure(FailureKind::Tls,
+                          "cannot read the system's trusted certificates: " + OpenSslReason());
   }
   if (!trustedCaFile.empty() &&
       SSL_CTX_load_verify_locations(context_.get(), trustedCaFile.c_str(), nullptr) != 1) {
-    throw ExchangeFailure(FailureKind::Tls, "cannot read the trusted CA file " + OneLine(trustedCaFile) + ": " +
-                          OpenSslReason());
+    throw ExchangeFailure(FailureKind::Tls, "cannot read the trusted CA file " +
+                                                OneLine(trustedCaFile) + ": " + OpenSslReason());
   }
 
   session_.reset(SSL_new(context_.get()));
@@ -139,14 +140,17 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
     const int result = SSL_connect(session_.get());
     if (result == 1) break;
     const long verification = SSL_get_verify_result(session_.get());
-    if (verification != X509_V_OK) throw ExchangeFailure(FailureKind::Tls, VerificationFailureText(verification, host));
+    if (verification != X509_V_OK)
+      throw ExchangeFailure(FailureKind::Tls, VerificationFailureText(verification, host));
     error_code error;
     if (WaitAfter(result, deadline, error)) continue;
     if (error == boost::asio::error::operation_aborted) throw AbandonedFailure();
     if (error == boost::asio::error::timed_out) {
-      throw ExchangeFailure(FailureKind::TimedOut, "no TLS handshake with " + peer + " within " + DurationText(timeout));
+      throw ExchangeFailure(FailureKind::TimedOut,
+                            "no TLS handshake with " + peer + " within " + DurationText(timeout));
     }
-    throw ExchangeFailure(FailureKind::Tls, "TLS handshake with " + peer + " failed: " + failureReason_);
+    throw ExchangeFailure(FailureKind::Tls,
+                          "TLS handshake with " + peer + " failed: " + failureReason_);
   }
 }
 

@@ -34,11 +34,7 @@ using testing::ServerTls;
 using testing::SettingsFor;
 using testing::TestCertificates;
 
-// Made once: generating keys is the slow part.
-const TestCertificates& Certificates() {
-  static const auto certificates = std::make_unique<TestCertificates>();
-  return *certificates;
-}
+const TestCertificates& Certificates() { return testing::SharedTestCertificates(); }
 
 ServerTls TlsOf(const CertificateFiles& files) { return {files.certificate, files.key}; }
 

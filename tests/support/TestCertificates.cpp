@@ -172,4 +172,9 @@ TestCertificates::~TestCertificates() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
+const TestCertificates& SharedTestCertificates() {
+  static const auto certificates = std::make_unique<TestCertificates>();
+  return *certificates;
+}
+
 }  // namespace sms::testing

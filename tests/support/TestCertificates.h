@@ -50,4 +50,7 @@ class TestCertificates {
   CertificateFiles unknownIssuer_;
 };
 
+// One set for the whole test program, made on first use: generating keys is the slow part.
+const TestCertificates& SharedTestCertificates();
+
 }  // namespace sms::testing

@@ -20,7 +20,9 @@ constexpr const char* kCommonOptions =
 constexpr const char* kExitStatus =
     "Exit status: 0 accepted (a credit or count read, send or delivery code 0);\n"
     "1 the service answered with another code (printed); 2 a usage error;\n"
-    "3 the exchange with the service failed (the reason on standard error).\n";
+    "3 the exchange with the service failed and the request surely did not act;\n"
+    "4 the request went out but no reply came: it may have acted (check before\n"
+    "sending again). The reason of 3 and 4 is on standard error.\n";
 
 std::string CommandHelp(Command command) {
   switch (command) {

@@ -13,6 +13,7 @@
 #include "Recipients.h"
 #include "TextFormats.h"
 #include "Utf8Text.h"
+#include "uSmsUtils.h"
 
 namespace cli {
 
@@ -50,12 +51,28 @@ std::string EncodingName(sms::MessageEncoding encoding) {
   return encoding == sms::MessageEncoding::Gsm7 ? "GSM-7" : "UCS-2";
 }
 
-int Outcome(bool accepted) { return accepted ? kAccepted : kServiceCode; }
+int StatusFor(bool accepted) { return accepted ? kAccepted : kServiceCode; }
+
+// The reason on standard error, an error document with --json, and the status that tells a
+// request that surely did not act from one that may have.
+int FailedExchange(const CommandRun& run, const char* command, const sms::Failure& failure) {
+  run.err << "smsdesk-cli: the exchange with the service failed: " << failure.detail << '\n';
+  if (run.arguments.json) {
+    PrintJson(run, {{"command", command},
+                    {"accepted", false},
+                    {"error",
+                     {{"kind", std::string(sms::FailureKindName(failure.kind))},
+                      {"detail", failure.detail},
+                      {"maybeSent", failure.requestSentWithoutReply}}}});
+  }
+  return failure.requestSentWithoutReply ? kMaybeActed : kExchangeFailed;
+}
 
 int RunCredit(const CommandRun& run) {
   const Credentials account = run.credentials();
-  const double credit = sms::TSendSmsWS::GetCredit(account.userName, account.password, run.service);
-  if (run.exchangeFailed) return kExchangeFailed;
+  const sms::Outcome<double> read = run.service.GetCredit(account.userName, account.password);
+  if (!read) return FailedExchange(run, "credit", read.failure());
+  const double credit = read.value();
   const bool accepted = credit != -1 && credit != -2;
   const int code = accepted ? 0 : static_cast<int>(credit);
   const std::string meaning(accepted        ? "credit read"
@@ -70,15 +87,16 @@ int RunCredit(const CommandRun& run) {
     Printer printer = HumanPrinter(run);
     printer.Fields({{"code", printer.CodeValue(code, meaning, false)}});
   }
-  return Outcome(accepted);
+  return StatusFor(accepted);
 }
 
 int RunInbox(const CommandRun& run) {
   const Credentials account = run.credentials();
   const bool isRead = !run.arguments.unread;
-  const std::int32_t count =
-      sms::TSendSmsWS::GetInboxCount(account.userName, account.password, isRead, run.service);
-  if (run.exchangeFailed) return kExchangeFailed;
+  const sms::Outcome<std::int32_t> read =
+      run.service.GetInboxCount(account.userName, account.password, isRead);
+  if (!read) return FailedExchange(run, "inbox", read.failure());
+  const std::int32_t count = read.value();
   const bool accepted = count != -1;
   const std::string meaning(accepted ? "count read" : sms::WrongCredentialsText());
   if (run.arguments.json) {
@@ -91,7 +109,7 @@ int RunInbox(const CommandRun& run) {
     Printer printer = HumanPrinter(run);
     printer.Fields({{"code", printer.CodeValue(-1, meaning, false)}});
   }
-  return Outcome(accepted);
+  return StatusFor(accepted);
 }
 
 int RunSend(const CommandRun& run) {
@@ -107,11 +125,10 @@ int RunSend(const CommandRun& run) {
   const sms::MessageParts parts = sms::CountMessageParts(text);
   const Credentials account = run.credentials();
 
-  std::int32_t batchId = -1;
-  const std::int32_t code =
-      sms::TSendSmsWS::SendBatchSms(account.userName, account.password, recipients.numbers,
-                                    *a.from, text, a.flash, batchId, run.service);
-  if (run.exchangeFailed) return kExchangeFailed;
+  const sms::Outcome<sms::SendResult> sent = run.service.SendBatchSms(
+      account.userName, account.password, recipients.numbers, *a.from, text, a.flash);
+  if (!sent) return FailedExchange(run, "send", sent.failure());
+  const auto [code, batchId] = sent.value();
   const bool accepted = code == 0;
   const std::string meaning(sms::SendResultText(code));
   if (a.json) {
@@ -119,7 +136,7 @@ int RunSend(const CommandRun& run) {
                     {"meaning", meaning}, {"batchId", accepted ? json(batchId) : json(nullptr)},
                     {"from", *a.from}, {"flash", a.flash}, {"recipients", recipients.numbers},
                     {"parts", parts.parts}});
-    return Outcome(accepted);
+    return StatusFor(accepted);
   }
   Printer printer = HumanPrinter(run);
   std::vector<std::pair<std::string, std::string>> fields{
@@ -130,7 +147,7 @@ int RunSend(const CommandRun& run) {
                                  {"parts", std::to_string(parts.parts)}});
   }
   printer.Fields(fields);
-  return Outcome(accepted);
+  return StatusFor(accepted);
 }
 
 int RunDelivery(const CommandRun& run) {
@@ -141,17 +158,16 @@ int RunDelivery(const CommandRun& run) {
   std::int32_t code = 0;
   bool complete = false;
   for (int page = 0; page < kMaxPages && !complete; ++page) {
-    sms::ArrayOfString pageNumbers;
-    sms::ArrayOfInteger pageStates;
-    code = sms::TSendSmsWS::GetBatchDelivery(account.userName, account.password, a.batchId,
-                                             pageNumbers, pageStates,
-                                             1 + page * kDeliveryPageSize, kDeliveryPageSize,
-                                             run.service);
-    if (run.exchangeFailed) return kExchangeFailed;
+    const sms::Outcome<sms::DeliveryPage> read =
+        run.service.GetBatchDelivery(account.userName, account.password, a.batchId,
+                                     1 + page * kDeliveryPageSize, kDeliveryPageSize);
+    if (!read) return FailedExchange(run, "delivery", read.failure());
+    code = read.value().code;
     if (code != 0) break;
-    numbers.insert(numbers.end(), pageNumbers.begin(), pageNumbers.end());
-    states.insert(states.end(), pageStates.begin(), pageStates.end());
-    complete = pageNumbers.size() < static_cast<std::size_t>(kDeliveryPageSize);
+    const sms::DeliveryPage& delivery = read.value();
+    numbers.insert(numbers.end(), delivery.numbers.begin(), delivery.numbers.end());
+    states.insert(states.end(), delivery.states.begin(), delivery.states.end());
+    complete = delivery.numbers.size() < static_cast<std::size_t>(kDeliveryPageSize);
     if (!a.all) break;
   }
   const bool accepted = code == 0;
@@ -166,7 +182,7 @@ int RunDelivery(const CommandRun& run) {
     PrintJson(run, {{"command", "delivery"}, {"accepted", accepted}, {"code", code},
                     {"meaning", meaning}, {"batchId", a.batchId},
                     {"complete", accepted && complete}, {"recipients", recipients}});
-    return Outcome(accepted);
+    return StatusFor(accepted);
   }
   Printer printer = HumanPrinter(run);
   printer.Fields({{"code", printer.CodeValue(code, meaning, accepted)}});
@@ -181,7 +197,7 @@ int RunDelivery(const CommandRun& run) {
       run.err << "smsdesk-cli: more recipients may follow; --all asks for every page\n";
     }
   }
-  return Outcome(accepted);
+  return StatusFor(accepted);
 }
 
 std::string MessageTypeOption(std::int32_t code) {
@@ -219,13 +235,13 @@ int RunMessages(const CommandRun& run) {
   sms::ArrayOfMessageInfoRec messages;
   bool complete = false;
   for (int page = 0; page < kMaxPages && !complete; ++page) {
-    sms::ArrayOfMessageInfoRec pageMessages;
     const std::int64_t index = a.index + static_cast<std::int64_t>(page) * a.count;
     if (index > INT32_MAX) break;
-    sms::TSendSmsWS::GetMessages(account.userName, account.password, a.messageType,
-                                 a.fromNumbers, static_cast<std::int32_t>(index), a.count,
-                                 pageMessages, run.service);
-    if (run.exchangeFailed) return kExchangeFailed;
+    const sms::Outcome<sms::ArrayOfMessageInfoRec> read =
+        run.service.GetMessages(account.userName, account.password, a.messageType, a.fromNumbers,
+                                static_cast<std::int32_t>(index), a.count);
+    if (!read) return FailedExchange(run, "messages", read.failure());
+    const sms::ArrayOfMessageInfoRec& pageMessages = read.value();
     messages.insert(messages.end(), pageMessages.begin(), pageMessages.end());
     complete = pageMessages.size() < static_cast<std::size_t>(a.count);
     if (!a.all) break;

@@ -8,7 +8,7 @@
 
 #include "CliArguments.h"
 #include "Credentials.h"
-#include "uSmsUtils.h"
+#include <smsdesk/Client.h>
 
 namespace cli {
 
@@ -16,15 +16,15 @@ enum ExitStatus : int {
   kAccepted = 0,        // the service accepted, or a credit or a count was read
   kServiceCode = 1,     // the service answered with another code
   kUsage = 2,           // the command line or its input cannot be used
-  kExchangeFailed = 3,  // no usable answer from the service
+  kExchangeFailed = 3,  // no usable answer from the service, and the request surely did not act
+  kMaybeActed = 4,      // the request went out in full but no reply came: it may have acted
 };
 
 struct CommandRun {
   const CliArguments& arguments;
   // Asked only once the command's own input has been read and checked.
   std::function<Credentials()> credentials;
-  sms::ServiceContext service;
-  const bool& exchangeFailed;  // set by service.failureNotice
+  const sms::Client& service;
   std::istream& in;
   std::ostream& out;
   std::ostream& err;

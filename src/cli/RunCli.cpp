@@ -40,21 +40,11 @@ int RunCli(std::span<const std::string> args, const CliStreams& streams,
       streams.err << kProgram << warning << '\n';
     }
 
-    bool exchangeFailed = false;
-    sms::ServiceContext service{
-        settings.service,
-        [&](const sms::ExchangeFailureReport& report) {
-          exchangeFailed = true;
-          streams.err << kProgram << "the exchange with the service failed: " << report.detail
-                      << '\n';
-        },
-        smsdesk::ExchangeTraceFor(settings),
-    };
+    const sms::Client service{settings.service, smsdesk::ExchangeTraceFor(settings)};
     const CommandRun run{
         arguments,
         [&] { return ReadCredentials(arguments, settings, environment, prompt); },
-        std::move(service),
-        exchangeFailed,
+        service,
         streams.in,
         streams.out,
         streams.err,

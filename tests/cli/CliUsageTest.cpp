@@ -162,13 +162,19 @@ TEST_F(CliCommandLine, FailedExchangeExitsWithThreeAndItsDetail) {
   EXPECT_NE(result.errorOutput.find("refused"), std::string::npos) << result.errorOutput;
 
   for (const std::vector<std::string>& command :
-       std::vector<std::vector<std::string>>{{"inbox", "--json"},
+       std::vector<std::vector<std::string>>{{"inbox"},
                                              {"send", "--from", kDemoLine, "--to", "09121234567", "--text", "x"},
                                              {"delivery", "5", "--all"},
-                                             {"messages", "--json"}}) {
+                                             {"messages"}}) {
     const auto failed = Cli(command);
     EXPECT_EQ(failed.exitStatus, 3) << command[0];
     EXPECT_EQ(failed.output, "") << command[0];
+    // With --json, the error document in place of the result.
+    const json document = CliJson(command, 3);
+    EXPECT_EQ(document["command"], command[0]);
+    EXPECT_EQ(document["accepted"], false);
+    EXPECT_EQ(document["error"]["kind"], "connect") << document;
+    EXPECT_EQ(document["error"]["maybeSent"], false);
   }
 }
 

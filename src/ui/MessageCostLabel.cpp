@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "FixedColours.h"
 #include "HintTexts.h"
 #include "MessageParts.h"
 #include "RecipientList.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr char16_t kSeparator[] = u" · ";
-constexpr auto kWarningColour = "#b03a2e";
 
 struct CostLines {
   QString figures;
@@ -54,7 +54,8 @@ void MessageCostLabel::Show(const QString& message, const QStringList& recipient
   QString html = QStringLiteral("<div dir=\"rtl\">") + lines.figures.toHtmlEscaped();
   if (!lines.warnings.isEmpty()) {
     html += QStringLiteral("<br><span style=\"color:%1\">%2</span>")
-                .arg(QLatin1String(kWarningColour), lines.warnings.toHtmlEscaped());
+                .arg(WarningColourOn(label_.palette().color(QPalette::Window)).name(),
+                     lines.warnings.toHtmlEscaped());
   }
   label_.setText(html + QStringLiteral("</div>"));
 }

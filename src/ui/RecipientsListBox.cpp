@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedColours.h"
 #include "HintTexts.h"
 #include "RecipientList.h"
 
@@ -23,7 +24,6 @@ namespace {
 
 // A list of numbers is far smaller; anything bigger is not what the user meant to drop.
 constexpr qint64 kMaxDroppedFileBytes = 1024 * 1024;
-const QColor kWarningColour(0xB0, 0x3A, 0x2E);
 
 bool IsDroppableFile(const QUrl& url) {
   const QFileInfo file(url.toLocalFile());
@@ -96,15 +96,21 @@ void RecipientsListBox::AddNumbersFrom(const QString& text) {
 
 // Every row is checked as it stands, however it came into the list.
 void RecipientsListBox::MarkRows(int first, int last) {
+  const QBrush warning(WarningColourOn(palette().color(QPalette::Base)));
   for (int row = first; row <= last; ++row) {
     QListWidgetItem* entry = item(row);
     if (!entry) continue;
     const QString hint = RecipientProblemHint(sms::CheckRecipient(entry->text().toStdString()));
-    const QVariant colour = hint.isEmpty() ? QVariant() : QVariant(QBrush(kWarningColour));
+    const QVariant colour = hint.isEmpty() ? QVariant() : QVariant(warning);
     // Setting only what changed keeps the dataChanged signal from coming back forever.
     if (entry->toolTip() != hint) entry->setToolTip(hint);
     if (entry->data(Qt::ForegroundRole) != colour) entry->setData(Qt::ForegroundRole, colour);
   }
+}
+
+void RecipientsListBox::changeEvent(QEvent* event) {
+  QListWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) MarkRows(0, count() - 1);
 }
 
 void RecipientsListBox::PasteClipboard() {

@@ -19,6 +19,7 @@
 #include "CodeTexts.h"
 #include "Dialogs.h"
 #include "ErrorBoxText.h"
+#include "FixedColours.h"
 #include "GeneralNumberFormat.h"
 #include "HintTexts.h"
 #include "IntegerText.h"
@@ -35,7 +36,6 @@ constexpr int kRecipientRowHeight = 13;
 constexpr std::int32_t kFirstIndex = 1;
 constexpr std::int32_t kPageSize = 10;
 constexpr std::int32_t kListedMessageType = 2;
-constexpr QRgb kResultBackground = qRgb(0xD7, 0xE4, 0xF2);  // inactive-caption gradient
 
 // Tahoma where it is installed; elsewhere DejaVu Sans, which has the Persian letters
 // with their joining forms and, at 11 px, a 13 px line as Tahoma has (a font made for
@@ -123,9 +123,12 @@ void TfrmMain::ApplyAppearance() {
   ui_->btnAddNumber->setFont(TahomaFont(12, true));
   ui_->btnDeleteNumber->setFont(TahomaFont(12, true));
   ui_->Label1->setFont(TahomaFont(13, true));
+  // Black text needs a background of its own: a dark scheme's window would swallow it.
   QPalette labelPalette = ui_->Label1->palette();
-  labelPalette.setColor(QPalette::WindowText, Qt::black);
+  labelPalette.setColor(QPalette::WindowText, ResultHeadingText());
+  labelPalette.setColor(QPalette::Window, ResultHeadingBackground());
   ui_->Label1->setPalette(labelPalette);
+  ui_->Label1->setAutoFillBackground(true);
 
   // Labels keep their place and widen to fit their text in whatever font stands in
   // for Tahoma; the cost label wraps inside its own box instead.
@@ -133,6 +136,12 @@ void TfrmMain::ApplyAppearance() {
     if (label != ui_->lblMessageCost) {
       label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     }
+  }
+  // The check box keeps its right edge, where its box sits, and widens to the left.
+  const int flashWidth = ui_->chkFlash->sizeHint().width();
+  if (flashWidth > ui_->chkFlash->width()) {
+    ui_->chkFlash->setGeometry(
+        ui_->chkFlash->geometry().adjusted(ui_->chkFlash->width() - flashWidth, 0, 0, 0));
   }
 
   ui_->memMessage->setMaxLength(kMessageMaxLength);
@@ -145,8 +154,10 @@ void TfrmMain::ApplyAppearance() {
   ui_->lbxToNumbers->setItemDelegate(
       new FixedRowHeightDelegate(kRecipientRowHeight, ui_->lbxToNumbers));
 
+  // The fixed background takes a fixed text colour: a dark scheme's light text is lost on it.
   QPalette resultPalette = ui_->memResult->palette();
-  resultPalette.setColor(QPalette::Base, QColor::fromRgb(kResultBackground));
+  resultPalette.setColor(QPalette::Base, ResultBackground());
+  resultPalette.setColor(QPalette::Text, ResultText());
   ui_->memResult->setPalette(resultPalette);
 }
 
@@ -190,6 +201,12 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The cost label's warning colour is chosen for the scheme's background.
+  if (event->type() == QEvent::PaletteChange) UpdateMessageCost();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

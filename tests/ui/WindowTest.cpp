@@ -141,6 +141,11 @@ class WindowTest : public QObject {
       QCOMPARE(label->height(), geometry.height());
       QVERIFY(label->width() >= geometry.width());
       QCOMPARE(label->text(), text);
+    } else if (qobject_cast<QCheckBox*>(control)) {
+      // The check box may widen to the left, its box staying on the right.
+      QCOMPARE(control->geometry().topRight(), geometry.topRight());
+      QCOMPARE(control->height(), geometry.height());
+      QVERIFY(control->width() >= geometry.width());
     } else {
       QCOMPARE(control->geometry(), geometry);
     }

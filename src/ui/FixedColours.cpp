@@ -1,0 +1,37 @@
+#include "FixedColours.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// WCAG 2 relative luminance and contrast ratio.
+double Luminance(const QColor& colour) {
+  const auto channel = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double lighter = std::max(Luminance(a), Luminance(b));
+  const double darker = std::min(Luminance(a), Luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+QColor ResultBackground() { return {0xD7, 0xE4, 0xF2}; }
+
+QColor ResultText() { return Qt::black; }
+
+QColor ResultHeadingText() { return Qt::black; }
+
+QColor ResultHeadingBackground() { return {0xF0, 0xF0, 0xF0}; }
+
+QColor WarningColourOn(const QColor& background) {
+  const QColor onLight(0xB0, 0x3A, 0x2E);
+  const QColor onDark(0xFF, 0x8A, 0x80);
+  return ContrastRatio(onLight, background) >= ContrastRatio(onDark, background) ? onLight : onDark;
+}

@@ -1,0 +1,21 @@
+// The colours the window sets itself rather than taking from the colour scheme. Each text
+// colour comes with the background it is drawn on, so that it reads in light and in dark
+// schemes alike.
+#pragma once
+
+#include <QColor>
+
+// The result area: dark text on the light inactive-caption blue, whatever the scheme.
+QColor ResultBackground();
+QColor ResultText();
+
+// The result area's heading: black, on a light button face of its own.
+QColor ResultHeadingText();
+QColor ResultHeadingBackground();
+
+// The colour of a warning drawn on the given background: a dark red on a light one, a
+// light red on a dark one.
+QColor WarningColourOn(const QColor& background);
+
+// WCAG 2's contrast ratio of two colours, from 1 to 21; 4.5 makes small text readable.
+double ContrastRatio(const QColor& a, const QColor& b);

@@ -27,9 +27,17 @@ QString MoreRecipientsHint(std::int32_t batchSmsId) {
       .arg(batchSmsId);
 }
 
+QString OverBatchLimitHint(int limit) {
+  return QStringLiteral("بیش از %1 گیرنده؛ با «ارسال به فهرست…» بفرستید").arg(limit);
+}
+
 QString PasteMenuText() { return QStringLiteral("چسباندن"); }
 
 QString DeleteMenuText() { return QStringLiteral("حذف"); }
+
+QString ClearAllMenuText() { return QStringLiteral("پاک کردن همه"); }
+
+QString RemoveWrongRowsMenuText() { return QStringLiteral("حذف شماره‌های نادرست"); }
 
 QString RecipientProblemHint(sms::RecipientProblem problem) {
   switch (problem) {

@@ -17,6 +17,8 @@ QString EncodingHint(sms::MessageEncoding encoding);
 QString CostHint(std::size_t parts, int recipients);
 QString WrongRowsHint(int wrongRows);
 QString PasteCutHint(int maxLength);
+// More recipients than one batch may hold: the campaign dialog sends them in batches.
+QString OverBatchLimitHint(int limit);
 
 // Below a delivery report's full first page: where the rest of the batch can be seen.
 QString MoreRecipientsHint(std::int32_t batchSmsId);
@@ -24,6 +26,8 @@ QString MoreRecipientsHint(std::int32_t batchSmsId);
 // The recipients list's context menu.
 QString PasteMenuText();
 QString DeleteMenuText();
+QString ClearAllMenuText();
+QString RemoveWrongRowsMenuText();
 
 // The empty text for a number that looks right.
 QString RecipientProblemHint(sms::RecipientProblem problem);

@@ -12,10 +12,12 @@
 namespace {
 
 constexpr char16_t kSeparator[] = u" · ";
+// The most recipients the service takes in one batch.
+constexpr int kBatchRecipientLimit = 100;
 
 struct CostLines {
   QString figures;
-  QString warnings;  // empty when there is nothing to warn about
+  QStringList warnings;  // the weightiest first
 };
 
 CostLines LinesFor(const QString& message, const QStringList& recipients, bool pasteCut,
@@ -29,10 +31,11 @@ CostLines LinesFor(const QString& message, const QStringList& recipients, bool p
   CostLines lines;
   lines.figures = CharactersHint(parts.characters) + separator + EncodingHint(parts.encoding) +
                   separator + CostHint(parts.parts, static_cast<int>(recipients.size()));
-  QStringList warnings;
-  if (wrongRows > 0) warnings << WrongRowsHint(static_cast<int>(wrongRows));
-  if (pasteCut) warnings << PasteCutHint(maxLength);
-  lines.warnings = warnings.join(separator);
+  if (wrongRows > 0) lines.warnings << WrongRowsHint(static_cast<int>(wrongRows));
+  if (recipients.size() > kBatchRecipientLimit) {
+    lines.warnings << OverBatchLimitHint(kBatchRecipientLimit);
+  }
+  if (pasteCut) lines.warnings << PasteCutHint(maxLength);
   return lines;
 }
 
@@ -51,11 +54,20 @@ MessageCostLabel::MessageCostLabel(QLabel& label) : label_(label) {
 void MessageCostLabel::Show(const QString& message, const QStringList& recipients,
                             bool pasteCut, int maxLength) {
   const CostLines lines = LinesFor(message, recipients, pasteCut, maxLength);
+  // The label has room for one line of warnings: the lightest give way, and the
+  // tooltip holds them all.
+  const QString separator = QString::fromUtf16(kSeparator);
+  QStringList shown = lines.warnings;
+  while (shown.size() > 1 &&
+         label_.fontMetrics().horizontalAdvance(shown.join(separator)) > label_.contentsRect().width()) {
+    shown.removeLast();
+  }
   QString html = QStringLiteral("<div dir=\"rtl\">") + lines.figures.toHtmlEscaped();
-  if (!lines.warnings.isEmpty()) {
+  if (!shown.isEmpty()) {
     html += QStringLiteral("<br><span style=\"color:%1\">%2</span>")
                 .arg(WarningColourOn(label_.palette().color(QPalette::Window)).name(),
-                     lines.warnings.toHtmlEscaped());
+                     shown.join(separator).toHtmlEscaped());
   }
   label_.setText(html + QStringLiteral("</div>"));
+  label_.setToolTip(lines.warnings.join(u'\n'));
 }

@@ -10,9 +10,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +98,35 @@ void RecipientsListBox::AddNumbersFrom(const QString& text) {
   addItems(added);  // one insertion, so a long list is counted once, not once per row
 }
 
+void RecipientsListBox::RemoveSelectedRows() {
+  // From the bottom up, so the rows still to go keep their numbers.
+  QList<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedIndexes()) rows << index.row();
+  std::sort(rows.begin(), rows.end(), std::greater<>());
+  for (const int row : rows) delete takeItem(row);
+  ForgetSelection();
+}
+
+void RecipientsListBox::RemoveAllRows() {
+  clear();
+  ForgetSelection();
+}
+
+void RecipientsListBox::RemoveWrongRows() {
+  for (int row = count() - 1; row >= 0; --row) {
+    if (sms::CheckRecipient(item(row)->text().toStdString()) != sms::RecipientProblem::None) {
+      delete takeItem(row);
+    }
+  }
+  ForgetSelection();
+}
+
+// Qt would select the next row, which a second press would then delete unasked.
+void RecipientsListBox::ForgetSelection() {
+  setCurrentRow(-1);
+  clearSelection();
+}
+
 // Every row is checked as it stands, however it came into the list.
 void RecipientsListBox::MarkRows(int first, int last) {
   const QBrush warning(WarningColourOn(palette().color(QPalette::Base)));
@@ -121,7 +154,9 @@ void RecipientsListBox::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Paste)) {
     PasteClipboard();
   } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-    emit deleteRequested();
+    RemoveSelectedRows();
+  } else if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+    emit addRequested();
   } else {
     QListWidget::keyPressEvent(event);
   }
@@ -132,9 +167,17 @@ void RecipientsListBox::contextMenuEvent(QContextMenuEvent* event) {
   QAction* paste = menu.addAction(PasteMenuText(), this, &RecipientsListBox::PasteClipboard);
   paste->setShortcut(QKeySequence::Paste);
   paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
-  QAction* remove = menu.addAction(DeleteMenuText(), this, &RecipientsListBox::deleteRequested);
+  QAction* remove = menu.addAction(DeleteMenuText(), this, &RecipientsListBox::RemoveSelectedRows);
   remove->setShortcut(QKeySequence(Qt::Key_Delete));
   remove->setEnabled(!selectedItems().isEmpty());
+  QAction* removeAll = menu.addAction(ClearAllMenuText(), this, &RecipientsListBox::RemoveAllRows);
+  removeAll->setEnabled(count() > 0);
+  const QStringList rows = Rows();
+  QAction* removeWrong =
+      menu.addAction(RemoveWrongRowsMenuText(), this, &RecipientsListBox::RemoveWrongRows);
+  removeWrong->setEnabled(std::any_of(rows.begin(), rows.end(), [](const QString& row) {
+    return sms::CheckRecipient(row.toStdString()) != sms::RecipientProblem::None;
+  }));
   menu.exec(event->globalPos());
 }
 
@@ -150,4 +193,17 @@ void RecipientsListBox::dropEvent(QDropEvent* event) {
   if (!HoldsDroppableText(*event->mimeData())) return;
   AddNumbersFrom(DroppedText(*event->mimeData()));
   event->acceptProposedAction();
+}
+
+// A list without rows has no current row to draw the focus on: the empty list gets it.
+void RecipientsListBox::paintEvent(QPaintEvent* event) {
+  QListWidget::paintEvent(event);
+  if (!hasFocus() || count() > 0) return;
+  QPainter painter(viewport());
+  QStyleOptionFocusRect option;
+  option.initFrom(viewport());
+  option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+  option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  option.backgroundColor = palette().color(QPalette::Base);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }

@@ -1,7 +1,8 @@
 // The recipients list. Pasted text (Ctrl+V or the context menu) and dropped text files
 // add one row per new number; a row that does not look like a mobile number shows in a
-// warning colour, with the reason as its tooltip. The Delete key asks for what the "-"
-// button does.
+// warning colour, with the reason as its tooltip. Rows are selected as in a file list
+// (Shift and Ctrl with a click, Ctrl+A); Delete removes every selected row, Insert asks
+// for what the "+" button does. The list shows where the focus is even while empty.
 #pragma once
 
 #include <QListWidget>
@@ -19,8 +20,13 @@ class RecipientsListBox : public QListWidget {
   // Adds a row for each number in text that the list does not hold yet.
   void AddNumbersFrom(const QString& text);
 
+  // After each, no row is selected or current, so a second press removes nothing.
+  void RemoveSelectedRows();
+  void RemoveAllRows();
+  void RemoveWrongRows();
+
  signals:
-  void deleteRequested();
+  void addRequested();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -29,8 +35,10 @@ class RecipientsListBox : public QListWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void MarkRows(int first, int last);
+  void ForgetSelection();
   void PasteClipboard();
 };

@@ -171,8 +171,8 @@ void TfrmMain::ConnectHandlers() {
   connect(ui_->btnGetInboxCount, &QAbstractButton::clicked, this,
           &TfrmMain::btnGetInboxCountClick);
   connect(ui_->btnGetMessages, &QAbstractButton::clicked, this, &TfrmMain::btnGetMessagesClick);
-  connect(ui_->lbxToNumbers, &RecipientsListBox::deleteRequested, this,
-          &TfrmMain::btnDeleteNumberClick);
+  connect(ui_->lbxToNumbers, &RecipientsListBox::addRequested, this,
+          &TfrmMain::btnAddNumberClick);
 
   // Enter presses a focused push button; the buttons are no dialog's default buttons.
   for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -307,12 +307,16 @@ void TfrmMain::btnAddNumberClick() {
 
 void TfrmMain::btnDeleteNumberClick() {
   RunHandler([this] {
-    const QList<QListWidgetItem*> selected = ui_->lbxToNumbers->selectedItems();
-    if (!selected.isEmpty()) {
-      delete selected.front();
-      // Qt would select the next row, which a second "-" would then delete unasked.
-      ui_->lbxToNumbers->setCurrentRow(-1);
-      ui_->lbxToNumbers->clearSelection();
+    // One row a press, the topmost selected; the Delete key takes every selected row.
+    QListWidget& list = *ui_->lbxToNumbers;
+    for (int row = 0; row < list.count(); ++row) {
+      if (list.item(row)->isSelected()) {
+        delete list.takeItem(row);
+        // Qt would select the next row, which a second "-" would then delete unasked.
+        list.setCurrentRow(-1);
+        list.clearSelection();
+        return;
+      }
     }
   });
 }

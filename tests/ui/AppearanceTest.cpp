@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -94,12 +96,15 @@ class AppearanceTest : public QObject {
 
   void everyLabelsTextFitsItsRectangle() {
     TfrmMain& window = harness_->Window();
-    // The warnings line too: the longest texts the cost label shows.
-    harness_->Memo("memMessage")->setPlainText(QString(500, QChar(0x0633)));
+    // The cost label with every warning at once: wrong rows, too many, a paste cut short.
     for (int row = 0; row < 101; ++row) {
       harness_->Recipients()->addItem(QStringLiteral("0912%1").arg(row));
     }
-    QTest::qWait(0);
+    auto* message = harness_->Memo("memMessage");
+    message->setFocus();
+    QGuiApplication::clipboard()->setText(QString(501, QChar(0x0633)));
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(harness_->Find<QLabel>("lblMessageCost")->text().contains(QStringLiteral("500")));
     for (QLabel* label : window.findChildren<QLabel*>()) {
       if (label->text().isEmpty()) continue;
       const QSize needed = LabelTextSize(*label);

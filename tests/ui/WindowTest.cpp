@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QImage>
 #include <QUrl>
 #include <QClipboard>
 #include <QFrame>
@@ -329,12 +330,12 @@ class WindowTest : public QObject {
     QCOMPARE(result->palette().color(QPalette::Base), QColor(0xD7, 0xE4, 0xF2));
   }
 
-  void recipientsListHasThirteenPixelRowsAndOneSelection() {
+  void recipientsListHasThirteenPixelRowsAndExtendedSelection() {
     auto* list = harness_->Recipients();
     list->addItem(QStringLiteral("0912"));
     list->addItem(QStringLiteral("0935"));
     QCOMPARE(list->visualItemRect(list->item(0)).height(), 13);
-    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(!list->isSortingEnabled());
   }
 
@@ -540,8 +541,114 @@ class WindowTest : public QObject {
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(list->viewport(), &event);
-    QCOMPARE(actions, (QStringList{QString::fromUtf8("چسباندن"), QString::fromUtf8("حذف")}));
+    QCOMPARE(actions, (QStringList{QString::fromUtf8("چسباندن"), QString::fromUtf8("حذف"),
+                                   QString::fromUtf8("پاک کردن همه"),
+                                   QString::fromUtf8("حذف شماره‌های نادرست")}));
     QCOMPARE(Rows(list), (QStringList{"09121234567", "09351234567"}));
+  }
+
+  // Each row clicks rows of a b c d e with a modifier (-1: Ctrl+A), then presses Delete.
+  void deleteKeyRemovesEverySelectedRow_data() {
+    QTest::addColumn<QList<int>>("clicked");
+    QTest::addColumn<Qt::KeyboardModifier>("modifier");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("Ctrl+click") << QList<int>{0, 2, 4} << Qt::ControlModifier
+                                << QStringList{"b", "d"};
+    QTest::newRow("Shift+click") << QList<int>{1, 3} << Qt::ShiftModifier
+                                 << QStringList{"a", "e"};
+    QTest::newRow("Ctrl+A") << QList<int>{-1} << Qt::NoModifier << QStringList{};
+    QTest::newRow("a click alone") << QList<int>{1, 3} << Qt::NoModifier
+                                   << QStringList{"a", "b", "c", "e"};
+  }
+
+  void deleteKeyRemovesEverySelectedRow() {
+    QFETCH(QList<int>, clicked);
+    QFETCH(Qt::KeyboardModifier, modifier);
+    QFETCH(QStringList, left);
+    auto* list = harness_->Recipients();
+    list->addItems({"a", "b", "c", "d", "e"});
+    list->setFocus();
+    for (qsizetype at = 0; at < clicked.size(); ++at) {
+      if (clicked[at] < 0) {
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        continue;
+      }
+      // The first click sets the anchor; the modifier holds from the second on.
+      const QPoint where = list->visualItemRect(list->item(clicked[at])).center();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                        at == 0 ? Qt::KeyboardModifiers() : Qt::KeyboardModifiers(modifier), where);
+    }
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(Rows(list), left);
+    QCOMPARE(list->selectedItems().size(), 0);
+  }
+
+  void minusRemovesOneSelectedRowAPress() {
+    auto* list = harness_->Recipients();
+    list->addItems({"a", "b", "c", "d"});
+    list->item(1)->setSelected(true);
+    list->item(3)->setSelected(true);
+    harness_->Click("btnDeleteNumber");
+    QCOMPARE(Rows(list), (QStringList{"a", "c", "d"}));
+    QCOMPARE(list->selectedItems().size(), 0);
+  }
+
+  void contextMenuClearsOrRemovesWrongRows_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("clear all") << QString::fromUtf8("پاک کردن همه") << QStringList{};
+    QTest::newRow("remove wrong numbers") << QString::fromUtf8("حذف شماره‌های نادرست")
+                                          << QStringList{"09121234567", "09351234567"};
+  }
+
+  void contextMenuClearsOrRemovesWrongRows() {
+    QFETCH(QString, action);
+    QFETCH(QStringList, left);
+    auto* list = harness_->Recipients();
+    list->addItems({"0912", "09121234567", "abc", "09351234567", " 09121234568"});
+    bool enabled = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      for (QAction* item : menu->actions()) {
+        if (item->text() == action) {
+          enabled = item->isEnabled();
+          item->trigger();
+        }
+      }
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(list->viewport(), &event);
+    QVERIFY(enabled);
+    QCOMPARE(Rows(list), left);
+  }
+
+  void insertOnTheListOpensThePlusDialog() {
+    auto* list = harness_->Recipients();
+    list->setFocus();
+    harness_->dialogs.inputAnswer = QStringLiteral("0912");
+    QTest::keyClick(list, Qt::Key_Insert);
+    QCOMPARE(harness_->dialogs.inputBoxes.size(), 1);
+    QCOMPARE(harness_->dialogs.inputBoxes.front().caption, QString::fromUtf8("شماره را وارد نماييد"));
+    QCOMPARE(Rows(list), QStringList{"0912"});
+
+    // Shift+Insert stays the paste it is on this desktop.
+    QGuiApplication::clipboard()->setText(QStringLiteral("09351234567"));
+    QTest::keyClick(list, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(harness_->dialogs.inputBoxes.size(), 1);
+    QCOMPARE(Rows(list), (QStringList{"0912", "09351234567"}));
+  }
+
+  // The empty list has no row to draw the focus on; the user must still see it there.
+  void emptyRecipientsListShowsItsFocus() {
+    auto* list = harness_->Recipients();
+    harness_->Edit("edSmsId")->setFocus();
+    const QImage unfocused = list->grab().toImage();
+    harness_->Find<QCheckBox>("chkFlash")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QVERIFY(list->grab().toImage() != unfocused);
   }
 
   void droppedTextFileAddsItsNumbers() {
@@ -585,6 +692,48 @@ class WindowTest : public QObject {
                                                  "1 شماره نادرست"));
     delete harness_->Recipients()->item(12);
     QCOMPARE(LabelText(label), QString::fromUtf8("5 نویسه · لاتین · 1 پیامک × 12 گیرنده = 12 پیامک"));
+  }
+
+  void costLabelWarnsOverTheBatchLimit_data() {
+    QTest::addColumn<int>("recipients");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("100: one batch") << 100 << QString::fromUtf8("5 نویسه · لاتین · 1 پیامک × 100 گیرنده = 100 پیامک");
+    QTest::newRow("101: too many for one")
+        << 101 << QString::fromUtf8("5 نویسه · لاتین · 1 پیامک × 101 گیرنده = 101 پیامک\n"
+                                    "بیش از 100 گیرنده؛ با «ارسال به فهرست…» بفرستید");
+  }
+
+  void costLabelWarnsOverTheBatchLimit() {
+    QFETCH(int, recipients);
+    QFETCH(QString, text);
+    harness_->Memo("memMessage")->setPlainText(QStringLiteral("salam"));
+    QStringList numbers;
+    for (int row = 0; row < recipients; ++row) {
+      numbers << QStringLiteral("09121234%1").arg(row, 3, 10, QChar(u'0'));
+    }
+    harness_->Recipients()->addItems(numbers);
+    auto* label = harness_->Find<QLabel>("lblMessageCost");
+    QCOMPARE(LabelText(label), text);
+    QCOMPARE(label->text().contains(QStringLiteral("color:")), recipients > 100);
+  }
+
+  // Three warnings take more than the label's one line: the cut paste gives way, in the
+  // label only.
+  void costLabelKeepsTheWeightierWarningsWhenTheyCannotAllShow() {
+    QStringList numbers;
+    for (int row = 0; row < 101; ++row) numbers << QStringLiteral("0912%1").arg(row);
+    harness_->Recipients()->addItems(numbers);
+    auto* message = harness_->Memo("memMessage");
+    message->setFocus();
+    QGuiApplication::clipboard()->setText(QString(501, u'a'));
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+
+    auto* label = harness_->Find<QLabel>("lblMessageCost");
+    const QString wrong = QString::fromUtf8("101 شماره نادرست");
+    const QString over = QString::fromUtf8("بیش از 100 گیرنده؛ با «ارسال به فهرست…» بفرستید");
+    const QString cut = QString::fromUtf8("متن چسبانده‌شده بیش از 500 نویسه بود و کوتاه شد");
+    QCOMPARE(LabelText(label).section(u'\n', 1), wrong + QString::fromUtf8(" · ") + over);
+    QCOMPARE(label->toolTip(), (QStringList{wrong, over, cut}.join(u'\n')));
   }
 
   void costLabelWarnsOfACutPasteUntilTheNextEdit() {

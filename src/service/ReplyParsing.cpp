@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ExchangeFailure.h"
+#include "QuietXmlErrors.h"
 #include "FailureText.h"
 #include "ReplyDocument.h"
 
@@ -42,24 +43,6 @@ struct ParserContextDeleter {
   void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
 using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
-
-// Some of libxml2's errors (a byte the declared encoding cannot decode, say) have no parser
-// context and go to its generic handler, which prints them: this thread's handler is quiet
-// while a reply is parsed.
-class QuietGenericErrors {
- public:
-  QuietGenericErrors() : handler_(xmlGenericError), context_(xmlGenericErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, &Ignore);
-  }
-  ~QuietGenericErrors() { xmlSetGenericErrorFunc(context_, handler_); }
-  QuietGenericErrors(const QuietGenericErrors&) = delete;
-  QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
-
- private:
-  static void Ignore(void*, const char*, ...) {}
-  xmlGenericErrorFunc handler_;
-  void* context_;
-};
 
 // libxml2 sizes a new parser's input buffers from this thread's default buffer size (4 KiB,
 // over 13 kB of blocks in all) although they grow to whatever is pushed: a small default
@@ -113,7 +96,7 @@ class ReplyTreeBuilder {
       : document_(document), limits_(limits) {}
 
   void Build(std::string_view bytes) {
-    const QuietGenericErrors quiet;
+    const QuietXmlErrors quiet;
     xmlSAXHandler handler = Handler();
     const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
     ParserContextPtr context;

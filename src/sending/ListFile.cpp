@@ -1,0 +1,109 @@
+#include "RecipientTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+
+#include "RecipientList.h"
+
+namespace smsdesk::sending {
+
+namespace {
+
+std::string ErrorText(const std::string& file, const std::optional<std::size_t>& row,
+                      const std::string& reason) {
+  return file + ": " + (row ? "row " + std::to_string(*row) + ": " : std::string()) + reason;
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+bool LooksLikeMobile(const std::string& value) {
+  return !value.empty() && sms::CheckRecipient(sms::NormaliseRecipient(value)) == sms::RecipientProblem::None;
+}
+
+std::string HeaderNames(const std::vector<std::string>& header) {
+  std::string names;
+  for (const std::string& name : header) names += (names.empty() ? "" : ", ") + name;
+  return names.empty() ? "(none)" : names;
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace
+
+ListFileError::ListFileError(const std::string& file, std::optional<std::size_t> row,
+                             const std::string& reason)
+    : std::runtime_error(ErrorText(file, row, reason)), row_(row) {}
+
+RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format,
+                            const std::optional<std::string>& sheet) {
+  const std::string name = file.string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ListFileError(name, std::nullopt, std::string("cannot be opened: ") + std::strerror(errno));
+  std::string bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxListFileBytes) {
+      throw ListFileError(name, std::nullopt,
+                          "larger than " + std::to_string(kMaxListFileBytes >> 20) + " MiB");
+    }
+  }
+  if (in.bad()) throw ListFileError(name, std::nullopt, "cannot be read");
+  switch (format) {
+    case ListFormat::PlainText: return ReadTextList(bytes, name);
+    case ListFormat::Csv: return ReadCsvList(bytes, name);
+    case ListFormat::Xlsx: return ReadXlsxList(bytes, name, sheet);
+  }
+  return {};
+}
+
+std::size_t NumberColumn(const RecipientTable& table, const std::optional<std::string>& column,
+                         const std::string& fileName) {
+  if (table.header.empty()) return 0;
+  if (column) {
+    const std::string wanted = Trimmed(*column);
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
+    if (error == std::errc() && end == wanted.data() + wanted.size()) {
+      if (index >= 1 && index <= table.header.size()) return index - 1;
+      throw ListFileError(fileName, std::nullopt,
+                          "there is no column " + wanted + ": the header has " +
+                              std::to_string(table.header.size()));
+    }
+    for (const bool anyCase : {false, true}) {
+      for (std::size_t at = 0; at < table.header.size(); ++at) {
+        const std::string name = Trimmed(table.header[at]);
+        if (anyCase ? SameIgnoringAsciiCase(name, wanted) : name == wanted) return at;
+      }
+    }
+    throw ListFileError(fileName, std::nullopt,
+                        "no column is named \"" + wanted + "\"; the header has " +
+                            HeaderNames(table.header));
+  }
+  for (std::size_t at = 0; at < table.header.size(); ++at) {
+    std::size_t filled = 0;
+    std::size_t numbers = 0;
+    for (const TableRow& row : table.rows) {
+      if (at >= row.cells.size() || Trimmed(row.cells[at]).empty()) continue;
+      ++filled;
+      if (LooksLikeMobile(row.cells[at])) ++numbers;
+    }
+    if (filled > 0 && numbers * 2 >= filled) return at;
+  }
+  throw ListFileError(fileName, std::nullopt,
+                      "no column holds mostly mobile numbers; choose one with --column (the header "
+                      "has " + HeaderNames(table.header) + ")");
+}
+
+}  // namespace smsdesk::sending

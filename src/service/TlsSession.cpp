@@ -90,33 +90,15 @@ bool IsIpLiteral(const std::string& host) { return !LiteralAddress(host, 0).empt
 
 }  // namespace
 
-void TlsSession::ContextDeleter::operator()(ssl_ctx_st* context) const { SSL_CTX_free(context); }
 void TlsSession::SessionDeleter::operator()(ssl_st* session) const { SSL_free(session); }
 
 TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
                        const std::string& trustedCaFile, Deadline deadline,
                        std::chrono::milliseconds timeout, const std::string& peer)
     : connection_(connection) {
+  context_ = TlsClientContext::ForProgram(trustedCaFile);
   ERR_clear_error();
-  context_.reset(SSL_CTX_new(TLS_client_method()));
-  if (!context_) throw ExchangeFailure(FailureKind::Tls, "cannot start TLS: " + OpenSslReason());
-  SSL_CTX_set_min_proto_version(context_.get(), TLS1_2_VERSION);
-  SSL_CTX_set_verify(context_.get(), SSL_VERIFY_PEER, nullptr);
-  // A server that closes without a TLS close_notify ends the stream like any other close.
-  SSL_CTX_set_options(context_.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
-  // The system's store as its hashed directory (Debian's /etc/ssl/certs, or SSL_CERT_DIR):
-  // only the issuers a chain needs are read, where the bundle file would be parsed whole.
-  if (SSL_CTX_set_default_verify_dir(context_.get()) != 1) {
-    throw ExchangeFailure(FailureKind::Tls,
-                          "cannot read the system's trusted certificates: " + OpenSslReason());
-  }
-  if (!trustedCaFile.empty() &&
-      SSL_CTX_load_verify_locations(context_.get(), trustedCaFile.c_str(), nullptr) != 1) {
-    throw ExchangeFailure(FailureKind::Tls, "cannot read the trusted CA file " +
-                                                OneLine(trustedCaFile) + ": " + OpenSslReason());
-  }
-
-  session_.reset(SSL_new(context_.get()));
+  session_.reset(SSL_new(context_->Native()));
   BIO* bio = SocketMethod() != nullptr ? BIO_new(SocketMethod()) : nullptr;
   if (!session_ || bio == nullptr) {
     BIO_free(bio);
@@ -135,6 +117,8 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
     SSL_set1_host(session_.get(), host.c_str());
   }
 
+  context_->OfferSession(session_.get(), peer);
+
   for (;;) {
     ERR_clear_error();
     const int result = SSL_connect(session_.get());
@@ -152,6 +136,7 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
     throw ExchangeFailure(FailureKind::Tls,
                           "TLS handshake with " + peer + " failed: " + failureReason_);
   }
+  context_->CountHandshake(session_.get());
 }
 
 TlsSession::~TlsSession() {

@@ -1,6 +1,7 @@
 // TLS over a connected TcpConnection with OpenSSL: TLS 1.2 or newer, SNI, the chain checked
 // against the system's trust store (and one more CA when given) and the certificate checked
-// against the host name or IP address. There is no way to turn the checks off.
+// against the host name or IP address. There is no way to turn the checks off. Every session
+// shares the program's TlsClientContext, and resumes the last session the same peer gave.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,8 @@
 #include <boost/system/error_code.hpp>
 
 #include "TcpConnection.h"
+#include "TlsClientContext.h"
 
-struct ssl_ctx_st;
 struct ssl_st;
 
 namespace sms {
@@ -42,15 +43,12 @@ class TlsSession {
   // Waits for what OpenSSL asked for; false when it is a failure or the deadline passed.
   bool WaitAfter(int result, Deadline deadline, boost::system::error_code& error);
 
-  struct ContextDeleter {
-    void operator()(ssl_ctx_st* context) const;
-  };
   struct SessionDeleter {
     void operator()(ssl_st* session) const;
   };
 
   TcpConnection& connection_;
-  std::unique_ptr<ssl_ctx_st, ContextDeleter> context_;
+  std::shared_ptr<TlsClientContext> context_;  // the program's, shared by every connection
   std::unique_ptr<ssl_st, SessionDeleter> session_;
   std::string failureReason_;
 };

@@ -21,6 +21,7 @@
 #include "ServiceFixtures.h"
 #include "SoapEnvelope.h"
 #include "TestCertificates.h"
+#include "TlsClientContext.h"
 
 namespace sms {
 namespace {
@@ -63,6 +64,23 @@ TEST(Https, SendsExactlyTheRequestOfHttpOverAVerifiedConnection) {
             "Accept: text/html, */*\r\n"
             "User-Agent: smsdesk/" SMSDESK_VERSION "\r\n"
             "\r\n" + body);
+}
+
+// The program keeps one TLS context: the second call to a server resumes the session the first
+// was given, where a context of its own per call would shake hands in full every time.
+TEST(Https, ASecondCallToTheSameServerResumesTheFirstCallsSession) {
+  ScriptedServer server({ScriptStep{HttpReply(200, kBody)}}, TlsOf(Certificates().Good()));
+  ServiceSettings settings = SettingsFor(server);
+  settings.trustedCaFile = Certificates().CaFile().string();
+  const std::shared_ptr<TlsClientContext> context = TlsClientContext::ForProgram(settings.trustedCaFile);
+  const std::size_t resumedBefore = context->ResumedHandshakes();
+
+  EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"), kBody);
+  EXPECT_EQ(context->ResumedHandshakes(), resumedBefore);
+  EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"), kBody);
+  EXPECT_EQ(context->ResumedHandshakes(), resumedBefore + 1);
+  EXPECT_EQ(server.ConnectionCount(), 2u);
+  EXPECT_EQ(TlsClientContext::ForProgram(settings.trustedCaFile), context);
 }
 
 // The name goes out as SNI and is matched against the certificate's DNS name.

@@ -59,6 +59,8 @@ int main(int argc, char* argv[]) {
 
   QtDialogs dialogs(title);
   TfrmMain frmMain(settings.service, dialogs, nullptr, smsdesk::ExchangeTraceFor(settings));
+  frmMain.PrefillAccount(QString::fromStdString(settings.user),
+                         QString::fromStdString(settings.sender));
   frmMain.move(frmMain.screen()->availableGeometry().center() - frmMain.rect().center());
   frmMain.show();
   return QApplication::exec();

@@ -48,6 +48,9 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
       {"user",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.user = CheckedNonEmpty(value, source); }},
+      {"sender",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path&) { settings.sender = CheckedNonEmpty(value, source); }},
   };
   return keys;
 }
@@ -131,7 +134,8 @@ fs::path DefaultSettingsFile(const Environment& environment) {
 }
 
 RunSettings ResolveSettings(const SettingsOptions& options, const Environment& environment) {
-  RunSettings settings{sms::BuiltInServiceSettings(), false, {}, {}};
+  RunSettings settings;
+  settings.service = sms::BuiltInServiceSettings();
 
   // From the weakest source to the strongest, each overwriting what came before.
   ApplySettingsFile(options.configFile.value_or(DefaultSettingsFile(environment)),

@@ -114,6 +114,11 @@ TfrmMain::~TfrmMain() {
 
 bool TfrmMain::CallInProgress() const { return calls_->Busy(); }
 
+void TfrmMain::PrefillAccount(const QString& userName, const QString& senderNumber) {
+  if (!userName.isEmpty()) ui_->edUserName->setText(userName);
+  if (!senderNumber.isEmpty()) ui_->edSenderNumber->setText(senderNumber);
+}
+
 void TfrmMain::ApplyAppearance() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

@@ -39,6 +39,10 @@ class TfrmMain : public QWidget {
   static QString GetDeliveryResultText(std::int32_t code);
   static QString GetDeliveryStateText(std::int32_t code);
 
+  // Fills the user name and sender number boxes with what the settings hold; an empty
+  // text leaves its box as it is. The password is always typed.
+  void PrefillAccount(const QString& userName, const QString& senderNumber);
+
   // Whether a service call runs; the window then ignores clicks and keys.
   bool CallInProgress() const;
 

@@ -37,6 +37,7 @@ TEST_F(SettingsResolution, WithoutAnySourceTheBuildValuesHold) {
   EXPECT_EQ(settings.service.trustedCaFile, "");
   EXPECT_FALSE(settings.trace);
   EXPECT_EQ(settings.user, "");
+  EXPECT_EQ(settings.sender, "");
   EXPECT_TRUE(settings.warnings.empty());
 }
 
@@ -103,6 +104,7 @@ TEST_F(SettingsResolution, EveryKeyOfTheSettingsFileReachesTheSettings) {
   Write("home/.config/smsdesk/smsdesk.conf",
         "# the account of the command line\n"
         "user = demo\n"
+        "sender = 30001234\n"
         "endpoint = https://sms.example.net:8443/SendService.svc?x=1\n"
         "service-namespace = urn:example:service\n"
         "arrays-namespace = urn:example:arrays\n"
@@ -111,6 +113,7 @@ TEST_F(SettingsResolution, EveryKeyOfTheSettingsFileReachesTheSettings) {
         "ca-file = ca.pem\n");
   const RunSettings settings = Resolve();
   EXPECT_EQ(settings.user, "demo");
+  EXPECT_EQ(settings.sender, "30001234");
   EXPECT_EQ(settings.service.endpointUrl, "https://sms.example.net:8443/SendService.svc?x=1");
   EXPECT_EQ(settings.service.serviceNamespace, "urn:example:service");
   EXPECT_EQ(settings.service.arraysNamespace, "urn:example:arrays");

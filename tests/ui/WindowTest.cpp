@@ -252,6 +252,19 @@ class WindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("memResult"));
   }
 
+  void settingsFillTheUserNameAndSenderButNeverThePassword() {
+    harness_->Window().PrefillAccount(QStringLiteral("demo"), QStringLiteral("30001234"));
+    QCOMPARE(harness_->Edit("edUserName")->text(), QStringLiteral("demo"));
+    QCOMPARE(harness_->Edit("edSenderNumber")->text(), QStringLiteral("30001234"));
+    QCOMPARE(harness_->Edit("edPassword")->text(), QString());
+
+    // A setting that is not there leaves what the box holds.
+    harness_->Edit("edSenderNumber")->setText(QStringLiteral("3000"));
+    harness_->Window().PrefillAccount(QString(), QString());
+    QCOMPARE(harness_->Edit("edUserName")->text(), QStringLiteral("demo"));
+    QCOMPARE(harness_->Edit("edSenderNumber")->text(), QStringLiteral("3000"));
+  }
+
   void enterPressesNoButtonFromAnEdit() {
     for (auto* button : harness_->Window().findChildren<QPushButton*>()) {
       QVERIFY(!button->autoDefault());

@@ -37,7 +37,8 @@ Environment ProcessEnvironment();
 struct RunSettings {
   sms::ServiceSettings service;
   bool trace = false;
-  std::string user;  // the settings file's account name, for the command line
+  std::string user;    // the settings file's account name: the command line's, the window's box
+  std::string sender;  // the settings file's sender number, for the window's box
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

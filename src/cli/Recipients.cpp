@@ -5,21 +5,6 @@
 
 namespace cli {
 
-namespace {
-
-std::string ProblemText(sms::RecipientProblem problem) {
-  switch (problem) {
-    case sms::RecipientProblem::NotDigits: return "not only digits";
-    case sms::RecipientProblem::NotMobilePrefix: return "does not start with 09";
-    case sms::RecipientProblem::TooShort: return "too short";
-    case sms::RecipientProblem::TooLong: return "too long";
-    case sms::RecipientProblem::None: break;
-  }
-  return {};
-}
-
-}  // namespace
-
 RecipientSelection SelectRecipients(const CliArguments& arguments, std::istream& standardInput) {
   std::string text;
   for (const std::string& number : arguments.to) {
@@ -37,7 +22,7 @@ RecipientSelection SelectRecipients(const CliArguments& arguments, std::istream&
   for (const sms::RecipientRow& row : pasted.added) {
     if (row.problem != sms::RecipientProblem::None && !arguments.allowAnyNumber) {
       refused += (refusedCount++ == 0 ? " " : ", ") + row.number + " (" +
-                 ProblemText(row.problem) + ")";
+                 std::string(sms::RecipientProblemText(row.problem)) + ")";
     }
     selection.numbers.push_back(row.number);
   }

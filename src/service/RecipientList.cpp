@@ -165,6 +165,17 @@ RecipientProblem CheckRecipient(std::string_view number) {
   return RecipientProblem::None;
 }
 
+std::string_view RecipientProblemText(RecipientProblem problem) {
+  switch (problem) {
+    case RecipientProblem::NotDigits: return "not only digits";
+    case RecipientProblem::NotMobilePrefix: return "does not start with 09";
+    case RecipientProblem::TooShort: return "too short";
+    case RecipientProblem::TooLong: return "too long";
+    case RecipientProblem::None: break;
+  }
+  return {};
+}
+
 std::string NormaliseRecipient(std::string_view number) {
   std::vector<Group> groups;
   std::vector<char32_t> piece;

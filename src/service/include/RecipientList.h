@@ -20,6 +20,9 @@ enum class RecipientProblem {
 
 RecipientProblem CheckRecipient(std::string_view number);
 
+// "not only digits", "does not start with 09", "too short", "too long"; empty for None.
+std::string_view RecipientProblemText(RecipientProblem problem);
+
 struct RecipientRow {
   std::string number;
   RecipientProblem problem = RecipientProblem::None;

@@ -1,0 +1,165 @@
+#include "CampaignPlan.h"
+
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "MessageParts.h"
+#include "RecipientList.h"
+
+namespace smsdesk::sending {
+
+namespace {
+
+constexpr std::size_t kMostRowsNamed = 10;
+
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+// "row 4 (and rows 9, 12 and 3 more)"
+std::string RowsText(const std::vector<std::size_t>& rows) {
+  std::string text;
+  for (std::size_t at = 1; at < rows.size() && at < kMostRowsNamed; ++at) {
+    text += (at == 1 ? "" : ", ") + std::to_string(rows[at]);
+  }
+  if (rows.size() > kMostRowsNamed) text += " and " + std::to_string(rows.size() - kMostRowsNamed) + " more";
+  return rows.size() > 1 ? " (so do rows " + text + ")" : "";
+}
+
+}  // namespace
+
+MessageTemplate::MessageTemplate(const std::string& text, const std::vector<std::string>& header,
+                                 const std::string& fileName) {
+  for (const std::string& name : header) names_.push_back(Trimmed(name));
+  Piece piece;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if ((c == '{' || c == '}') && at + 1 < text.size() && text[at + 1] == c) {
+      piece.literal += c;
+      ++at;
+      continue;
+    }
+    const std::size_t close = c == '{' ? text.find_first_of("{}", at + 1) : std::string::npos;
+    if (close == std::string::npos || text[close] != '}') {
+      piece.literal += c;
+      continue;
+    }
+    const std::string name = Trimmed(std::string_view(text).substr(at + 1, close - at - 1));
+    std::optional<std::size_t> column;
+    for (std::size_t index = 0; index < names_.size(); ++index) {
+      if (names_[index] == name && !name.empty()) {
+        column = index;
+        break;
+      }
+    }
+    if (!column) {
+      std::string names;
+      for (const std::string& known : names_) names += (names.empty() ? "" : ", ") + known;
+      throw ListFileError(fileName, std::nullopt,
+                          "the text uses {" + name + "}, which is not a column of the list (" +
+                              (names.empty() ? "a plain list has none" : "its header has " + names) +
+                              "); write {{ and }} for a brace");
+    }
+    piece.column = column;
+    pieces_.push_back(std::move(piece));
+    piece = {};
+    at = close;
+  }
+  pieces_.push_back(std::move(piece));
+}
+
+std::optional<std::string> MessageTemplate::Render(const std::vector<std::string>& cells,
+                                                   std::string& missingField) const {
+  std::string text;
+  for (const Piece& piece : pieces_) {
+    text += piece.literal;
+    if (!piece.column) continue;
+    const std::string value = *piece.column < cells.size() ? Trimmed(cells[*piece.column]) : "";
+    if (value.empty()) {
+      missingField = names_[*piece.column];
+      return std::nullopt;
+    }
+    text += value;
+  }
+  return text;
+}
+
+std::size_t CampaignPlan::Parts() const {
+  std::size_t parts = 0;
+  for (const PlannedBatch& batch : batches) parts += batch.parts * batch.recipients.size();
+  return parts;
+}
+
+CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, const PlanOptions& options) {
+  const std::size_t numberColumn = NumberColumn(table, options.column, fileName);
+  const MessageTemplate message(options.text, table.header, fileName);
+  CampaignPlan plan;
+  plan.duplicates = table.duplicatesInRows;
+
+  std::unordered_set<std::string> seen;
+  std::vector<std::pair<std::string, std::vector<std::string>>> byText;  // in first-row order
+  std::unordered_map<std::string, std::size_t> textIndex;
+  std::map<std::string, std::vector<std::size_t>> missing;  // field, rows
+  std::vector<std::size_t> emptyTexts;
+  for (const TableRow& row : table.rows) {
+    const std::string cell = numberColumn < row.cells.size() ? Trimmed(row.cells[numberColumn]) : "";
+    ++plan.rows;
+    const std::string number = sms::NormaliseRecipient(cell);
+    const sms::RecipientProblem problem = sms::CheckRecipient(number);
+    if (problem != sms::RecipientProblem::None) {
+      plan.invalid.push_back({row.row, cell, cell.empty() ? "no number" : std::string(sms::RecipientProblemText(problem))});
+      if (!options.allowAnyNumber || cell.empty()) continue;
+    }
+    if (!seen.insert(number).second) {
+      ++plan.duplicates;
+      continue;
+    }
+    if (options.optOut.contains(number)) {
+      ++plan.optedOut;
+      continue;
+    }
+    std::string field;
+    std::optional<std::string> text = message.Render(row.cells, field);
+    if (!text) {
+      missing[field].push_back(row.row);
+      continue;
+    }
+    if (sms::CountMessageParts(*text).parts == 0) {
+      emptyTexts.push_back(row.row);
+      continue;
+    }
+    const auto [found, added] = textIndex.try_emplace(*text, byText.size());
+    if (added) byText.emplace_back(std::move(*text), std::vector<std::string>{});
+    byText[found->second].second.push_back(number);
+  }
+  if (!missing.empty()) {
+    const auto& [field, rows] = *missing.begin();
+    throw ListFileError(fileName, rows.front(),
+                        "no value for {" + field + "}" + RowsText(rows) + "; nothing was sent");
+  }
+  if (!emptyTexts.empty()) {
+    throw ListFileError(fileName, emptyTexts.front(), "the text is empty" + RowsText(emptyTexts) + "; nothing was sent");
+  }
+  for (auto& [text, numbers] : byText) {
+    const std::size_t parts = sms::CountMessageParts(text).parts;
+    for (std::size_t first = 0; first < numbers.size(); first += kMaxBatchRecipients) {
+      const std::size_t last = std::min(numbers.size(), first + kMaxBatchRecipients);
+      plan.batches.push_back({text, {numbers.begin() + first, numbers.begin() + last}, parts});
+    }
+    plan.recipients += numbers.size();
+  }
+  return plan;
+}
+
+std::set<std::string> NumbersOf(const RecipientTable& table) {
+  std::set<std::string> numbers;
+  for (const TableRow& row : table.rows) {
+    if (!row.cells.empty()) numbers.insert(sms::NormaliseRecipient(row.cells.front()));
+  }
+  return numbers;
+}
+
+}  // namespace smsdesk::sending

@@ -6,7 +6,6 @@ namespace smsdesk::sending {
 
 namespace {
 
-constexpr std::int32_t kUnknownBatch = -2;
 // A service that ignores the index would give full pages for ever.
 constexpr int kMaxPages = 1000;
 
@@ -24,9 +23,7 @@ bool BatchDelivery::Final() const {
 
 DeliveryTotals BatchDelivery::Totals() const {
   DeliveryTotals totals;
-  if (code == kUnknownBatch) {
-    totals.unknownBatches = 1;
-  } else if (code != 0 && !IsInterimBatchResult(code)) {
+  if (code != 0 && !IsInterimBatchResult(code)) {
     totals.closedBatches = 1;
   }
   for (const RecipientDelivery& recipient : recipients) totals.AddRecipient(recipient.state);

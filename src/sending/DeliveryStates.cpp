@@ -41,12 +41,18 @@ void DeliveryTotals::AddRecipient(std::int32_t state) {
   }
 }
 
+void DeliveryTotals::AddWithoutReport() {
+  ++recipients;
+  ++withoutReport;
+}
+
 DeliveryTotals& DeliveryTotals::operator+=(const DeliveryTotals& other) {
   for (const auto& [state, count] : other.perState) perState[state] += count;
   recipients += other.recipients;
   delivered += other.delivered;
   notDelivered += other.notDelivered;
   pending += other.pending;
+  withoutReport += other.withoutReport;
   unknownBatches += other.unknownBatches;
   closedBatches += other.closedBatches;
   return *this;

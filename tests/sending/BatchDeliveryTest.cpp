@@ -86,7 +86,6 @@ struct ResultCase {
   const char* name;
   std::int32_t code;
   bool final;
-  std::size_t unknownBatches;
   std::size_t closedBatches;
 };
 
@@ -101,16 +100,15 @@ TEST_P(BatchResultCodeTest, IsKeptWithoutRecipients) {
   EXPECT_EQ(collected.delivery.code, c.code);
   EXPECT_TRUE(collected.delivery.recipients.empty());
   EXPECT_EQ(collected.delivery.Final(), c.final);
-  EXPECT_EQ(collected.delivery.Totals().unknownBatches, c.unknownBatches);
   EXPECT_EQ(collected.delivery.Totals().closedBatches, c.closedBatches);
   EXPECT_EQ(service.requests.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, BatchResultCodeTest,
-                         ::testing::Values(ResultCase{"TooEarly", -5, false, 0, 0},
-                                           ResultCase{"InOperatorQueue", -4, false, 0, 0},
-                                           ResultCase{"ReportPeriodOver", -3, true, 0, 1},
-                                           ResultCase{"UnknownBatch", -2, true, 1, 0}),
+                         ::testing::Values(ResultCase{"TooEarly", -5, false, 0},
+                                           ResultCase{"InOperatorQueue", -4, false, 0},
+                                           ResultCase{"ReportPeriodOver", -3, true, 1},
+                                           ResultCase{"UnknownBatch", -2, true, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CollectBatchDeliveryTest, AFailedExchangeFailsTheWholeCollection) {

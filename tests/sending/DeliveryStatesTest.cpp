@@ -72,9 +72,11 @@ TEST(DeliveryTotalsTest, AddUpAcrossBatches) {
   DeliveryTotals second;
   second.AddRecipient(1);
   second.AddRecipient(7);
+  second.AddWithoutReport();
   second.closedBatches = 1;
   first += second;
-  EXPECT_EQ(first.recipients, 3u);
+  EXPECT_EQ(first.recipients, 4u);
+  EXPECT_EQ(first.withoutReport, 1u);
   EXPECT_EQ(first.delivered, 2u);
   EXPECT_EQ(first.notDelivered, 1u);
   EXPECT_EQ(first.perState.at(1), 2u);

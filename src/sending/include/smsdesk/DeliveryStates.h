@@ -26,18 +26,23 @@ DeliveryProgress ProgressOf(std::int32_t state);
 // The service's text for a state; for kNoStateYet, empty.
 std::string_view StateMeaning(std::int32_t state);
 
-// Counts of recipients by state and by progress, and of the batches that could not be read.
+// Counts of recipients by state and by progress, and of the batches without a report.
 struct DeliveryTotals {
   std::map<std::int32_t, std::size_t> perState;  // kNoStateYet not among them
   std::size_t recipients = 0;
   std::size_t delivered = 0;
   std::size_t notDelivered = 0;
   std::size_t pending = 0;
-  std::size_t unknownBatches = 0;  // the service knows no batch of that id (-2)
-  // No report to be had any more: the report period is over (-3), or any other result.
+  // Recipients of a batch that will never give a report: not counted in the three above.
+  std::size_t withoutReport = 0;
+  // The service gives no report of them: it knows no such batch (-2), the report period is
+  // over (-3), or another result.
   std::size_t closedBatches = 0;
+  // Sent without a reply, so there is no batch id to ask about.
+  std::size_t unknownBatches = 0;
 
   void AddRecipient(std::int32_t state);
+  void AddWithoutReport();
   // Every recipient known to have a final state.
   bool AllFinal() const { return pending == 0; }
   DeliveryTotals& operator+=(const DeliveryTotals& other);

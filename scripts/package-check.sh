@@ -180,6 +180,12 @@ done <<<"$families"
 echo "package-check: the window's font $found is installed"
 pass
 
+step "finding Qt's Persian translation in the root"
+# The window loads it under a Persian locale, for the message boxes' own buttons.
+qt_translation=/usr/share/qt6/translations/qtbase_fa.qm
+[ -s "$root$qt_translation" ] || fail "$qt_translation is not installed with the package"
+pass
+
 step "opening the window on a virtual display"
 # The root shares this machine's network namespace, so its programs reach the display through
 # the X server's abstract socket; xdotool waits for the window to be mapped.

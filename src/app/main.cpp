@@ -3,12 +3,14 @@
 #include <QScreen>
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ApplicationTitle.h"
 #include "ProgramVersion.h"
 #include "QtDialogs.h"
+#include "QtTranslation.h"
 #include "RunSettings.h"
 #include "StandardErrorTrace.h"
 #include "WindowCommandLine.h"
@@ -54,6 +56,8 @@ int main(int argc, char* argv[]) {
   qtArgv.push_back(nullptr);
   int qtArgc = static_cast<int>(qtArgv.size()) - 1;
   QApplication application(qtArgc, qtArgv.data());
+  const std::unique_ptr<QTranslator> qtTexts = QtTranslationFor(QLocale());
+  if (qtTexts) QCoreApplication::installTranslator(qtTexts.get());
   const QString title = ApplicationTitleFrom(QCoreApplication::applicationFilePath());
   // No application display name: Qt would append it to the window's fixed caption.
 

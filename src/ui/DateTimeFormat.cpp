@@ -1,5 +1,6 @@
 #include "DateTimeFormat.h"
 
+#include <QCalendar>
 #include <QDate>
 #include <QTime>
 
@@ -62,6 +63,12 @@ QString LongTimeFormatWithoutZone(const QLocale& locale) {
   return format.trimmed();
 }
 
+
+QCalendar CalendarOf(const QLocale& locale) {
+  return locale.language() == QLocale::Persian ? QCalendar(QCalendar::System::Jalali)
+                                               : QCalendar(QCalendar::System::Gregorian);
+}
+
 }  // namespace
 
 QString FormatDateTime(sms::LocalDateTime value, const QLocale& locale) {
@@ -70,7 +77,7 @@ QString FormatDateTime(sms::LocalDateTime value, const QLocale& locale) {
   const year_month_day date{day};
   QString text = locale.toString(
       QDate(int(date.year()), unsigned(date.month()), unsigned(date.day())),
-      QLocale::ShortFormat);
+      QLocale::ShortFormat, CalendarOf(locale));
 
   if (value != day) {
     const hh_mm_ss time{floor<seconds>(value - day)};

@@ -89,6 +89,12 @@ class FormatsTest : public QObject {
                                                         << kGerman << germanDate + " 00:00:00";
     QTest::newRow("no time zone in the long time") << At(2016, 5, 30, 13, 4, 22) << kEnglish
                                                    << "5/30/16 1:04:22 PM";
+    // Persian desktops count years from the Hijra by the sun; Nowruz 1396 fell on 21 March 2017.
+    QTest::newRow("fa_IR: Solar Hijri") << At(2016, 5, 30, 13, 4, 22) << kPersian
+                                        << "1395/3/10 13:04:22";
+    QTest::newRow("fa_IR: last day of a leap year") << At(2017, 3, 20, 0, 0, 0) << kPersian
+                                                    << "1395/12/30";
+    QTest::newRow("fa_IR: Nowruz") << At(2017, 3, 21, 0, 0, 0) << kPersian << "1396/1/1";
     // Each long time format with a zone that Qt knows, in one of the locales that use it.
     const auto zoned = [](const char* locale, const char* expectedTime) {
       const QLocale chosen(QString::fromLatin1(locale));
@@ -152,7 +158,11 @@ class FormatsTest : public QObject {
   void dateTimeDigitsStayAscii_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("year");
-    QTest::newRow("Persian digits") << kPersian << "2016";
+    QTest::newRow("Persian digits, Solar Hijri year") << kPersian << "1395";
+    QTest::newRow("Persian of Afghanistan, Solar Hijri too")
+        << QLocale(QLocale::Persian, QLocale::Afghanistan) << "1395";
+    QTest::newRow("Arabic digits, Gregorian year") << QLocale(QLocale::Arabic, QLocale::Egypt)
+                                                   << "2016";
     QTest::newRow("Chakma digits, outside the basic plane") << QLocale(QStringLiteral("ccp_BD"))
                                                             << "/16";
   }

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include "QtDialogs.h"
+#include "QtTranslation.h"
 
 namespace {
 
@@ -176,6 +178,44 @@ class QtDialogsTest : public QObject {
     QCOMPARE(seen.format, Qt::PlainText);
     QCOMPARE(seen.icon, icon);
     QCOMPARE(seen.buttons, QStringList{"OK"});
+  }
+
+  // A Persian desktop gets Qt's own buttons in Persian; any other keeps them English.
+  void qtsOwnTextsFollowAPersianLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("persian");
+    QTest::newRow("fa_IR") << QLocale(QLocale::Persian, QLocale::Iran) << true;
+    QTest::newRow("fa_AF") << QLocale(QLocale::Persian, QLocale::Afghanistan) << true;
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << false;
+    QTest::newRow("ar_SA") << QLocale(QLocale::Arabic, QLocale::SaudiArabia) << false;
+  }
+
+  void qtsOwnTextsFollowAPersianLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(bool, persian);
+    const std::unique_ptr<QTranslator> translation = QtTranslationFor(locale);
+    QCOMPARE(translation != nullptr, persian);
+    if (!translation) return;
+    QVERIFY(QCoreApplication::installTranslator(translation.get()));
+
+    QtDialogs dialogs(QStringLiteral("Smsdesk"));
+    QStringList buttons;
+    WhenModalShows([&buttons](QWidget& modal) {
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      QVERIFY(box);
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    StandardErrorCapture standardError;
+    dialogs.ShowFailure(QStringLiteral("text"), QStringLiteral("detail"));
+    QCoreApplication::removeTranslator(translation.get());
+
+    QCOMPARE(buttons.size(), 2);  // OK and Show Details...
+    for (const QString& text : buttons) {
+      QVERIFY2(std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.script() == QChar::Script_Arabic; }),
+               qPrintable(buttons.join(u'|')));
+    }
   }
 
   void failureBoxShowsTheDetailBesideItsText() {

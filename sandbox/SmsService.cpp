@@ -253,13 +253,14 @@ std::vector<MessageRecord> SmsService::GetMessages(const MessageQuery& query) {
     return query.lines.empty() || std::find(query.lines.begin(), query.lines.end(), line) != query.lines.end();
   };
 
+  const std::int32_t count = std::min(query.count, options_.maxListedMessages);
   std::vector<MessageRecord> records;
   if (query.messageType == static_cast<std::int32_t>(MessageType::Out)) {
     // Newest first, and only as far as the page reaches: records are built for the listed batches alone.
     const std::int64_t skip = std::max(query.index, 1) - 1;
     std::int64_t seen = 0;
     for (auto id = history.batchIds.rbegin(); id != history.batchIds.rend(); ++id) {
-      if (std::ssize(records) >= query.count) break;
+      if (std::ssize(records) >= count) break;
       const Batch& batch = batches_.at(*id);
       if (onAskedLine(batch.line) && seen++ >= skip) records.push_back(OutRecord(*id, batch, now));
     }
@@ -273,7 +274,7 @@ std::vector<MessageRecord> SmsService::GetMessages(const MessageQuery& query) {
   }
   std::stable_sort(matching.begin(), matching.end(),
                    [](const Received* a, const Received* b) { return a->arrivesAt > b->arrivesAt; });
-  for (Received* message : Page(std::move(matching), query.index, query.count)) {
+  for (Received* message : Page(std::move(matching), query.index, count)) {
     records.push_back(InRecord(*message));
     message->isRead = true;
   }

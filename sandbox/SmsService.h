@@ -47,9 +47,14 @@ inline constexpr std::size_t kMaxRecipients = 100;
 // The batches, and separately the received messages, that each account keeps at most.
 inline constexpr std::size_t kHistoryPerAccount = 10000;
 
+// The records one GetMessages returns at most, whatever count it asks for: a bigger page is cut
+// to this, so a listing in flight holds about a megabyte however large the account's history.
+inline constexpr std::int32_t kMaxListedMessages = 1000;
+
 struct ServiceOptions {
   bool maintenance = false;  // every batch is refused while the service is being updated
   std::size_t historyPerAccount = kHistoryPerAccount;
+  std::int32_t maxListedMessages = kMaxListedMessages;
 };
 
 struct BatchToSend {
@@ -90,7 +95,7 @@ class SmsService {
   SendOutcome SendBatchSms(const BatchToSend& batch);
   DeliveryReport GetBatchDelivery(const std::string& userName, const std::string& password,
                                   std::int32_t batchSmsId, std::int32_t index, std::int32_t count);
-  // Newest first. Listing received messages marks the listed ones read.
+  // Newest first, at most maxListedMessages. Listing received messages marks the listed ones read.
   std::vector<MessageRecord> GetMessages(const MessageQuery& query);
 
  private:

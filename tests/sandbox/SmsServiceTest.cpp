@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -319,7 +320,8 @@ TEST_F(SmsServiceTest, SentListingPagesNewestFirstAcrossLines) {
 // A service that keeps only a short history per account, to show what happens at the bound.
 class SmsServiceHistory : public ::testing::Test {
  protected:
-  SmsServiceHistory() : service_(ParseAccounts(Accounts()), clock_, {false, 3}) {}
+  explicit SmsServiceHistory(ServiceOptions options = {false, 3})
+      : service_(ParseAccounts(Accounts()), clock_, options) {}
 
   std::int32_t Send(const std::string& user, const std::string& password, const std::string& line,
                     std::vector<std::string> to = {"0912"}) {
@@ -366,6 +368,50 @@ TEST_F(SmsServiceHistory, KeepsTheNewestReceivedMessages) {
   const auto received = service_.GetMessages({"ali", "ali-pass", 1, {}, 1, 10});
   ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[0].content, "پاسخ خودکار: hi");
+}
+
+// A service that lists at most two records at a time.
+class SmsServiceListingCap : public SmsServiceHistory {
+ protected:
+  SmsServiceListingCap() : SmsServiceHistory({false, kHistoryPerAccount, 2}) {}
+};
+
+TEST_F(SmsServiceListingCap, CutsABiggerPageToTheCapAndPagesOnFromThere) {
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < 5; ++i) ids.push_back(Send("ali", "ali-pass", "30001"));
+  const auto first = service_.GetMessages({"ali", "ali-pass", 2, {}, 1, INT32_MAX});
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].messageId, ids[4]);
+  EXPECT_EQ(first[1].messageId, ids[3]);
+  const auto next = service_.GetMessages({"ali", "ali-pass", 2, {}, 3, 10});
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].messageId, ids[2]);
+  EXPECT_EQ(service_.GetMessages({"ali", "ali-pass", 2, {}, 1, 1}).size(), 1u);
+}
+
+TEST_F(SmsServiceListingCap, MarksOnlyTheReceivedMessagesItListed) {
+  EXPECT_EQ(service_.GetInboxCount("ali", "ali-pass", false), 1);
+  EXPECT_EQ(service_.GetMessages({"ali", "ali-pass", 1, {}, 1, 10}).size(), 2u);
+  EXPECT_EQ(service_.GetMessages({"ali", "ali-pass", 1, {}, 3, 10}).size(), 2u);
+  EXPECT_EQ(service_.GetMessages({"ali", "ali-pass", 1, {}, 5, 10}).size(), 0u);
+  EXPECT_EQ(service_.GetInboxCount("ali", "ali-pass", false), 0);
+}
+
+TEST(SandboxListing, ADefaultServiceListsAtMostAThousandRecords) {
+  // One account whose history holds more than a listing returns; its hash is the cheapest
+  // the file takes, as every request checks it.
+  const AccountsFile accounts = ParseAccounts(
+      "account bulk\npassword-hash " +
+      PasswordHash::Create("bulk-pass", PasswordHash::kMinIterations).ToString() +
+      "\ncredit 100000\ndaily-limit 100000\nline 30001 private active flash L\n");
+  testing::ManualClock clock;
+  SmsService service(accounts, clock);
+  for (int i = 0; i < 1001; ++i) {
+    ASSERT_EQ(service.SendBatchSms({"bulk", "bulk-pass", "30001", {"0912"}, "hi", false}).result,
+              SendResult::Accepted);
+  }
+  EXPECT_EQ(service.GetMessages({"bulk", "bulk-pass", 2, {}, 1, 5000}).size(), 1000u);
+  EXPECT_EQ(service.GetMessages({"bulk", "bulk-pass", 2, {}, 1001, 5000}).size(), 1u);
 }
 
 TEST(Credentials, CheckAnUnknownUserAgainstAHashOfTheUsualCost) {

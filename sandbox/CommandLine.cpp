@@ -11,6 +11,7 @@ const char kUsage[] =
     "usage: smsdesk-sandbox --accounts FILE [--listen HOST:PORT] [--time-scale N]\n"
     "                       [--timeout SECONDS] [--request-timeout SECONDS] [--maintenance]\n"
     "                       [--tls-cert FILE --tls-key FILE]\n"
+    "                       [--drop-requests RATE] [--drop-replies RATE] [--seed N]\n"
     "       smsdesk-sandbox --hash-password\n"
     "  --accounts FILE      the accounts to serve (see sandbox/demo-accounts.txt)\n"
     "  --listen HOST:PORT   IP address to listen on (default 127.0.0.1:8731; port 0 picks a free one)\n"
@@ -19,6 +20,10 @@ const char kUsage[] =
     "  --request-timeout SECONDS\n"
     "                       drop a connection not done this long after it opened, 0.01 to 3600 (default 60)\n"
     "  --maintenance        refuse every batch as the service being updated (code 9)\n"
+    "  --drop-requests RATE for this share of SendBatchSms requests, 0 to 1, read the request and\n"
+    "                       close the connection without acting on it\n"
+    "  --drop-replies RATE  for this share, 0 to 1, send the batch and close without the reply\n"
+    "  --seed N             make the dropping choices repeatable\n"
     "  --tls-cert FILE      serve HTTPS (TLS 1.2 or newer) with this PEM certificate chain...\n"
     "  --tls-key FILE       ...and this PEM private key\n"
     "  --hash-password      read a password line from standard input, print the password-hash\n"
@@ -90,6 +95,12 @@ SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       options.idleTimeout = ParseSeconds(option, value());
     } else if (option == "--request-timeout") {
       options.requestTimeout = ParseSeconds(option, value());
+    } else if (option == "--drop-requests") {
+      options.dropRequests = ParseBetween(option, value(), 0, 1, "");
+    } else if (option == "--drop-replies") {
+      options.dropReplies = ParseBetween(option, value(), 0, 1, "");
+    } else if (option == "--seed") {
+      options.seed = ParseNumber<std::uint64_t>(option, value());
     } else if (option == "--tls-cert") {
       options.tlsCertificate = value();
     } else if (option == "--tls-key") {

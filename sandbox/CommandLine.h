@@ -23,6 +23,9 @@ struct SandboxOptions {
   std::filesystem::path accountsFile;
   double timeScale = 1;
   bool maintenance = false;
+  double dropRequests = 0;  // share of SendBatchSms requests closed without being acted on
+  double dropReplies = 0;   // share acted on and then closed without the reply
+  std::optional<std::uint64_t> seed;
   std::chrono::milliseconds idleTimeout{10000};
   std::chrono::milliseconds requestTimeout{60000};
   std::filesystem::path tlsCertificate;  // both empty: plain HTTP

@@ -114,6 +114,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
   void Answer(const EndpointAnswer& answer) {
     if (log_) log_(answer);
+    if (answer.closeWithoutReply) return Close();
     response_.version(11);
     response_.result(static_cast<http::status>(answer.status));
     response_.set(http::field::server, "smsdesk-sandbox");

@@ -82,7 +82,8 @@ bool AsksForWsdl(std::string_view query) { return query == "wsdl" || query == "W
 
 }  // namespace
 
-SoapEndpoint::SoapEndpoint(SmsService& service) : service_(service) {
+SoapEndpoint::SoapEndpoint(SmsService& service, DroppedExchanges* drops)
+    : service_(service), drops_(drops) {
   // Prepares the parser's shared tables once, before any thread parses a request.
   xmlInitParser();
 }
@@ -118,7 +119,14 @@ EndpointAnswer SoapEndpoint::Soap(const EndpointRequest& request) const {
     }
 
     const std::string userName = soap.Text("userName");
+    const Drop drop = drops_ && operationName == "SendBatchSms" ? drops_->Choose() : Drop::None;
+    if (drop == Drop::Request) {
+      return {200, "", "", operationName, userName, "request dropped, nothing done", true};
+    }
     OperationReply reply = operation->second(service_, soap);
+    if (drop == Drop::Reply) {
+      return {200, "", "", operationName, userName, reply.result + ", reply dropped", true};
+    }
     return {200, "text/xml; charset=utf-8", std::move(reply.body), operationName, userName, std::move(reply.result)};
   } catch (const SoapFault& fault) {
     return Fault(operationName, fault.what());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "DroppedExchanges.h"
 #include "SmsService.h"
 
 namespace sandbox {
@@ -28,17 +29,20 @@ struct EndpointAnswer {
   std::string operation;
   std::string userName;
   std::string result;
+  // Close the connection without writing anything: a reply lost on the way.
+  bool closeWithoutReply = false;
 };
 
 class SoapEndpoint {
  public:
-  explicit SoapEndpoint(SmsService& service);
+  explicit SoapEndpoint(SmsService& service, DroppedExchanges* drops = nullptr);
   EndpointAnswer Handle(const EndpointRequest& request) const;
 
  private:
   EndpointAnswer Soap(const EndpointRequest& request) const;
 
   SmsService& service_;
+  DroppedExchanges* drops_;
 };
 
 }  // namespace sandbox

@@ -49,7 +49,8 @@ int main(int argc, char* argv[]) {
 
   const ScaledClock clock(options.timeScale);
   SmsService service(std::move(accounts), clock, {options.maintenance});
-  const SoapEndpoint endpoint(service);
+  DroppedExchanges drops({options.dropRequests, options.dropReplies, options.seed});
+  const SoapEndpoint endpoint(service, &drops);
   RequestLogger logger(std::cout, clock);
   std::mutex warningMutex;
   const ServerWarning warn = [&warningMutex](const std::string& warning) {

@@ -11,7 +11,8 @@ namespace {
 TEST(ParseCommandLine, ReadsEveryOption) {
   const SandboxOptions options =
       ParseCommandLine({"--listen", "127.0.0.2:0", "--accounts", "a.txt", "--time-scale", "60", "--timeout", "0.25",
-                        "--request-timeout", "30", "--maintenance", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
+                        "--request-timeout", "30", "--maintenance", "--tls-cert", "c.pem", "--tls-key", "k.pem",
+                        "--drop-requests", "0.25", "--drop-replies", "1", "--seed", "42"});
   EXPECT_EQ(options.host, "127.0.0.2");
   EXPECT_EQ(options.port, 0);
   EXPECT_EQ(options.accountsFile, "a.txt");
@@ -21,6 +22,9 @@ TEST(ParseCommandLine, ReadsEveryOption) {
   EXPECT_TRUE(options.maintenance);
   EXPECT_EQ(options.tlsCertificate, "c.pem");
   EXPECT_EQ(options.tlsKey, "k.pem");
+  EXPECT_EQ(options.dropRequests, 0.25);
+  EXPECT_EQ(options.dropReplies, 1);
+  EXPECT_EQ(options.seed, 42u);
 }
 
 TEST(ParseCommandLine, DefaultsToTheProgramsBuiltInEndpoint) {
@@ -122,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--accounts", "a", "--request-timeout", "0"},
                       std::vector<std::string>{"--accounts", "a", "--request-timeout", "1e300"},
                       std::vector<std::string>{"--accounts", "a", "--tls-cert", "c.pem"},
+                      std::vector<std::string>{"--accounts", "a", "--drop-replies", "1.5"},
+                      std::vector<std::string>{"--accounts", "a", "--drop-requests", "-0.1"},
+                      std::vector<std::string>{"--accounts", "a", "--seed", "-3"},
                       std::vector<std::string>{"--accounts", "a", "--tls-key", "k.pem"},
                       std::vector<std::string>{"--accounts", "a", "--verbose"}));
 

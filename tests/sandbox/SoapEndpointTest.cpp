@@ -74,6 +74,58 @@ TEST_F(SoapEndpointTest, CreditReplyIsTheResponseElementWithItsResultFirst) {
   EXPECT_EQ(answer.result, "1234.5");
 }
 
+double CreditOf(SoapEndpoint& endpoint) {
+  const auto answer = endpoint.Handle({"POST", kEndpointPath, "127.0.0.1:8731", SoapActionFor("GetCredit"),
+                                       ClientEnvelope("GetCredit", "<userName>u1</userName><password>p1</password>")});
+  return std::stod(TextAt(ParseXml(answer.body).get(), {0, 0}));
+}
+
+struct DropCase {
+  const char* name;
+  DropRates rates;
+  bool acted;
+};
+
+void PrintTo(const DropCase& row, std::ostream* out) { *out << row.name; }
+
+class DroppedSend : public SoapEndpointTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DroppedSend, ClosesWithoutAReplyHavingActedOrNot) {
+  DroppedExchanges drops(GetParam().rates);
+  SoapEndpoint dropping(service_, &drops);
+  const EndpointAnswer answer = dropping.Handle(
+      {"POST", kEndpointPath, "127.0.0.1:8731", SoapActionFor("SendBatchSms"),
+       ClientEnvelope("SendBatchSms",
+                      "<userName>u1</userName><password>p1</password><fromNumber>30001</fromNumber>"
+                      "<toNumbers xmlns:a=\"" + std::string(kArraysNamespace) +
+                          "\"><a:string>0912</a:string></toNumbers><messageContent>hi</messageContent>"
+                          "<isFlash>false</isFlash><batchSmsId/>")});
+  EXPECT_TRUE(answer.closeWithoutReply);
+  EXPECT_EQ(answer.body, "");
+  EXPECT_EQ(CreditOf(dropping), GetParam().acted ? 1234.5 - 12.5 : 1234.5) << "other operations are not dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DroppedSend,
+                         ::testing::Values(DropCase{"Request", {1, 0, 7}, false}, DropCase{"Reply", {0, 1, 7}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DroppedExchangesChoice, TheSameSeedGivesTheSameChoicesAndTheRatesHold) {
+  DroppedExchanges first({0.2, 0.3, 99});
+  DroppedExchanges second({0.2, 0.3, 99});
+  int requests = 0, replies = 0;
+  constexpr int kTimes = 4000;
+  for (int i = 0; i < kTimes; ++i) {
+    const Drop drop = first.Choose();
+    ASSERT_EQ(drop, second.Choose()) << i;
+    requests += drop == Drop::Request;
+    replies += drop == Drop::Reply;
+  }
+  // 20 % of requests; 30 % of the rest (24 % in all); wide margins, the draws are fixed by the seed.
+  EXPECT_NEAR(requests / double(kTimes), 0.2, 0.03);
+  EXPECT_NEAR(replies / double(kTimes), 0.24, 0.03);
+  EXPECT_EQ(DroppedExchanges({0, 0, 1}).Choose(), Drop::None);
+}
+
 TEST_F(SoapEndpointTest, WrongCredentialsAreAnswersNotFaults) {
   const auto credit = Reply(Post("GetCredit", "<userName>u1</userName><password>nope</password>"));
   EXPECT_EQ(TextAt(credit.get(), {0, 0}), "-1");

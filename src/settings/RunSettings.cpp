@@ -51,6 +51,14 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
       {"sender",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.sender = CheckedNonEmpty(value, source); }},
+      {"state-dir",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path& folder) {
+         settings.stateFolder = folder / CheckedNonEmpty(value, source);
+       }},
+      {"listing-tolerance-minutes",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path&) { settings.listingTolerance = CheckedMinutes(value, source); }},
   };
   return keys;
 }
@@ -121,21 +129,31 @@ Environment ProcessEnvironment() {
   };
 }
 
-fs::path DefaultSettingsFile(const Environment& environment) {
-  // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
-  fs::path folder;
-  if (const auto config = Variable(environment, "XDG_CONFIG_HOME");
-      config && fs::path(*config).is_absolute()) {
-    folder = *config;
-  } else {
-    folder = fs::path(Variable(environment, "HOME").value_or("")) / ".config";
+namespace {
+
+// The XDG base directory rules ignore a relative XDG_*_HOME.
+fs::path XdgFolder(const Environment& environment, const std::string& variable,
+                   const fs::path& underHome) {
+  if (const auto folder = Variable(environment, variable); folder && fs::path(*folder).is_absolute()) {
+    return *folder;
   }
-  return folder / "smsdesk" / "smsdesk.conf";
+  return fs::path(Variable(environment, "HOME").value_or("")) / underHome;
+}
+
+}  // namespace
+
+fs::path DefaultSettingsFile(const Environment& environment) {
+  return XdgFolder(environment, "XDG_CONFIG_HOME", ".config") / "smsdesk" / "smsdesk.conf";
+}
+
+fs::path DefaultStateFolder(const Environment& environment) {
+  return XdgFolder(environment, "XDG_STATE_HOME", fs::path(".local") / "state") / "smsdesk";
 }
 
 RunSettings ResolveSettings(const SettingsOptions& options, const Environment& environment) {
   RunSettings settings;
   settings.service = sms::BuiltInServiceSettings();
+  settings.stateFolder = DefaultStateFolder(environment);
 
   // From the weakest source to the strongest, each overwriting what came before.
   ApplySettingsFile(options.configFile.value_or(DefaultSettingsFile(environment)),
@@ -146,6 +164,9 @@ RunSettings ResolveSettings(const SettingsOptions& options, const Environment& e
   }
   if (const auto caFile = Variable(environment, "SMSDESK_CA_FILE")) {
     settings.service.trustedCaFile = CheckedCaFile(*caFile, "SMSDESK_CA_FILE");
+  }
+  if (const auto stateDir = Variable(environment, "SMSDESK_STATE_DIR")) {
+    settings.stateFolder = *stateDir;
   }
   if (const auto trace = environment("SMSDESK_TRACE")) {
     settings.trace = CheckedSwitch(*trace, "SMSDESK_TRACE");
@@ -159,6 +180,10 @@ RunSettings ResolveSettings(const SettingsOptions& options, const Environment& e
   }
   if (options.trace) {
     settings.trace = true;
+  }
+  if (options.stateDir) {
+    if (options.stateDir->empty()) throw SettingsError("--state-dir needs a folder");
+    settings.stateFolder = *options.stateDir;
   }
   return settings;
 }

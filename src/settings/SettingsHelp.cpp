@@ -14,6 +14,8 @@ std::string SettingsHelp(const Environment& environment) {
          "  --trace            SMSDESK_TRACE=1    write every request and reply to standard\n"
          "                                        error, passwords masked\n"
          "  --config FILE                         read this settings file instead\n"
+         "  --state-dir DIR    SMSDESK_STATE_DIR  keep the send journal (sending.sqlite) there\n"
+         "                                        (default: " + DefaultStateFolder(environment).string() + ")\n"
          "\n"
          "Settings file: " + DefaultSettingsFile(environment).string() + "\n"
          "  ($XDG_CONFIG_HOME/smsdesk/smsdesk.conf, or ~/.config/smsdesk/smsdesk.conf)\n"
@@ -22,7 +24,9 @@ std::string SettingsHelp(const Environment& environment) {
          "    connect-timeout-ms (built in: " + std::to_string(built.connectTimeout.count()) +
          "), reply-timeout-ms (built in: " + std::to_string(built.replyTimeout.count()) + "),\n"
          "    user (the account name: the command line's, and the window's first box),\n"
-         "    sender (the window's sender number box); the window never writes the file\n";
+         "    sender (the window's sender number box); the window never writes the file;\n"
+         "    state-dir (relative to the file), listing-tolerance-minutes (how far around a\n"
+         "    batch's time the check of a lost reply looks in the service's list; built in: 10)\n";
 }
 
 }  // namespace smsdesk

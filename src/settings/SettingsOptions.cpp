@@ -41,6 +41,8 @@ std::size_t TakeSettingsOption(std::span<const std::string> args, std::size_t in
     options.caFile = std::move(*caFile);
   } else if (auto config = OptionValue(args, index, "--config", used)) {
     options.configFile = std::move(*config);
+  } else if (auto stateDir = OptionValue(args, index, "--state-dir", used)) {
+    options.stateDir = std::move(*stateDir);
   }
   return used;
 }

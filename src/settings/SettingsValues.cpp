@@ -57,6 +57,16 @@ std::chrono::milliseconds CheckedTimeout(std::string_view value, std::string_vie
   return std::chrono::milliseconds(milliseconds);
 }
 
+std::chrono::milliseconds CheckedMinutes(std::string_view value, std::string_view source) {
+  int minutes = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), minutes);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || minutes < 1 ||
+      minutes > 1440) {
+    Refuse(source, "a number of minutes must be whole, from 1 to 1440, not " + Quoted(value));
+  }
+  return std::chrono::minutes(minutes);
+}
+
 std::string CheckedCaFile(std::string_view value, std::string_view source) {
   if (value.empty()) {
     return {};

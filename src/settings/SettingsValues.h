@@ -15,6 +15,9 @@ std::string CheckedEndpoint(std::string_view value, std::string_view source);
 // A whole number of milliseconds from 1 to 2147483647.
 std::chrono::milliseconds CheckedTimeout(std::string_view value, std::string_view source);
 
+// A whole number of minutes from 1 to 1440.
+std::chrono::milliseconds CheckedMinutes(std::string_view value, std::string_view source);
+
 // A file that can be opened for reading; the empty text (no extra CA) passes.
 std::string CheckedCaFile(std::string_view value, std::string_view source);
 

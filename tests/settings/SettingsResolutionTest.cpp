@@ -224,9 +224,29 @@ INSTANTIATE_TEST_SUITE_P(
                      {"line 1", "key = value"}},
         BadValueCase{"EmptyNamespace", "service-namespace =\n", {}, {}, {}, {},
                      {"service-namespace", "empty"}},
+        BadValueCase{"ZeroToleranceMinutes", "listing-tolerance-minutes = 0\n", {}, {}, {}, {},
+                     {"listing-tolerance-minutes", "\"0\""}},
+        BadValueCase{"EmptyStateDir", "state-dir =\n", {}, {}, {}, {}, {"state-dir", "empty"}},
         BadValueCase{"BadFileValueEvenWhenAnOptionOverridesIt", "endpoint = mailto:x\n", {},
                      "http://option.example/", {}, {}, {"mailto:x"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsResolution, StateFolderComesFromOptionVariableFileOrXdgInThatOrder) {
+  const auto home = folder_ / "home";
+  EXPECT_EQ(Resolve().stateFolder, home / ".local/state/smsdesk");
+  EXPECT_EQ(Resolve({}, {{"XDG_STATE_HOME", (folder_ / "xdg").string()}}).stateFolder,
+            folder_ / "xdg/smsdesk");
+  EXPECT_EQ(Resolve({}, {{"XDG_STATE_HOME", "relative"}}).stateFolder, home / ".local/state/smsdesk")
+      << "a relative XDG_STATE_HOME is ignored";
+  Write("home/.config/smsdesk/smsdesk.conf", "state-dir = journal\nlisting-tolerance-minutes = 25\n");
+  const RunSettings fromFile = Resolve({}, {{"XDG_STATE_HOME", (folder_ / "xdg").string()}});
+  EXPECT_EQ(fromFile.stateFolder, DefaultFile().parent_path() / "journal") << "relative to the file";
+  EXPECT_EQ(fromFile.listingTolerance, std::chrono::minutes(25));
+  EXPECT_EQ(Resolve({}, {{"SMSDESK_STATE_DIR", "/var/tmp/a"}}).stateFolder, "/var/tmp/a");
+  SettingsOptions options;
+  options.stateDir = "/var/tmp/b";
+  EXPECT_EQ(Resolve(options, {{"SMSDESK_STATE_DIR", "/var/tmp/a"}}).stateFolder, "/var/tmp/b");
+}
 
 TEST_F(SettingsResolution, UnreadableDefaultFileIsAWarningNotAStop) {
   std::filesystem::create_directories(DefaultFile());  // a folder where the file should be

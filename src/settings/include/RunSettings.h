@@ -2,6 +2,7 @@
 // it: a command-line option, an environment variable, the settings file, the build.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@ struct SettingsOptions {
   std::optional<std::string> endpoint;           // --endpoint URL
   std::optional<std::string> caFile;             // --ca-file FILE
   std::optional<std::filesystem::path> configFile;  // --config FILE
+  std::optional<std::filesystem::path> stateDir;    // --state-dir DIR
   bool trace = false;                            // --trace
 };
 
@@ -39,12 +41,19 @@ struct RunSettings {
   bool trace = false;
   std::string user;    // the settings file's account name: the command line's, the window's box
   std::string sender;  // the settings file's sender number, for the window's box
+  // Where the send journal lives, and how far the check of a lost reply looks around the
+  // batch's time for a difference between this machine's clock and the service's.
+  std::filesystem::path stateFolder;
+  std::chrono::milliseconds listingTolerance{std::chrono::minutes(10)};
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };
 
 // $XDG_CONFIG_HOME/smsdesk/smsdesk.conf, or ~/.config/smsdesk/smsdesk.conf without it.
 std::filesystem::path DefaultSettingsFile(const Environment& environment);
+
+// $XDG_STATE_HOME/smsdesk, or ~/.local/state/smsdesk without it.
+std::filesystem::path DefaultStateFolder(const Environment& environment);
 
 // Throws SettingsError for the first bad value.
 RunSettings ResolveSettings(const SettingsOptions& options, const Environment& environment);

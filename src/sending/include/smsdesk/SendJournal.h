@@ -1,0 +1,125 @@
+// The send journal: one row per batch, committed before its request goes out and moved on
+// once the call ends, so that no batch is ever lost track of or sent twice unknowingly.
+// One SQLite file, shared safely by every program of one user at once. Never a password.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace smsdesk::sending {
+
+class SqliteDatabase;
+
+using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
+
+inline constexpr char kJournalFileName[] = "sending.sqlite";
+
+enum class BatchState {
+  Sending,   // written, and the request may be on its way
+  Accepted,  // the service gave it a batch id
+  Refused,   // the service answered with another code
+  NotSent,   // it surely did not reach the service
+  Unknown,   // the request went out in full and no reply came: the service may have acted
+};
+
+std::string_view StateName(BatchState state);  // "sending", "accepted", "refused", "not-sent", "unknown"
+std::optional<BatchState> StateNamed(std::string_view name);
+
+// What a batch is, as the caller is about to send it.
+struct BatchDraft {
+  std::string endpoint;  // where it goes: only that service can say what became of it
+  std::string userName;  // the account (a name, never its password)
+  std::string sender;
+  std::vector<std::string> recipients;
+  std::string text;
+  bool flash = false;
+};
+
+struct JournalBatch {
+  std::int64_t row = 0;  // the journal's own number of the batch
+  BatchDraft batch;
+  UtcTime writtenUtc{};
+  std::string writtenServiceClock;  // the same moment on the service's clock, as it writes times
+  BatchState state = BatchState::Sending;
+  std::optional<std::int32_t> batchId;  // accepted
+  std::optional<std::int32_t> code;     // refused
+  std::string detail;                   // why it is not-sent or unknown
+  bool reconciled = false;              // its state came from the service's list of sent messages
+  int checks = 0;                       // how often that list was asked about it
+  UtcTime updatedUtc{};
+  std::int64_t ownerProcess = 0;  // the process that wrote it
+};
+
+// The journal cannot be used. what() is one line that names the file and says why.
+class JournalError : public std::runtime_error {
+ public:
+  JournalError(const std::filesystem::path& file, const std::string& reason);
+  const std::filesystem::path& File() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+};
+
+struct JournalOptions {
+  // How long to wait for another program that holds the journal's lock.
+  std::chrono::milliseconds busyTimeout{5000};
+};
+
+class SendJournal {
+ public:
+  // Opens the journal in folder, making the folder (0700) and the file (0600) when missing,
+  // and brings its schema up to date. Throws JournalError.
+  static SendJournal Open(const std::filesystem::path& folder, JournalOptions options = {});
+
+  SendJournal(SendJournal&&) noexcept;
+  SendJournal& operator=(SendJournal&&) noexcept;
+  ~SendJournal();
+
+  const std::filesystem::path& File() const { return file_; }
+
+  // Writes the batch as sending and commits it; returns its row.
+  std::int64_t Begin(const BatchDraft& draft);
+
+  // Each moves a row on only while it is still sending or unknown, and says whether it did:
+  // what another program settled first stays as it settled it.
+  bool MarkAccepted(std::int64_t row, std::int32_t batchId);
+  bool MarkRefused(std::int64_t row, std::int32_t code);
+  bool MarkNotSent(std::int64_t row, const std::string& detail, bool reconciled = false);
+  bool MarkUnknown(std::int64_t row, const std::string& detail);
+  // Found in the service's list: accepted with batchId, and every listed message id of the
+  // batch claimed for it. False, changing nothing, when another row claimed one of them.
+  bool SettleFound(std::int64_t row, std::int32_t batchId, const std::vector<std::int32_t>& messageIds);
+  // One more look at the list that did not settle it.
+  void CountCheck(std::int64_t row);
+
+  std::optional<JournalBatch> Find(std::int64_t row);
+  std::vector<JournalBatch> Newest(std::size_t count);
+  // Oldest first.
+  std::vector<JournalBatch> InStates(const std::vector<BatchState>& states);
+  bool IsClaimedByOther(std::int32_t messageId, std::int64_t row);
+
+  // For code beside the journal's own tables (campaigns, reports) in this library.
+  SqliteDatabase& Database();
+
+ private:
+  SendJournal(std::filesystem::path file, std::unique_ptr<SqliteDatabase> database);
+  template <typename Work>
+  auto Guarded(Work&& work);
+  bool MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> batchId,
+              std::optional<std::int64_t> code, const std::string& detail, bool reconciled);
+
+  std::filesystem::path file_;
+  std::unique_ptr<SqliteDatabase> database_;
+};
+
+// A process that wrote a sending row and is still running may still get its reply.
+bool ProcessIsRunning(std::int64_t process);
+
+}  // namespace smsdesk::sending

@@ -41,6 +41,38 @@ CREATE TABLE claimed_messages (
   batch INTEGER NOT NULL REFERENCES batches (id)
 );
 )sql"},
+    // Campaigns: a named plan of batches, each linked to the journal row of its send once it
+    // goes; and the numbers that asked to hear nothing more.
+    {2, R"sql(
+CREATE TABLE campaigns (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  endpoint TEXT NOT NULL,
+  user_name TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  flash INTEGER NOT NULL CHECK (flash IN (0, 1)),
+  source TEXT NOT NULL,
+  list_rows INTEGER NOT NULL,
+  duplicates INTEGER NOT NULL,
+  opted_out INTEGER NOT NULL,
+  invalid INTEGER NOT NULL,
+  created_utc TEXT NOT NULL,
+  runner_process INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE campaign_batches (
+  campaign INTEGER NOT NULL REFERENCES campaigns (id),
+  position INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  parts INTEGER NOT NULL,
+  recipients TEXT NOT NULL,  -- one number a line
+  journal_batch INTEGER REFERENCES batches (id),
+  PRIMARY KEY (campaign, position)
+) WITHOUT ROWID;
+CREATE TABLE opt_outs (
+  number TEXT PRIMARY KEY,
+  added_utc TEXT NOT NULL
+) WITHOUT ROWID;
+)sql"},
 };
 
 }  // namespace

@@ -189,7 +189,8 @@ auto SendJournal::Guarded(Work&& work) {
   }
 }
 
-std::int64_t SendJournal::Begin(const BatchDraft& draft) {
+std::int64_t SendJournal::Begin(const BatchDraft& draft,
+                                const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord) {
   return Guarded([&](SqliteDatabase& database) {
     const UtcTime now = UtcNow();
     SqliteTransaction transaction(database);
@@ -215,6 +216,7 @@ std::int64_t SendJournal::Begin(const BatchDraft& draft) {
       recipient.Reset();
       recipient.Bind(1, row).Bind(2, static_cast<std::int64_t>(i)).Bind(3, draft.recipients[i]).Step();
     }
+    if (alsoRecord && !alsoRecord(database, row)) return std::int64_t{0};  // rolled back
     transaction.Commit();
     return row;
   });

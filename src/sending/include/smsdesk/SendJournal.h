@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -84,8 +85,12 @@ class SendJournal {
 
   const std::filesystem::path& File() const { return file_; }
 
-  // Writes the batch as sending and commits it; returns its row.
-  std::int64_t Begin(const BatchDraft& draft);
+  // Writes the batch as sending and commits it; returns its row. alsoRecord, when given,
+  // runs in the same transaction with the new row, for a record that must stand or fall
+  // with it (a campaign's link to its batch); when it returns false nothing is written and
+  // Begin returns 0.
+  std::int64_t Begin(const BatchDraft& draft,
+                     const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord = {});
 
   // Each moves a row on only while it is still sending or unknown, and says whether it did:
   // what another program settled first stays as it settled it.

@@ -1,0 +1,213 @@
+#include "CampaignRun.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace smsdesk::sending {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One run's shared state: the journal and store are one connection, used by one thread at
+// a time; the calls to the service run outside the lock.
+class CampaignRunner {
+ public:
+  CampaignRunner(CampaignStore& store, SendJournal& journal, const CampaignRecord& campaign,
+                 const CampaignService& service, const CampaignRunOptions& options, std::stop_token interrupt,
+                 const std::function<void(const CampaignProgress&)>& progress)
+      : store_(store),
+        journal_(journal),
+        campaign_(campaign),
+        service_(service),
+        options_(options),
+        interrupt_(std::move(interrupt)),
+        progress_(progress),
+        wake_(interrupt_, [this] {
+          std::scoped_lock lock(mutex_);  // so that no waiter misses it between its check and its wait
+          cv_.notify_all();
+        }) {}
+
+  CampaignRunResult Run() {
+    SettleDoubtful();
+    std::vector<CampaignBatch> batches = store_.Batches(campaign_.id);
+    for (CampaignBatch& batch : batches) {
+      if (batch.state == CampaignBatchState::Pending) queue_.push_back(std::move(batch));
+    }
+    TellProgress();
+    std::vector<std::jthread> workers;
+    const int parallel = std::max(1, options_.parallel);
+    for (int i = 0; i < parallel; ++i) workers.emplace_back([this] { Work(); });
+    workers.clear();  // joins
+    return Result();
+  }
+
+ private:
+  // Batches a program left in doubt (killed mid-call, or a reply lost) are settled from the
+  // service's list before anything else goes, so none is sent again unknowingly.
+  void SettleDoubtful() {
+    for (const CampaignBatch& batch : store_.Batches(campaign_.id)) {
+      if (batch.state != CampaignBatchState::Unknown || !batch.journalRow || interrupt_.stop_requested()) continue;
+      const auto row = journal_.Find(*batch.journalRow);
+      if (row && row->state == BatchState::Sending) {
+        journal_.MarkUnknown(*batch.journalRow, "the program sending it stopped before the call ended");
+      }
+      Reconcile(journal_, *batch.journalRow, service_.listing, options_.reconcile, interrupt_);
+    }
+  }
+
+  void Work() {
+    while (true) {
+      CampaignBatch batch;
+      {
+        std::unique_lock lock(mutex_);
+        if (Stopping() || queue_.empty()) return;
+        batch = std::move(queue_.front());
+        queue_.pop_front();
+        if (!WaitForTurn(lock)) return;  // the batch stays pending
+      }
+      Send(batch);
+      std::scoped_lock lock(mutex_);
+      ++sentThisRun_;
+      TellProgress();
+    }
+  }
+
+  bool Stopping() const { return stop_.has_value() || interrupt_.stop_requested(); }
+
+  // Paces the starts of the calls; false when the run stops meanwhile.
+  bool WaitForTurn(std::unique_lock<std::mutex>& lock) {
+    if (options_.batchesPerMinute <= 0) return true;
+    const auto now = Clock::now();
+    const auto start = std::max(now, nextStart_);
+    nextStart_ = start + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(60.0 / options_.batchesPerMinute));
+    return !Pause(lock, start);
+  }
+
+  // True when the run stops before the time comes.
+  bool Pause(std::unique_lock<std::mutex>& lock, Clock::time_point until) {
+    return cv_.wait_until(lock, until, [this] { return Stopping(); });
+  }
+
+  void Send(CampaignBatch& batch) {
+    const BatchDraft draft{campaign_.endpoint, campaign_.userName, campaign_.sender, batch.recipients,
+                           batch.text, campaign_.flash};
+    for (int tries = 1;; ++tries) {
+      std::optional<std::int64_t> row;
+      {
+        std::scoped_lock lock(mutex_);
+        row = store_.BeginBatch(campaign_.id, batch, draft);
+      }
+      if (!row) return;  // another program took this batch
+      batch.journalRow = row;
+      const sms::Outcome<sms::SendResult> outcome = service_.send(batch.recipients, batch.text);
+      std::unique_lock lock(mutex_);
+      if (outcome) {
+        const sms::SendResult& result = outcome.value();
+        if (result.code == 0) {
+          journal_.MarkAccepted(*row, result.batchId);
+          return;
+        }
+        journal_.MarkRefused(*row, result.code);
+        if (IsStoppingCode(result.code)) {
+          Stop({CampaignRunEnd::StoppedByCode, result.code, ""});
+        } else if (!firstRefusal_) {
+          firstRefusal_ = result.code;
+        }
+        return;
+      }
+      const sms::Failure& failure = outcome.failure();
+      if (failure.requestSentWithoutReply) {
+        journal_.MarkUnknown(*row, failure.detail);
+        const Finding finding = Reconcile(journal_, *row, service_.listing, options_.reconcile, interrupt_);
+        if (finding.state != BatchState::NotSent) return;  // accepted, or left unknown for later
+      } else {
+        journal_.MarkNotSent(*row, failure.detail);
+      }
+      if (tries >= options_.exchangeTries) {
+        Stop({CampaignRunEnd::StoppedByExchange, std::nullopt, failure.detail});
+        return;
+      }
+      if (Pause(lock, Clock::now() + options_.firstPause * (1 << std::min(tries - 1, 10)))) return;
+    }
+  }
+
+  void Stop(CampaignRunResult reason) {
+    if (!stop_) stop_ = std::move(reason);
+    cv_.notify_all();
+  }
+
+  void TellProgress() {
+    if (!progress_) return;
+    CampaignProgress progress;
+    for (const CampaignBatch& batch : store_.Batches(campaign_.id)) {
+      ++progress.batches;
+      progress.recipients += batch.recipients.size();
+      if (batch.state == CampaignBatchState::Sent || batch.state == CampaignBatchState::Refused) {
+        ++progress.batchesDone;
+        progress.recipientsDone += batch.recipients.size();
+      }
+    }
+    progress.batchesThisRun = sentThisRun_;
+    progress.elapsed = Clock::now() - started_;
+    progress_(progress);
+  }
+
+  CampaignRunResult Result() {
+    bool unknown = false;
+    bool refused = false;
+    for (const CampaignBatch& batch : store_.Batches(campaign_.id)) {
+      unknown = unknown || batch.state == CampaignBatchState::Unknown || batch.state == CampaignBatchState::Sending;
+      refused = refused || batch.state == CampaignBatchState::Refused;
+    }
+    if (unknown) return {CampaignRunEnd::Unknown, std::nullopt, stop_ ? stop_->detail : ""};
+    if (stop_) return *stop_;
+    if (interrupt_.stop_requested() && AnyPending()) return {CampaignRunEnd::Interrupted, std::nullopt, ""};
+    if (refused) return {CampaignRunEnd::Refused, firstRefusal_, ""};
+    return {CampaignRunEnd::Done, std::nullopt, ""};
+  }
+
+  bool AnyPending() {
+    const auto batches = store_.Batches(campaign_.id);
+    return std::any_of(batches.begin(), batches.end(),
+                       [](const CampaignBatch& batch) { return batch.state == CampaignBatchState::Pending; });
+  }
+
+  CampaignStore& store_;
+  SendJournal& journal_;
+  const CampaignRecord& campaign_;
+  const CampaignService& service_;
+  const CampaignRunOptions& options_;
+  std::stop_token interrupt_;
+  const std::function<void(const CampaignProgress&)>& progress_;
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::stop_callback<std::function<void()>> wake_;
+  std::deque<CampaignBatch> queue_;
+  std::optional<CampaignRunResult> stop_;
+  std::optional<std::int32_t> firstRefusal_;
+  std::size_t sentThisRun_ = 0;
+  Clock::time_point nextStart_{};
+  const Clock::time_point started_ = Clock::now();
+};
+
+}  // namespace
+
+CampaignRunResult RunCampaign(CampaignStore& store, SendJournal& journal, const CampaignRecord& campaign,
+                              const CampaignService& service, const CampaignRunOptions& options,
+                              std::stop_token interrupt, const std::function<void(const CampaignProgress&)>& progress) {
+  if (!store.Claim(campaign.id)) return {CampaignRunEnd::Busy, std::nullopt, ""};
+  struct Release {
+    CampaignStore& store;
+    std::int64_t id;
+    ~Release() { store.Release(id); }
+  } release{store, campaign.id};
+  return CampaignRunner(store, journal, campaign, service, options, std::move(interrupt), progress).Run();
+}
+
+}  // namespace smsdesk::sending

@@ -1,0 +1,270 @@
+#include "CampaignStore.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "JournalTime.h"
+#include "Sqlite.h"
+
+namespace smsdesk::sending {
+
+namespace {
+
+constexpr std::array<std::int32_t, 6> kStoppingCodes{8, 4, 9, 1, 2, 10};
+
+std::string JoinedLines(const std::vector<std::string>& numbers) {
+  std::string text;
+  for (const std::string& number : numbers) text += (text.empty() ? "" : "\n") + number;
+  return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size() && !text.empty()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+CampaignBatchState StateOf(std::optional<BatchState> journal, std::optional<std::int64_t> code,
+                           std::int64_t owner) {
+  if (!journal) return CampaignBatchState::Pending;
+  switch (*journal) {
+    case BatchState::Accepted: return CampaignBatchState::Sent;
+    case BatchState::NotSent: return CampaignBatchState::Pending;
+    case BatchState::Refused:
+      return code && IsStoppingCode(static_cast<std::int32_t>(*code)) ? CampaignBatchState::Pending
+                                                                       : CampaignBatchState::Refused;
+    case BatchState::Sending:
+      return owner == ::getpid() || ProcessIsRunning(owner) ? CampaignBatchState::Sending
+                                                            : CampaignBatchState::Unknown;
+    case BatchState::Unknown: return CampaignBatchState::Unknown;
+  }
+  return CampaignBatchState::Unknown;
+}
+
+constexpr char kCampaignColumns[] =
+    "id, name, endpoint, user_name, sender, flash, source, list_rows, duplicates, opted_out, "
+    "invalid, created_utc";
+
+CampaignRecord ReadCampaign(const SqliteStatement& row) {
+  CampaignRecord record;
+  record.id = row.Integer(0);
+  record.name = row.Text(1);
+  record.endpoint = row.Text(2);
+  record.userName = row.Text(3);
+  record.sender = row.Text(4);
+  record.flash = row.Integer(5) != 0;
+  record.source = row.Text(6);
+  record.rows = static_cast<std::size_t>(row.Integer(7));
+  record.duplicates = static_cast<std::size_t>(row.Integer(8));
+  record.optedOut = static_cast<std::size_t>(row.Integer(9));
+  record.invalid = static_cast<std::size_t>(row.Integer(10));
+  record.createdUtc = row.Text(11);
+  return record;
+}
+
+// A journal that cannot be used says so with its file, as the journal's own calls do.
+template <typename Work>
+auto Guarded(SendJournal& journal, Work&& work) {
+  try {
+    return work(journal.Database());
+  } catch (const SqliteError& error) {
+    throw JournalError(journal.File(), error.what());
+  }
+}
+
+}  // namespace
+
+std::string_view CampaignBatchStateName(CampaignBatchState state) {
+  switch (state) {
+    case CampaignBatchState::Pending: return "pending";
+    case CampaignBatchState::Sending: return "sending";
+    case CampaignBatchState::Sent: return "sent";
+    case CampaignBatchState::Refused: return "refused";
+    case CampaignBatchState::Unknown: return "unknown";
+  }
+  return "unknown";
+}
+
+bool IsStoppingCode(std::int32_t code) {
+  return std::find(kStoppingCodes.begin(), kStoppingCodes.end(), code) != kStoppingCodes.end();
+}
+
+CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const CampaignPlan& plan) {
+  if (campaign.name.find_first_not_of(" \t") == std::string::npos) {
+    throw CampaignError("a campaign needs a name");
+  }
+  Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteTransaction transaction(database);
+    SqliteStatement taken = database.Prepare("SELECT 1 FROM campaigns WHERE name = ?");
+    taken.Bind(1, campaign.name);
+    if (taken.Step()) throw CampaignError("there is a campaign named \"" + campaign.name + "\" already");
+    database
+        .Prepare(
+            "INSERT INTO campaigns (name, endpoint, user_name, sender, flash, source, list_rows, "
+            "duplicates, opted_out, invalid, created_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .Bind(1, campaign.name)
+        .Bind(2, campaign.endpoint)
+        .Bind(3, campaign.userName)
+        .Bind(4, campaign.sender)
+        .Bind(5, std::int64_t{campaign.flash})
+        .Bind(6, campaign.source)
+        .Bind(7, static_cast<std::int64_t>(plan.rows))
+        .Bind(8, static_cast<std::int64_t>(plan.duplicates))
+        .Bind(9, static_cast<std::int64_t>(plan.optedOut))
+        .Bind(10, static_cast<std::int64_t>(plan.invalid.size()))
+        .Bind(11, UtcText(UtcNow()))
+        .Step();
+    const std::int64_t id = database.LastInsertedRow();
+    SqliteStatement batch = database.Prepare(
+        "INSERT INTO campaign_batches (campaign, position, text, parts, recipients) VALUES (?, ?, ?, ?, ?)");
+    for (std::size_t index = 0; index < plan.batches.size(); ++index) {
+      const PlannedBatch& planned = plan.batches[index];
+      batch.Reset();
+      batch.Bind(1, id)
+          .Bind(2, static_cast<std::int64_t>(index))
+          .Bind(3, planned.text)
+          .Bind(4, static_cast<std::int64_t>(planned.parts))
+          .Bind(5, JoinedLines(planned.recipients))
+          .Step();
+    }
+    transaction.Commit();
+  });
+  return *Find(campaign.name);
+}
+
+std::optional<CampaignRecord> CampaignStore::Find(const std::string& name) {
+  return Guarded(journal_, [&](SqliteDatabase& database) -> std::optional<CampaignRecord> {
+    SqliteStatement query =
+        database.Prepare(std::string("SELECT ") + kCampaignColumns + " FROM campaigns WHERE name = ?");
+    query.Bind(1, name);
+    if (!query.Step()) return std::nullopt;
+    return ReadCampaign(query);
+  });
+}
+
+std::vector<CampaignRecord> CampaignStore::All() {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteStatement query = database.Prepare(std::string("SELECT ") + kCampaignColumns + " FROM campaigns ORDER BY id");
+    std::vector<CampaignRecord> records;
+    while (query.Step()) records.push_back(ReadCampaign(query));
+    return records;
+  });
+}
+
+std::vector<CampaignBatch> CampaignStore::Batches(std::int64_t campaign) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteStatement query = database.Prepare(
+        "SELECT c.position, c.text, c.parts, c.recipients, c.journal_batch, b.state, b.batch_id, b.code, "
+        "b.owner_process FROM campaign_batches c LEFT JOIN batches b ON b.id = c.journal_batch "
+        "WHERE c.campaign = ? ORDER BY c.position");
+    query.Bind(1, campaign);
+    std::vector<CampaignBatch> batches;
+    while (query.Step()) {
+      CampaignBatch batch;
+      batch.index = static_cast<std::size_t>(query.Integer(0));
+      batch.text = query.Text(1);
+      batch.parts = static_cast<std::size_t>(query.Integer(2));
+      batch.recipients = SplitLines(query.Text(3));
+      batch.journalRow = query.OptionalInteger(4);
+      const std::optional<BatchState> journal =
+          batch.journalRow ? StateNamed(query.Text(5)) : std::optional<BatchState>();
+      const auto batchId = query.OptionalInteger(6);
+      const auto code = query.OptionalInteger(7);
+      batch.ownerProcess = batch.journalRow ? query.Integer(8) : 0;
+      batch.state = StateOf(journal, code, batch.ownerProcess);
+      if (batchId && batch.state == CampaignBatchState::Sent) batch.batchId = static_cast<std::int32_t>(*batchId);
+      if (code) batch.code = static_cast<std::int32_t>(*code);
+      batches.push_back(std::move(batch));
+    }
+    return batches;
+  });
+}
+
+bool CampaignStore::Claim(std::int64_t campaign) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteTransaction transaction(database);
+    SqliteStatement holder = database.Prepare("SELECT runner_process FROM campaigns WHERE id = ?");
+    holder.Bind(1, campaign);
+    if (!holder.Step()) throw CampaignError("the campaign is gone");
+    const std::int64_t process = holder.Integer(0);
+    if (process != 0 && process != ::getpid() && ProcessIsRunning(process)) return false;
+    database.Prepare("UPDATE campaigns SET runner_process = ? WHERE id = ?")
+        .Bind(1, std::int64_t{::getpid()})
+        .Bind(2, campaign)
+        .Step();
+    transaction.Commit();
+    return true;
+  });
+}
+
+void CampaignStore::Release(std::int64_t campaign) {
+  Guarded(journal_, [&](SqliteDatabase& database) {
+    database.Prepare("UPDATE campaigns SET runner_process = 0 WHERE id = ? AND runner_process = ?")
+        .Bind(1, campaign)
+        .Bind(2, std::int64_t{::getpid()})
+        .Step();
+  });
+}
+
+std::optional<std::int64_t> CampaignStore::BeginBatch(std::int64_t campaign, const CampaignBatch& batch,
+                                                      const BatchDraft& draft) {
+  bool linked = false;
+  const std::int64_t row = journal_.Begin(draft, [&](SqliteDatabase& database, std::int64_t newRow) {
+    database
+        .Prepare(
+            "UPDATE campaign_batches SET journal_batch = ? WHERE campaign = ? AND position = ? AND "
+            "journal_batch IS ?")
+        .Bind(1, newRow)
+        .Bind(2, campaign)
+        .Bind(3, static_cast<std::int64_t>(batch.index))
+        .Bind(4, batch.journalRow)
+        .Step();
+    linked = database.ChangedRows() == 1;
+    return linked;  // false rolls the new row back: another program moved first
+  });
+  if (!linked) return std::nullopt;
+  return row;
+}
+
+void CampaignStore::AddOptOuts(const std::vector<std::string>& numbers) {
+  Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteTransaction transaction(database);
+    SqliteStatement insert = database.Prepare("INSERT OR IGNORE INTO opt_outs (number, added_utc) VALUES (?, ?)");
+    for (const std::string& number : numbers) {
+      insert.Reset();
+      insert.Bind(1, number).Bind(2, UtcText(UtcNow())).Step();
+    }
+    transaction.Commit();
+  });
+}
+
+void CampaignStore::RemoveOptOuts(const std::vector<std::string>& numbers) {
+  Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteTransaction transaction(database);
+    SqliteStatement remove = database.Prepare("DELETE FROM opt_outs WHERE number = ?");
+    for (const std::string& number : numbers) {
+      remove.Reset();
+      remove.Bind(1, number).Step();
+    }
+    transaction.Commit();
+  });
+}
+
+std::vector<std::string> CampaignStore::OptOuts() {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteStatement query = database.Prepare("SELECT number FROM opt_outs ORDER BY number");
+    std::vector<std::string> numbers;
+    while (query.Step()) numbers.push_back(query.Text(0));
+    return numbers;
+  });
+}
+
+}  // namespace smsdesk::sending

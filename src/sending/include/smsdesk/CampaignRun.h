@@ -1,0 +1,66 @@
+// Running a stored campaign: its batches in order through the journal, each sent at most
+// once, paced, stopping with its place kept on a code that retrying will not change now.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <smsdesk/CampaignStore.h>
+#include <smsdesk/Client.h>
+#include <smsdesk/Reconciliation.h>
+
+namespace smsdesk::sending {
+
+struct CampaignRunOptions {
+  double batchesPerMinute = 0;  // at most; 0 sets no limit
+  int parallel = 1;             // calls at once
+  // An exchange that surely did not reach the service is tried again after a pause that
+  // doubles each time; after this many tries of one batch the run stops.
+  int exchangeTries = 5;
+  std::chrono::milliseconds firstPause{1000};
+  ReconcileOptions reconcile;
+};
+
+// The service as a campaign uses it: its account's send, and its list of sent messages.
+struct CampaignService {
+  std::function<sms::Outcome<sms::SendResult>(const std::vector<std::string>& to, const std::string& text)> send;
+  SentListing listing;
+};
+
+struct CampaignProgress {
+  std::size_t batchesDone = 0;  // settled, this run or before
+  std::size_t batches = 0;
+  std::size_t recipientsDone = 0;
+  std::size_t recipients = 0;
+  std::size_t batchesThisRun = 0;
+  std::chrono::steady_clock::duration elapsed{};  // of this run
+};
+
+enum class CampaignRunEnd {
+  Done,               // every batch accepted
+  Refused,            // every batch settled, some refused
+  StoppedByCode,      // a code that will not change by retrying now
+  StoppedByExchange,  // exchanges kept failing; nothing unsent is in doubt
+  Unknown,            // some batch may or may not have been taken
+  Interrupted,        // asked to stop: the batch in flight was finished and recorded
+  Busy,               // another program is running this campaign
+};
+
+struct CampaignRunResult {
+  CampaignRunEnd end = CampaignRunEnd::Done;
+  std::optional<std::int32_t> code;  // what stopped it, or the first refusal
+  std::string detail;                // the exchange failure that stopped it
+};
+
+// interrupt ends the run after the calls in flight; progress is told after each batch.
+CampaignRunResult RunCampaign(CampaignStore& store, SendJournal& journal, const CampaignRecord& campaign,
+                              const CampaignService& service, const CampaignRunOptions& options,
+                              std::stop_token interrupt = {},
+                              const std::function<void(const CampaignProgress&)>& progress = {});
+
+}  // namespace smsdesk::sending

@@ -1,0 +1,212 @@
+// Campaigns stored in the journal and run against a scripted service: every batch sent at
+// most once, the place kept on a stopping code, exchange failures retried then given up.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "CampaignRun.h"
+#include "JournalFolder.h"
+
+namespace {
+
+using namespace smsdesk::sending;
+using namespace std::chrono_literals;
+
+CampaignPlan PlanOf(std::size_t recipients, const std::string& text = "hello") {
+  RecipientTable table{{"mobile"}, {}, 0};
+  for (std::size_t at = 0; at < recipients; ++at) {
+    const std::string digits = std::to_string(at);
+    table.rows.push_back({at + 2, {"0912" + std::string(7 - digits.size(), '0') + digits}});
+  }
+  PlanOptions options;
+  options.text = text;
+  return MakePlan(table, "l.csv", options);
+}
+
+// Answers each call from a script (code or failure), then accepts; keeps what it took.
+struct ScriptedService {
+  std::mutex mutex;
+  std::vector<sms::Outcome<sms::SendResult>> script;
+  std::size_t calls = 0;
+  std::multiset<std::string> taken;  // recipients of accepted calls
+  std::int32_t nextBatchId = 1000;
+
+  CampaignService Service() {
+    return {[this](const std::vector<std::string>& to, const std::string&) -> sms::Outcome<sms::SendResult> {
+              std::scoped_lock lock(mutex);
+              const std::size_t call = calls++;
+              sms::Outcome<sms::SendResult> answer = call < script.size()
+                                                         ? script[call]
+                                                         : sms::Outcome<sms::SendResult>(sms::SendResult{0, 0});
+              if (answer && answer.value().code == 0) {
+                answer = sms::SendResult{0, nextBatchId++};
+                taken.insert(to.begin(), to.end());
+              }
+              return answer;
+            },
+            [](const std::string&, std::int32_t, std::int32_t) { return ListingPage{sms::ArrayOfMessageInfoRec{}, ""}; }};
+  }
+};
+
+sms::Outcome<sms::SendResult> Code(std::int32_t code) { return sms::SendResult{code, -1}; }
+sms::Outcome<sms::SendResult> Unreached() { return sms::Failure{sms::FailureKind::Connect, "connection refused", false}; }
+
+class CampaignRun : public JournalFolder {
+ protected:
+  void SetUp() override {
+    JournalFolder::SetUp();
+    journal_.emplace(Open());
+    store_.emplace(*journal_);
+    options_.firstPause = 1ms;
+  }
+
+  CampaignRecord Make(std::size_t recipients, const std::string& name = "spring") {
+    return store_->Create({name, "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"},
+                          PlanOf(recipients));
+  }
+
+  std::map<CampaignBatchState, std::size_t> Counts(const CampaignRecord& campaign) {
+    std::map<CampaignBatchState, std::size_t> counts;
+    for (const CampaignBatch& batch : store_->Batches(campaign.id)) counts[batch.state] += batch.recipients.size();
+    return counts;
+  }
+
+  CampaignRunResult Run(const CampaignRecord& campaign, std::stop_token stop = {}) {
+    return RunCampaign(*store_, *journal_, campaign, service_.Service(), options_, stop);
+  }
+
+  std::optional<SendJournal> journal_;
+  std::optional<CampaignStore> store_;
+  ScriptedService service_;
+  CampaignRunOptions options_;
+};
+
+TEST_F(CampaignRun, SendsEveryBatchOnceAndARunAfterwardsSendsNothing) {
+  const CampaignRecord campaign = Make(250);
+  EXPECT_EQ(Run(campaign).end, CampaignRunEnd::Done);
+  EXPECT_EQ(service_.calls, 3u);
+  EXPECT_EQ(service_.taken.size(), 250u);
+  EXPECT_EQ(std::set<std::string>(service_.taken.begin(), service_.taken.end()).size(), 250u);
+  EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 250}}));
+  const auto batches = store_->Batches(campaign.id);
+  EXPECT_EQ(batches[0].batchId, 1000);
+  EXPECT_EQ(batches[2].batchId, 1002);
+
+  EXPECT_EQ(Run(campaign).end, CampaignRunEnd::Done);
+  EXPECT_EQ(service_.calls, 3u);
+}
+
+TEST_F(CampaignRun, ACodeThatWillNotChangeNowStopsWithItsPlaceKeptAndTheNextRunGoesOn) {
+  for (const std::int32_t code : {8, 4, 9, 1, 2, 10}) {
+    SCOPED_TRACE(code);
+    const CampaignRecord campaign = Make(450, "code " + std::to_string(code));
+    service_.calls = 0;
+    service_.taken.clear();
+    service_.script = {Code(0), Code(0), Code(code)};
+    const CampaignRunResult stopped = Run(campaign);
+    EXPECT_EQ(stopped.end, CampaignRunEnd::StoppedByCode);
+    EXPECT_EQ(stopped.code, code);
+    EXPECT_EQ(service_.calls, 3u);  // nothing after the code
+    EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 200},
+                                                                          {CampaignBatchState::Pending, 250}}));
+    service_.script.clear();
+    service_.calls = 0;
+    EXPECT_EQ(Run(campaign).end, CampaignRunEnd::Done);
+    EXPECT_EQ(service_.calls, 3u);  // the refused batch and the two after it
+    EXPECT_EQ(service_.taken.size(), 450u);
+  }
+}
+
+TEST_F(CampaignRun, AnotherCodeRefusesThatBatchAndTheRunGoesOn) {
+  const CampaignRecord campaign = Make(300);
+  service_.script = {Code(0), Code(7)};
+  const CampaignRunResult result = Run(campaign);
+  EXPECT_EQ(result.end, CampaignRunEnd::Refused);
+  EXPECT_EQ(result.code, 7);
+  EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 200},
+                                                                        {CampaignBatchState::Refused, 100}}));
+  EXPECT_EQ(Run(campaign).end, CampaignRunEnd::Refused);  // a refused batch is not sent again
+  EXPECT_EQ(service_.calls, 3u);
+}
+
+TEST_F(CampaignRun, AnUnreachedServiceIsTriedAgainThenTheRunStopsWithNothingInDoubt) {
+  const CampaignRecord campaign = Make(200);
+  options_.exchangeTries = 3;
+  service_.script = {Code(0), Unreached(), Unreached()};
+  EXPECT_EQ(Run(campaign).end, CampaignRunEnd::Done);  // two failures, then the third try went
+  EXPECT_EQ(service_.calls, 4u);
+
+  const CampaignRecord second = Make(200, "second");
+  service_.calls = 0;
+  service_.script = {Code(0), Unreached(), Unreached(), Unreached()};
+  const CampaignRunResult stopped = Run(second);
+  EXPECT_EQ(stopped.end, CampaignRunEnd::StoppedByExchange);
+  EXPECT_EQ(stopped.detail, "connection refused");
+  EXPECT_EQ(Counts(second), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 100},
+                                                                      {CampaignBatchState::Pending, 100}}));
+}
+
+TEST_F(CampaignRun, ALostReplyThatTheListCannotSettleLeavesTheBatchUnknownAndNeverSendsItAgain) {
+  const CampaignRecord campaign = Make(200);
+  options_.reconcile.pause = 0ms;
+  service_.script = {sms::Failure{sms::FailureKind::TimedOut, "no reply in 30 s", true}};
+  CampaignService service = service_.Service();
+  service.listing = [](const std::string&, std::int32_t, std::int32_t) { return ListingPage{std::nullopt, "refused"}; };
+  const CampaignRunResult result = RunCampaign(*store_, *journal_, campaign, service, options_);
+  EXPECT_EQ(result.end, CampaignRunEnd::Unknown);
+  EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 100},
+                                                                        {CampaignBatchState::Unknown, 100}}));
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
+  EXPECT_EQ(service_.calls, 2u);
+}
+
+TEST_F(CampaignRun, ManyCallsAtOnceStillSendEachBatchOnce) {
+  const CampaignRecord campaign = Make(2000);
+  options_.parallel = 4;
+  EXPECT_EQ(Run(campaign).end, CampaignRunEnd::Done);
+  EXPECT_EQ(service_.calls, 20u);
+  EXPECT_EQ(std::set<std::string>(service_.taken.begin(), service_.taken.end()).size(), 2000u);
+  EXPECT_EQ(service_.taken.size(), 2000u);
+}
+
+TEST_F(CampaignRun, AStopRequestEndsTheRunAfterTheCallInFlight) {
+  const CampaignRecord campaign = Make(500);
+  std::stop_source stop;
+  CampaignService service = service_.Service();
+  const auto send = service.send;
+  service.send = [&](const std::vector<std::string>& to, const std::string& text) {
+    stop.request_stop();  // as Ctrl+C during the first call
+    return send(to, text);
+  };
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_, stop.get_token()).end,
+            CampaignRunEnd::Interrupted);
+  EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 100},
+                                                                        {CampaignBatchState::Pending, 400}}));
+}
+
+TEST_F(CampaignRun, ABatchLinkedMeanwhileByAnotherProgramIsNotBegunAgain) {
+  const CampaignRecord campaign = Make(100);
+  CampaignBatch batch = store_->Batches(campaign.id).at(0);
+  const BatchDraft draft{campaign.endpoint, campaign.userName, campaign.sender, batch.recipients, batch.text, false};
+  ASSERT_TRUE(store_->BeginBatch(campaign.id, batch, draft).has_value());
+  const auto before = journal_->Newest(10).size();
+  EXPECT_FALSE(store_->BeginBatch(campaign.id, batch, draft).has_value());  // still thinks it unlinked
+  EXPECT_EQ(journal_->Newest(10).size(), before);  // and wrote no row
+}
+
+TEST_F(CampaignRun, NamesAreOneCampaignEachAndOptOutsAreKept) {
+  Make(10);
+  EXPECT_THROW(Make(10), CampaignError);
+  store_->AddOptOuts({"09121234567", "09351234567", "09121234567"});
+  store_->RemoveOptOuts({"09351234567", "09990000000"});
+  EXPECT_EQ(store_->OptOuts(), std::vector<std::string>{"09121234567"});
+  store_.reset();
+  journal_.reset();
+  journal_.emplace(Open());
+  EXPECT_EQ(CampaignStore(*journal_).OptOuts(), std::vector<std::string>{"09121234567"});
+  EXPECT_EQ(CampaignStore(*journal_).All().at(0).name, "spring");
+}
+
+}  // namespace

@@ -104,7 +104,8 @@ for path in /usr/bin/smsdesk /usr/bin/smsdesk-cli /usr/bin/smsdesk-sandbox \
   /usr/share/applications/smsdesk.desktop /usr/share/metainfo/net.smsdesk.smsdesk.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/smsdesk.svg /usr/share/icons/hicolor/48x48/apps/smsdesk.png \
   /usr/share/man/man1/smsdesk.1.gz /usr/share/man/man1/smsdesk-cli.1.gz \
-  /usr/share/man/man1/smsdesk-sandbox.1.gz /usr/share/smsdesk/demo-accounts.txt; do
+  /usr/share/man/man1/smsdesk-sandbox.1.gz /usr/share/smsdesk/demo-accounts.txt \
+  /usr/share/bash-completion/completions/smsdesk-cli; do
   grep -qxF "$path" "$work/files-added.txt" || fail "the install did not add $path"
 done
 echo "package-check: the install added $(wc -l <"$work/files-added.txt") paths, all of them the package's"

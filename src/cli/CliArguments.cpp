@@ -1,237 +1,154 @@
 #include "CliArguments.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <functional>
 #include <string_view>
 
-#include "SettingsOptions.h"
+#include "CommandLine.h"
 
 namespace cli {
 
 namespace {
-
-struct CommandEntry {
-  Command command;
-  std::string_view name;
-};
-
-constexpr std::array<CommandEntry, 6> kCommands{{
-    {Command::Credit, "credit"},
-    {Command::Send, "send"},
-    {Command::Delivery, "delivery"},
-    {Command::Inbox, "inbox"},
-    {Command::Messages, "messages"},
-    {Command::Parts, "parts"},
-}};
-
-std::int32_t WholeNumber(const std::string& option, const std::string& value,
-                         std::int32_t smallest) {
-  std::int32_t number = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
-      number < smallest) {
-    throw UsageError(option + " takes a whole number from " + std::to_string(smallest) +
-                     ", not \"" + value + "\"");
-  }
-  return number;
-}
-
-std::int32_t MessageTypeCode(const std::string& value) {
-  if (value == "in") return 1;
-  if (value == "out") return 2;
-  if (value == "scheduled") return 3;
-  throw UsageError("--type takes in, out or scheduled, not \"" + value + "\"");
-}
-
-using Store = std::function<void(CliArguments&, const std::string& value)>;
-
-struct OptionEntry {
-  std::string_view name;
-  bool takesValue;
-  std::vector<Command> commands;  // empty: every command, and before the command too
-  Store store;
-};
-
-const std::vector<OptionEntry>& Options() {
-  using enum Command;
-  static const std::vector<OptionEntry> options{
-      {"--user", true, {}, [](CliArguments& a, const std::string& v) { a.user = v; }},
-      {"--password-file", true, {},
-       [](CliArguments& a, const std::string& v) { a.passwordFile = v; }},
-      {"--json", false, {}, [](CliArguments& a, const std::string&) { a.json = true; }},
-      {"--help", false, {}, [](CliArguments& a, const std::string&) { a.help = true; }},
-      {"-h", false, {}, [](CliArguments& a, const std::string&) { a.help = true; }},
-      {"--version", false, {}, [](CliArguments& a, const std::string&) { a.version = true; }},
-      {"--from", true, {Send, Messages},
-       [](CliArguments& a, const std::string& v) {
-         if (a.command == Send) {
-           if (a.from) throw UsageError("send takes one --from");
-           a.from = v;
-         } else {
-           a.fromNumbers.push_back(v);
-         }
-       }},
-      {"--flash", false, {Send}, [](CliArguments& a, const std::string&) { a.flash = true; }},
-      {"--to", true, {Send}, [](CliArguments& a, const std::string& v) { a.to.push_back(v); }},
-      {"--to-file", true, {Send}, [](CliArguments& a, const std::string& v) { a.toFile = v; }},
-      {"--allow-any-number", false, {Send},
-       [](CliArguments& a, const std::string&) { a.allowAnyNumber = true; }},
-      {"--text", true, {Send, Parts}, [](CliArguments& a, const std::string& v) { a.text = v; }},
-      {"--text-file", true, {Send, Parts},
-       [](CliArguments& a, const std::string& v) { a.textFile = v; }},
-      {"--recipients", true, {Parts},
-       [](CliArguments& a, const std::string& v) { a.recipients = WholeNumber("--recipients", v, 1); }},
-      {"--all", false, {Delivery, Messages},
-       [](CliArguments& a, const std::string&) { a.all = true; }},
-      {"--unread", false, {Inbox}, [](CliArguments& a, const std::string&) { a.unread = true; }},
-      {"--type", true, {Messages},
-       [](CliArguments& a, const std::string& v) { a.messageType = MessageTypeCode(v); }},
-      {"--index", true, {Messages},
-       [](CliArguments& a, const std::string& v) { a.index = WholeNumber("--index", v, 1); }},
-      {"--count", true, {Messages},
-       [](CliArguments& a, const std::string& v) { a.count = WholeNumber("--count", v, 1); }},
-  };
-  return options;
-}
 
 // "--name" or "--name=value" of an option; the name without its value.
 std::string_view NameOf(std::string_view argument) {
   return argument.substr(0, argument.find('='));
 }
 
-void RefusePasswordOption(std::string_view argument) {
-  if (NameOf(argument) == "--password" || NameOf(argument) == "-p") {
-    // The value is never repeated: it may be the password itself.
-    throw UsageError(
-        "--password is refused: a password on the command line is visible to every user of "
-        "this machine; set SMSDESK_PASSWORD, use --password-file FILE, or type it when asked");
+void RefusePasswordOption(std::span<const std::string> args) {
+  for (const std::string& argument : args) {
+    if (argument == "--") return;
+    if (NameOf(argument) == "--password" || NameOf(argument) == "-p") {
+      // The value is never repeated: it may be the password itself.
+      throw UsageError(
+          "--password is refused: a password on the command line is visible to every user of "
+          "this machine; set SMSDESK_PASSWORD, use --password-file FILE, or type it when asked");
+    }
   }
 }
 
-void TakePositional(CliArguments& arguments, const std::string& argument,
-                    std::vector<std::string>& positionals) {
-  if (arguments.command == Command::None) {
-    const auto found = std::find_if(kCommands.begin(), kCommands.end(),
-                                    [&](const CommandEntry& e) { return e.name == argument; });
-    if (found == kCommands.end()) {
-      throw UsageError("unknown command \"" + argument +
-                       "\"; the commands are credit, send, delivery, inbox, messages, parts");
+bool Declares(const CLI::App& command, std::string_view name) {
+  const auto options = CommandOptions(command);
+  return std::any_of(options.begin(), options.end(), [&](const CLI::Option* option) {
+    return !option->get_positional() && option->check_lname(std::string(name.substr(2)));
+  });
+}
+
+// The first argument that no declaration took, as one line naming what is wrong with it.
+[[noreturn]] void RefuseLeftOver(const CLI::App& program, const CliArguments& a,
+                                 const std::string& argument) {
+  const std::string command = a.command == Command::None ? "" : CommandName(a.command);
+  if (argument == "-" || !argument.starts_with("-")) {
+    if (command.empty()) {
+      throw UsageError("unknown command \"" + argument + "\"; the commands are " + CommandList());
     }
-    arguments.command = found->command;
-  } else {
-    positionals.push_back(argument);
+    throw UsageError(command + " takes no argument \"" + argument + "\"");
+  }
+  const std::string name(NameOf(argument));
+  const bool isLong = name.starts_with("--");
+  const auto commands = program.get_subcommands([](const CLI::App*) { return true; });
+  const bool someCommandHasIt = isLong && std::any_of(commands.begin(), commands.end(),
+                                                      [&](const CLI::App* c) { return Declares(*c, name); });
+  if (!someCommandHasIt) throw UsageError("unknown option " + name);
+  if (command.empty() || Declares(*program.get_subcommand(command), name)) {
+    throw UsageError(name + " belongs after its command");
+  }
+  throw UsageError(name + " is not an option of " + command);
+}
+
+// CLI11's "--text: At Most 1 required but received 2" and "--text: 1 required TEXT missing".
+[[noreturn]] void RefuseMismatch(const CLI::ArgumentMismatch& error) {
+  const std::string text = error.what();
+  const std::string name = text.substr(0, text.find(':'));
+  if (text.find("missing") != std::string::npos) throw UsageError(name + " needs a value");
+  throw UsageError(name + " was given more than once; give it once");
+}
+
+std::string NeedTitle(const CLI::App& command, const std::string& name) {
+  const CLI::Option* option = command.get_option_no_throw(name);
+  return option ? OptionTitle(*option) : name;
+}
+
+std::size_t GivenCount(const Need& need, const CLI::App& command) {
+  std::size_t given = 0;
+  for (const std::string& option : need.options) given += command.count(option) > 0 ? 1 : 0;
+  return given;
+}
+
+void CheckNeeds(const CommandDeclaration& declaration, const CLI::App& command) {
+  // Too much given is named before anything missing.
+  std::vector<const Need*> order;
+  for (const Need& need : declaration.needs) {
+    if (need.exclusive && GivenCount(need, command) > 1) order.push_back(&need);
+  }
+  for (const Need& need : declaration.needs) order.push_back(&need);
+  for (const Need* needPointer : order) {
+    const Need& need = *needPointer;
+    const std::size_t given = GivenCount(need, command);
+    std::string titles;
+    for (std::size_t i = 0; i < need.options.size(); ++i) {
+      titles += (i == 0 ? "" : i + 1 == need.options.size() ? (need.exclusive ? " and " : " or ") : ", ") +
+                NeedTitle(command, need.options[i]);
+    }
+    if (need.exclusive && given > 1) throw UsageError("give only one of " + titles);
+    if (given == 0) {
+      throw UsageError(declaration.name + " needs " + need.what + ": " +
+                       (need.exclusive ? "one of " : "") + titles);
+    }
   }
 }
 
-void TakeOption(CliArguments& arguments, std::span<const std::string> args, std::size_t& index) {
-  const std::string& argument = args[index];
-  const std::string_view name = NameOf(argument);
-  const auto& options = Options();
-  const auto option = std::find_if(options.begin(), options.end(),
-                                   [&](const OptionEntry& e) { return e.name == name; });
-  if (option == options.end()) {
-    throw UsageError("unknown option " + std::string(name));
-  }
-  if (!option->commands.empty() &&
-      std::find(option->commands.begin(), option->commands.end(), arguments.command) ==
-          option->commands.end()) {
-    throw UsageError(arguments.command == Command::None
-                         ? std::string(name) + " belongs after its command"
-                         : std::string(name) + " is not an option of " +
-                               CommandName(arguments.command));
-  }
-  std::string value;
-  if (option->takesValue) {
-    if (name.size() < argument.size()) {
-      value = argument.substr(name.size() + 1);
-    } else if (index + 1 < args.size()) {
-      value = args[++index];
-    } else {
-      throw UsageError(std::string(name) + " needs a value");
-    }
-  } else if (name.size() < argument.size()) {
-    throw UsageError(std::string(name) + " takes no value");
-  }
-  option->store(arguments, value);
-}
-
-void CheckComplete(const CliArguments& a, const std::vector<std::string>& positionals) {
-  if (a.command == Command::None) {
-    throw UsageError("no command; the commands are credit, send, delivery, inbox, messages, parts");
-  }
-  const std::string command = CommandName(a.command);
-  const std::size_t wanted = a.command == Command::Delivery ? 1 : 0;
-  if (positionals.size() > wanted) {
-    throw UsageError(command + " takes no argument \"" + positionals[wanted] + "\"");
-  }
-  if (a.command == Command::Delivery && positionals.empty()) {
-    throw UsageError("delivery needs the batch id: smsdesk-cli delivery BATCH_ID");
-  }
-  if (a.command == Command::Send || a.command == Command::Parts) {
-    if (a.text.has_value() == a.textFile.has_value()) {
-      throw UsageError(command + " needs one of --text TEXT and --text-file FILE");
-    }
-  }
-  if (a.command == Command::Send) {
-    if (!a.from) throw UsageError("send needs the sender line: --from NUMBER");
-    if (a.to.empty() && !a.toFile) {
-      throw UsageError("send needs recipients: --to NUMBER or --to-file FILE");
-    }
-    if (a.toFile == "-" && a.textFile == "-") {
-      throw UsageError("standard input can give the recipients or the text, not both");
-    }
+void CheckStandardInput(const CliArguments& a) {
+  const int readers = (a.passwordFile == "-") + (a.toFile == "-") + (a.textFile == "-");
+  if (readers > 1) {
+    throw UsageError("standard input can give only one of the password, the recipients and the "
+                     "text");
   }
 }
 
 }  // namespace
 
 std::string CommandName(Command command) {
-  for (const CommandEntry& entry : kCommands) {
-    if (entry.command == command) return std::string(entry.name);
-  }
-  return {};
+  return command == Command::None ? std::string() : DeclarationOf(command).name;
 }
 
 CliArguments ParseCliArguments(std::span<const std::string> args) {
+  RefusePasswordOption(args);
   CliArguments arguments;
-  std::vector<std::string> positionals;
-  bool optionsEnded = false;
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const std::string& argument = args[index];
-    if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
-      TakePositional(arguments, argument, positionals);
-      continue;
+  const std::unique_ptr<CLI::App> program = DeclareCommandLine(arguments);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
+  try {
+    program->parse(reversed);
+  } catch (const CLI::ArgumentMismatch& error) {
+    RefuseMismatch(error);
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
+  } catch (const smsdesk::SettingsError& error) {
+    throw UsageError(error.what());
+  }
+
+  const CLI::App* chosen = nullptr;
+  for (const CLI::App* command : program->get_subcommands()) chosen = command;
+  if (chosen && chosen->get_name() == kHelpCommand) {
+    arguments.help = true;
+    if (arguments.helpTopic) {
+      const CommandDeclaration* topic = FindCommand(*arguments.helpTopic);
+      if (!topic) RefuseLeftOver(*program, arguments, *arguments.helpTopic);
+      arguments.command = topic->command;
     }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    RefusePasswordOption(argument);
-    try {
-      if (const std::size_t used = smsdesk::TakeSettingsOption(args, index, arguments.settings)) {
-        index += used - 1;
-        continue;
-      }
-    } catch (const smsdesk::SettingsError& error) {
-      throw UsageError(error.what());
-    }
-    TakeOption(arguments, args, index);
+  } else if (chosen) {
+    arguments.command = FindCommand(chosen->get_name())->command;
+  }
+  if (const auto leftOver = program->remaining(); !leftOver.empty()) {
+    RefuseLeftOver(*program, arguments, leftOver.front());
   }
   if (arguments.help || arguments.version) {
     return arguments;
   }
-  CheckComplete(arguments, positionals);
-  if (arguments.command == Command::Delivery) {
-    std::int32_t id = 0;
-    const std::string& text = positionals.front();
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size()) {
-      throw UsageError("the batch id is a whole number, not \"" + text + "\"");
-    }
-    arguments.batchId = id;
+  if (arguments.command == Command::None) {
+    throw UsageError("no command; the commands are " + CommandList());
   }
+  CheckNeeds(DeclarationOf(arguments.command), *chosen);
+  CheckStandardInput(arguments);
   return arguments;
 }
 

@@ -1,5 +1,6 @@
 // What one smsdesk-cli command line asks for. Options common to every command may come
-// before or after the command; a command's own options come after it.
+// before or after the command; a command's own options come after it. The options are
+// declared in commands/ (one file per command), each bound to a field here.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +22,21 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// --color auto|always|never
+inline constexpr std::int32_t kColourAuto = 0;
+inline constexpr std::int32_t kColourAlways = 1;
+inline constexpr std::int32_t kColourNever = 2;
+
 struct CliArguments {
   Command command = Command::None;
   smsdesk::SettingsOptions settings;
   std::optional<std::string> user;
   std::optional<std::string> passwordFile;
   bool json = false;
+  std::int32_t colour = kColourAuto;
   bool help = false;
   bool version = false;
+  std::optional<std::string> helpTopic;  // help COMMAND
 
   // send
   std::optional<std::string> from;

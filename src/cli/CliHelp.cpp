@@ -1,90 +1,101 @@
 #include "CliHelp.h"
 
+#include <algorithm>
+
+#include "CommandLine.h"
+#include "ExitStatusTexts.h"
 #include "SettingsOptions.h"
 
 namespace cli {
 
 namespace {
 
-constexpr const char* kCommonOptions =
-    "Common options (before or after the command):\n"
-    "  --user NAME          the account's user name (also SMSDESK_USER, or user = NAME in\n"
-    "                       the settings file)\n"
-    "  --password-file FILE read the password from the first line of FILE; otherwise\n"
-    "                       SMSDESK_PASSWORD, otherwise it is asked for on the terminal.\n"
-    "                       There is no --password: the command line is visible to others.\n"
-    "  --json               one JSON document on standard output\n"
-    "  --help, -h           this help; COMMAND --help for one command\n"
-    "  --version            print the version and exit\n";
+constexpr std::size_t kTitleWidth = 21;  // descriptions start in the column after it
+constexpr std::size_t kLineWidth = 79;
 
-constexpr const char* kExitStatus =
-    "Exit status: 0 accepted (a credit or count read, send or delivery code 0);\n"
-    "1 the service answered with another code (printed); 2 a usage error;\n"
-    "3 the exchange with the service failed and the request surely did not act;\n"
-    "4 the request went out but no reply came: it may have acted (check before\n"
-    "sending again). The reason of 3 and 4 is on standard error.\n";
-
-std::string CommandHelp(Command command) {
-  switch (command) {
-    case Command::Credit:
-      return "Usage: smsdesk-cli credit\n"
-             "The account's remaining credit.\n";
-    case Command::Send:
-      return "Usage: smsdesk-cli send --from NUMBER [--flash] [--to NUMBER]... [--to-file FILE|-]\n"
-             "                       (--text TEXT | --text-file FILE|-) [--allow-any-number]\n"
-             "Sends one message to every recipient in one batch and prints its batch id.\n"
-             "  --from NUMBER        the sender line\n"
-             "  --flash              send as a flash message\n"
-             "  --to NUMBER          a recipient; may be repeated, may hold several numbers\n"
-             "  --to-file FILE|-     recipients from a file or standard input, separated by line\n"
-             "                       breaks, commas, semicolons, tabs or spaces\n"
-             "  --text TEXT          the message text, UTF-8\n"
-             "  --text-file FILE|-   the message text from a file or standard input; one final\n"
-             "                       line break is not part of the text\n"
-             "  --allow-any-number   send to numbers that do not look like mobile numbers\n"
-             "Numbers are read as the window reads pasted ones: Persian digits become ASCII,\n"
-             "+98, 0098 or 98 before a mobile number becomes 0, repeated numbers are sent once.\n"
-             "At most 100 recipients: a longer list is refused, never split.\n";
-    case Command::Delivery:
-      return "Usage: smsdesk-cli delivery BATCH_ID [--all]\n"
-             "The delivery state of each recipient of a batch: the first ten by default.\n"
-             "  --all                ask page after page until the report is complete\n";
-    case Command::Inbox:
-      return "Usage: smsdesk-cli inbox [--unread]\n"
-             "The number of read received messages, or with --unread of unread ones.\n";
-    case Command::Messages:
-      return "Usage: smsdesk-cli messages [--type in|out|scheduled] [--from NUMBER]...\n"
-             "                           [--index N] [--count N] [--all]\n"
-             "A page of the account's messages, newest first.\n"
-             "  --type in|out|scheduled  received, sent (the default) or scheduled messages\n"
-             "  --from NUMBER        only these lines; may be repeated (default: every line)\n"
-             "  --index N            the first message, counted from 1 (default 1)\n"
-             "  --count N            messages per page (default 10)\n"
-             "  --all                ask page after page until there are no more\n";
-    case Command::Parts:
-      return "Usage: smsdesk-cli parts (--text TEXT | --text-file FILE|-) [--recipients N]\n"
-             "What a text takes on the air, without asking the service: characters,\n"
-             "encoding, SMS parts, and parts for N recipients (default 1).\n";
-    case Command::None:
-      break;
+// "  TITLE   description", further description lines under the first.
+std::string Entry(const std::string& title, const std::string& description) {
+  std::string line = "  " + title;
+  // A long title has its description on the lines below it.
+  line += line.size() + 1 > kTitleWidth + 2 ? "\n" + std::string(kTitleWidth + 2, ' ')
+                                            : std::string(kTitleWidth + 2 - line.size(), ' ');
+  std::string text;
+  for (std::size_t start = 0; start <= description.size();) {
+    const std::size_t end = std::min(description.find('\n', start), description.size());
+    text += line + description.substr(start, end - start) + "\n";
+    line = std::string(kTitleWidth + 2, ' ');
+    start = end + 1;
   }
-  return "Usage: smsdesk-cli [OPTION]... COMMAND [COMMAND OPTION]...\n"
-         "The SMS web service's operations from the command line.\n"
-         "\n"
-         "Commands:\n"
-         "  credit               the account's remaining credit\n"
-         "  send                 send one message to up to 100 recipients\n"
-         "  delivery BATCH_ID    the delivery report of a batch\n"
-         "  inbox                the number of received messages\n"
-         "  messages             list the account's messages\n"
-         "  parts                count a text's characters and SMS parts (offline)\n";
+  return text;
+}
+
+std::string Entries(const std::vector<const CLI::Option*>& options) {
+  std::string text;
+  for (const CLI::Option* option : options) text += Entry(OptionTitle(*option), option->get_description());
+  return text;
+}
+
+// The pieces after "Usage: smsdesk-cli NAME", wrapped under the first one.
+std::string UsageLine(const std::string& start, const std::vector<std::string>& pieces) {
+  std::string text = start;
+  std::size_t column = start.size();
+  const std::size_t indent = start.size() + 1;
+  for (const std::string& piece : pieces) {
+    if (column + 1 + piece.size() > kLineWidth && column > indent) {
+      text += "\n" + std::string(indent - 1, ' ');
+      column = indent - 1;
+    }
+    text += " " + piece;
+    column += 1 + piece.size();
+  }
+  return text + "\n";
+}
+
+std::string CommandPart(const CommandDeclaration& declaration, const CLI::App& command) {
+  std::string text = UsageLine(std::string("Usage: ") + kProgramName + " " + declaration.name,
+                               Synopsis(declaration, command)) +
+                     declaration.about + "\n";
+  const auto options = CommandOptions(command);
+  if (!options.empty()) text += "\nOptions of " + declaration.name + ":\n" + Entries(options);
+  if (!declaration.notes.empty()) text += "\n" + declaration.notes + "\n";
+  return text;
+}
+
+std::string Overview(const CLI::App& program) {
+  std::string text = std::string("Usage: ") + kProgramName +
+                     " [OPTION]... COMMAND [COMMAND OPTION]...\n" + program.get_description() +
+                     "\n\nCommands:\n";
+  for (const CommandDeclaration& declaration : AllCommands()) {
+    std::string title = declaration.name;
+    for (const CLI::Option* option : CommandOptions(*program.get_subcommand(declaration.name))) {
+      if (option->get_positional()) title += " " + option->get_name();
+    }
+    text += Entry(title, declaration.summary);
+  }
+  const CLI::App* help = program.get_subcommand(kHelpCommand);
+  return text + Entry(std::string(kHelpCommand) + " COMMAND", help->get_description());
+}
+
+std::string ExitStatusHelp() {
+  std::string text = "Exit status:\n";
+  for (const ExitStatusText& exit : ExitStatusTexts()) {
+    text += Entry(std::to_string(exit.status), exit.when);
+  }
+  return text;
 }
 
 }  // namespace
 
 std::string CliHelp(Command command, const smsdesk::Environment& environment) {
-  return CommandHelp(command) + "\n" + kCommonOptions + "\n" +
-         smsdesk::SettingsHelp(environment) + "\n" + kExitStatus;
+  CliArguments unused;
+  const std::unique_ptr<CLI::App> program = DeclareCommandLine(unused);
+  const std::string first =
+      command == Command::None
+          ? Overview(*program)
+          : CommandPart(DeclarationOf(command), *program->get_subcommand(CommandName(command)));
+  return first + "\nCommon options (before or after the command):\n" +
+         Entries(GroupOptions(*program, kCommonGroup)) + "\n" +
+         smsdesk::SettingsHelp(environment) + "\n" + ExitStatusHelp();
 }
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include "CodeTexts.h"
 #include "InputText.h"
 #include "MessageParts.h"
+#include "commands/MessageTypes.h"
 #include "Printer.h"
 #include "Recipients.h"
 #include "TextFormats.h"
@@ -200,10 +201,6 @@ int RunDelivery(const CommandRun& run) {
   return StatusFor(accepted);
 }
 
-std::string MessageTypeOption(std::int32_t code) {
-  return code == 1 ? "in" : code == 2 ? "out" : "scheduled";
-}
-
 json MessageRecord(const sms::TMessageInfoRec& m) {
   return {{"messageId", m.MessageId},
           {"userId", m.UserId},
@@ -251,7 +248,7 @@ int RunMessages(const CommandRun& run) {
     json records = json::array();
     for (const sms::TMessageInfoRec& message : messages) records.push_back(MessageRecord(message));
     PrintJson(run, {{"command", "messages"}, {"accepted", true}, {"code", 0},
-                    {"meaning", "messages read"}, {"type", MessageTypeOption(a.messageType)},
+                    {"meaning", "messages read"}, {"type", MessageTypeName(a.messageType)},
                     {"index", a.index}, {"count", a.count}, {"complete", complete},
                     {"messages", records}});
     return kAccepted;

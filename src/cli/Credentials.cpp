@@ -14,11 +14,14 @@ bool IsBlank(const std::string& text) {
   return true;
 }
 
-std::string FirstLineOf(const std::string& file) {
-  std::ifstream stream(file, std::ios::binary);
+std::string FirstLineOf(const std::string& file, std::istream& standardInput) {
+  std::ifstream opened;
+  if (file != "-") opened.open(file, std::ios::binary);
+  std::istream& stream = file == "-" ? standardInput : opened;
   std::string line;
-  if (!stream.is_open() || (!std::getline(stream, line) && !stream.eof())) {
-    throw UsageError("cannot read the password file " + file);
+  if ((file != "-" && !opened.is_open()) || (!std::getline(stream, line) && !stream.eof())) {
+    throw UsageError(file == "-" ? std::string("cannot read the password from standard input")
+                                 : "cannot read the password file " + file);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
@@ -32,8 +35,9 @@ std::string UserName(const CliArguments& arguments, const smsdesk::RunSettings& 
 }
 
 std::string Password(const CliArguments& arguments, const std::string& userName,
-                     const smsdesk::Environment& environment, const PasswordPrompt& prompt) {
-  if (arguments.passwordFile) return FirstLineOf(*arguments.passwordFile);
+                     const smsdesk::Environment& environment, const PasswordPrompt& prompt,
+                     std::istream& standardInput) {
+  if (arguments.passwordFile) return FirstLineOf(*arguments.passwordFile, standardInput);
   if (auto password = environment("SMSDESK_PASSWORD")) return *password;
   if (auto typed = prompt("Password for " + userName + ": ")) return *typed;
   throw UsageError(
@@ -44,8 +48,8 @@ std::string Password(const CliArguments& arguments, const std::string& userName,
 }  // namespace
 
 Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
-                            const smsdesk::Environment& environment,
-                            const PasswordPrompt& prompt) {
+                            const smsdesk::Environment& environment, const PasswordPrompt& prompt,
+                            std::istream& standardInput) {
   Credentials credentials;
   credentials.userName = UserName(arguments, settings, environment);
   if (IsBlank(credentials.userName)) {
@@ -53,7 +57,7 @@ Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSet
         "no user name: use --user NAME, set SMSDESK_USER, or put user = NAME in the settings "
         "file");
   }
-  credentials.password = Password(arguments, credentials.userName, environment, prompt);
+  credentials.password = Password(arguments, credentials.userName, environment, prompt, standardInput);
   if (IsBlank(credentials.password)) {
     throw UsageError("the password is empty");
   }

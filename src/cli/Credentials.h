@@ -2,6 +2,7 @@
 // file; the password from --password-file, SMSDESK_PASSWORD or the terminal, never argv.
 #pragma once
 
+#include <istream>
 #include <string>
 
 #include "CliArguments.h"
@@ -15,9 +16,10 @@ struct Credentials {
   std::string password;
 };
 
-// Throws UsageError when either is missing or blank.
+// Throws UsageError when either is missing or blank. "--password-file -" reads the first
+// line of standardInput.
 Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
-                            const smsdesk::Environment& environment,
-                            const PasswordPrompt& prompt);
+                            const smsdesk::Environment& environment, const PasswordPrompt& prompt,
+                            std::istream& standardInput);
 
 }  // namespace cli

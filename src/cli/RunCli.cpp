@@ -15,8 +15,11 @@ namespace {
 
 constexpr const char* kProgram = "smsdesk-cli: ";
 
-bool UseColour(const CliStreams& streams, const smsdesk::Environment& environment) {
-  // NO_COLOR (no-color.org) and a dumb terminal turn it off even on a terminal.
+bool UseColour(std::int32_t colour, const CliStreams& streams,
+               const smsdesk::Environment& environment) {
+  if (colour != kColourAuto) return colour == kColourAlways;
+  // NO_COLOR (no-color.org) present, even empty, and a dumb terminal turn it off even on a
+  // terminal.
   return streams.outIsTerminal && !environment("NO_COLOR").has_value() &&
          environment("TERM").value_or("dumb") != "dumb";
 }
@@ -43,12 +46,12 @@ int RunCli(std::span<const std::string> args, const CliStreams& streams,
     const sms::Client service{settings.service, smsdesk::ExchangeTraceFor(settings)};
     const CommandRun run{
         arguments,
-        [&] { return ReadCredentials(arguments, settings, environment, prompt); },
+        [&] { return ReadCredentials(arguments, settings, environment, prompt, streams.in); },
         service,
         streams.in,
         streams.out,
         streams.err,
-        UseColour(streams, environment),
+        UseColour(arguments.colour, streams, environment),
     };
     return RunCommand(run);
   } catch (const UsageError& error) {

@@ -1,21 +1,39 @@
+#include <algorithm>
 #include <string>
 
 #include "SettingsOptions.h"
 
 namespace smsdesk {
 
+namespace {
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(std::max(text.size() + 1, width), ' ');
+  return text;
+}
+
+}  // namespace
+
 std::string SettingsHelp(const Environment& environment) {
   const sms::ServiceSettings built = sms::BuiltInServiceSettings();
-  return "Settings (the first source that gives a value wins: option, environment variable,\n"
-         "settings file, the built-in value):\n"
-         "  --endpoint URL     SMSDESK_ENDPOINT   endpoint, http:// or https://\n"
-         "                                        (built in: " + built.endpointUrl + ")\n"
-         "  --ca-file FILE     SMSDESK_CA_FILE    trust this PEM CA beside the system's store\n"
-         "  --trace            SMSDESK_TRACE=1    write every request and reply to standard\n"
-         "                                        error, passwords masked\n"
-         "  --config FILE                         read this settings file instead\n"
-         "  --state-dir DIR    SMSDESK_STATE_DIR  keep the send journal (sending.sqlite) there\n"
-         "                                        (default: " + DefaultStateFolder(environment).string() + ")\n"
+  std::string help =
+      "Settings (the first source that gives a value wins: option, environment variable,\n"
+      "settings file, the built-in value):\n";
+  constexpr std::size_t kDescriptionColumn = 40;
+  for (const SettingsOptionDeclaration& option : SettingsOptionDeclarations()) {
+    std::string line = Padded(
+        "  " + option.name + (option.valueName.empty() ? "" : " " + option.valueName), 21);
+    line = Padded(line + option.variable, kDescriptionColumn);
+    std::string description = option.help;
+    if (option.defaultNote) description += "\n" + option.defaultNote(environment);
+    for (std::size_t start = 0; start <= description.size();) {
+      const std::size_t end = std::min(description.find('\n', start), description.size());
+      help += line + description.substr(start, end - start) + "\n";
+      line = std::string(kDescriptionColumn, ' ');
+      start = end + 1;
+    }
+  }
+  return help +
          "\n"
          "Settings file: " + DefaultSettingsFile(environment).string() + "\n"
          "  ($XDG_CONFIG_HOME/smsdesk/smsdesk.conf, or ~/.config/smsdesk/smsdesk.conf)\n"

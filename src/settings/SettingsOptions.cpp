@@ -28,23 +28,44 @@ std::optional<std::string> OptionValue(std::span<const std::string> args, std::s
 
 }  // namespace
 
+const std::vector<SettingsOptionDeclaration>& SettingsOptionDeclarations() {
+  static const std::vector<SettingsOptionDeclaration> declarations{
+      {"--endpoint", "URL", "SMSDESK_ENDPOINT", "endpoint, http:// or https://",
+       [](SettingsOptions& o, const std::string& v) { o.endpoint = v; },
+       [](const Environment&) {
+         return "(built in: " + sms::BuiltInServiceSettings().endpointUrl + ")";
+       }},
+      {"--ca-file", "FILE", "SMSDESK_CA_FILE", "trust this PEM CA beside the system's store",
+       [](SettingsOptions& o, const std::string& v) { o.caFile = v; }},
+      {"--trace", "", "SMSDESK_TRACE=1",
+       "write every request and reply to standard\nerror, passwords masked",
+       [](SettingsOptions& o, const std::string&) { o.trace = true; }},
+      {"--config", "FILE", "", "read this settings file instead",
+       [](SettingsOptions& o, const std::string& v) { o.configFile = v; }},
+      {"--state-dir", "DIR", "SMSDESK_STATE_DIR", "keep the send journal (sending.sqlite) there",
+       [](SettingsOptions& o, const std::string& v) { o.stateDir = v; },
+       [](const Environment& environment) {
+         return "(default: " + DefaultStateFolder(environment).string() + ")";
+       }},
+  };
+  return declarations;
+}
+
 std::size_t TakeSettingsOption(std::span<const std::string> args, std::size_t index,
                                SettingsOptions& options) {
-  std::size_t used = 0;
-  if (args[index] == "--trace") {
-    options.trace = true;
-    return 1;
+  for (const SettingsOptionDeclaration& option : SettingsOptionDeclarations()) {
+    if (option.valueName.empty()) {
+      if (args[index] != option.name) continue;
+      option.store(options, {});
+      return 1;
+    }
+    std::size_t used = 0;
+    if (auto value = OptionValue(args, index, option.name, used)) {
+      option.store(options, *value);
+      return used;
+    }
   }
-  if (auto value = OptionValue(args, index, "--endpoint", used)) {
-    options.endpoint = std::move(*value);
-  } else if (auto caFile = OptionValue(args, index, "--ca-file", used)) {
-    options.caFile = std::move(*caFile);
-  } else if (auto config = OptionValue(args, index, "--config", used)) {
-    options.configFile = std::move(*config);
-  } else if (auto stateDir = OptionValue(args, index, "--state-dir", used)) {
-    options.stateDir = std::move(*stateDir);
-  }
-  return used;
+  return 0;
 }
 
 }  // namespace smsdesk

@@ -232,6 +232,11 @@ TEST_F(CliAgainstSandbox, PasswordFromItsFileWinsAndNothingShowsIt) {
     EXPECT_EQ(shown.find(kDemoPassword), std::string::npos) << shown;
   }
 
+  // "-" reads the first line of standard input.
+  const auto piped = Cli({"credit", "--password-file", "-"}, std::string(kDemoPassword) + "\n");
+  EXPECT_EQ(piped.exitStatus, 0) << piped.errorOutput;
+  EXPECT_EQ(piped.output, "credit  5000\n");
+
   environment_["SMSDESK_PASSWORD"] = kDemoPassword;
   environment_["SMSDESK_TRACE"] = "1";
   const auto send = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "x"});
@@ -290,10 +295,22 @@ TEST_F(CliAgainstSandbox, ColourOnlyOnATerminal) {
   EXPECT_EQ(coloured.exitStatus, 0);
   EXPECT_NE(coloured.screen.find("\x1b[1m"), std::string::npos) << coloured.screen;
 
-  environment_["NO_COLOR"] = "1";
-  const TerminalSessionResult plain =
-      RunOnTerminal({SMSDESK_CLI_EXECUTABLE, "credit"}, environment_, "", "");
-  EXPECT_EQ(plain.screen.find('\x1b'), std::string::npos) << plain.screen;
+  // NO_COLOR counts when present, whatever its value, the empty one too.
+  for (const char* value : {"1", ""}) {
+    environment_["NO_COLOR"] = value;
+    const TerminalSessionResult plain =
+        RunOnTerminal({SMSDESK_CLI_EXECUTABLE, "credit"}, environment_, "", "");
+    EXPECT_EQ(plain.screen.find('\x1b'), std::string::npos) << "NO_COLOR=" << value;
+    const TerminalSessionResult forced =
+        RunOnTerminal({SMSDESK_CLI_EXECUTABLE, "credit", "--color", "always"}, environment_, "", "");
+    EXPECT_NE(forced.screen.find("\x1b[1m"), std::string::npos) << forced.screen;
+  }
+  environment_["NO_COLOR"] = std::nullopt;
+  const TerminalSessionResult never =
+      RunOnTerminal({SMSDESK_CLI_EXECUTABLE, "--color", "never", "credit"}, environment_, "", "");
+  EXPECT_EQ(never.screen.find('\x1b'), std::string::npos) << never.screen;
+  EXPECT_NE(Cli({"credit", "--color", "always"}).output.find("\x1b[1m"), std::string::npos)
+      << "always: even into a pipe";
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "ExitStatusTexts.h"
+
+#include "Commands.h"
+
+namespace cli {
+
+const std::vector<ExitStatusText>& ExitStatusTexts() {
+  static const std::vector<ExitStatusText> texts{
+      {kAccepted, "accepted: a credit or count read, send or delivery code 0;\nparts always"},
+      {kServiceCode, "the service answered with another code (printed)"},
+      {kUsage, "a usage error; nothing was sent"},
+      {kExchangeFailed, "the exchange with the service failed and the request surely did\n"
+                        "not act (the reason on standard error)"},
+      {kMaybeActed, "the request went out in full but no reply came: it may have acted\n"
+                    "(check before sending again; the reason on standard error)"},
+  };
+  return texts;
+}
+
+}  // namespace cli

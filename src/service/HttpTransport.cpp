@@ -237,11 +237,13 @@ class Exchange {
     return HttpStatusFailure(detail, status, std::move(response.body()));
   }
 
-  // Reads one response's head and counts its bytes, so the head limit is exact whatever
-  // the size of the reads (the parser's own limit is a little loose).
+  // Reads one response's head and counts its bytes against what is left of the head limit,
+  // so the limit is exact whatever the size of the reads (the parser's own is a little loose).
   void ReadHead(ExchangeStream& stream, beast::flat_buffer& buffer,
-                http::response_parser<http::string_body>& parser, error_code& error) const {
+                http::response_parser<http::string_body>& parser, std::size_t& headBytesLeft,
+                error_code& error) const {
     std::size_t headBytes = 0;
+    parser.header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(headBytesLeft, UINT32_MAX)));
     parser.eager(false);
     while (!parser.is_header_done()) {
       if (buffer.size() > 0) {
@@ -262,7 +264,11 @@ class Exchange {
       }
       if (error) return;
     }
-    if (headBytes > settings_.maxReplyHeadBytes) error = http::error::header_limit;
+    if (headBytes > headBytesLeft) {
+      error = http::error::header_limit;
+      return;
+    }
+    headBytesLeft -= headBytes;
   }
 
   // The body is read in blocks of the buffer's free room: as large as what remains of a body
@@ -277,28 +283,36 @@ class Exchange {
     buffer.reserve(buffer.size() + std::max<std::size_t>(block, 1));
   }
 
-  // Interim 100 responses are skipped; the first other response decides.
+  // Interim responses (100 Continue, 103 Early Hints, any 1xx but 101, which would switch
+  // protocols) are skipped; the first other response decides. Every interim head counts
+  // against the one head limit and the one deadline of the whole reply, so a server that
+  // streams them cannot hold a call past either.
   std::string ReadFinalResponse(ExchangeStream& stream) {
     beast::flat_buffer buffer;
-    for (;;) {
+    std::size_t headBytesLeft = settings_.maxReplyHeadBytes;
+    for (std::size_t interim = 0;; ++interim) {
       http::response_parser<http::string_body> parser;
-      parser.header_limit(static_cast<std::uint32_t>(
-          std::min<std::size_t>(settings_.maxReplyHeadBytes, UINT32_MAX)));
       parser.body_limit(settings_.maxReplyBytes);
       // The head on its own first: only then does the parser hold a Content-Length to the
       // body limit (reading the whole message at once skips that check in this Beast).
       error_code error;
-      ReadHead(stream, buffer, parser, error);
+      ReadHead(stream, buffer, parser, headBytesLeft, error);
       if (!error && !parser.is_done()) {
         SizeBodyReads(buffer, parser);
         http::read(stream, buffer, parser, error);
       }
-      if (error) throw ReadFailure(error, parser.got_some(), stream);
+      if (error == http::error::header_limit && interim > 0) {
+        throw ExchangeFailure(FailureKind::TooLarge,
+                              "the reply's head, with its " + std::to_string(interim) +
+                                  (interim == 1 ? " interim response" : " interim responses") +
+                                  ", is over " + SizeText(settings_.maxReplyHeadBytes));
+      }
+      if (error) throw ReadFailure(error, interim > 0 || parser.got_some(), stream);
 
       http::response<http::string_body>& response = parser.get();
       if (trace_) trace_(HeadText(response.base()) + response.body());
       const unsigned status = response.result_int();
-      if (status == 100) continue;
+      if (status >= 100 && status <= 199 && status != 101) continue;
       if (status < 200 || status > 299) throw StatusFailure(response);
       return std::move(response.body());
     }

@@ -45,14 +45,13 @@ TcpConnection::Wait TcpConnection::WaitFor(short events, Deadline deadline, shor
     pollfd entries[2] = {{socket_, events, 0}, {stop_.Descriptor(), POLLIN, 0}};
     const int ready = ::poll(entries, stop_.Descriptor() >= 0 ? 2 : 1, MillisecondsUntil(deadline));
     if (stop_.Requested()) return Wait::kStopped;
+    // A peer that always has more to send still runs out of time.
+    if (std::chrono::steady_clock::now() >= deadline) return Wait::kTimedOut;
     if (ready > 0) {
       if (seen != nullptr) *seen = entries[0].revents;
       return Wait::kReady;
     }
-    if (ready == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) return Wait::kTimedOut;
-      continue;  // woke a rounding step early
-    }
+    if (ready == 0) continue;  // woke a rounding step early
     if (errno != EINTR) return Wait::kReady;  // the socket call that follows reports it
   }
 }
@@ -114,6 +113,12 @@ TcpConnection::~TcpConnection() {
 std::size_t TcpConnection::Read(void* data, std::size_t size, Deadline deadline, error_code& error) {
   error = {};
   for (;;) {
+    // Checked on every read, not only before a wait: a peer that keeps the socket full
+    // would otherwise never meet the deadline.
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = boost::asio::error::timed_out;
+      return 0;
+    }
     if (!readyToRead_) {
       if (const Wait wait = WaitFor(POLLIN, deadline); wait != Wait::kReady) {
         error = ErrorOf(wait);

@@ -32,7 +32,7 @@ class TcpConnection {
   enum class Wait { kReady, kTimedOut, kStopped };
 
   // Waits until the socket is ready for `events` (POLLIN, POLLOUT), the deadline passes or a
-  // stop is requested. Errors and hang-ups count as ready: the next call reports them.
+  // stop is requested; past the deadline it times out even when the socket is ready. Errors and hang-ups count as ready: the next call reports them.
   // When ready, `seen` (if given) receives what poll reported.
   Wait WaitFor(short events, Deadline deadline, short* seen = nullptr) const;
 
@@ -40,7 +40,8 @@ class TcpConnection {
   static boost::system::error_code ErrorOf(Wait wait);
 
   // Reads what has arrived, up to size, waiting for it until the deadline. 0 with no error at
-  // the end of the stream; timed_out when the deadline passed, operation_aborted on a stop.
+  // the end of the stream; timed_out once the deadline has passed, even with bytes waiting;
+  // operation_aborted on a stop.
   std::size_t Read(void* data, std::size_t size, Deadline deadline,
                    boost::system::error_code& error);
 

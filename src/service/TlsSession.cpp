@@ -169,6 +169,11 @@ bool TlsSession::WaitAfter(int result, Deadline deadline, error_code& error) {
 std::size_t TlsSession::Read(void* data, std::size_t size, Deadline deadline, error_code& error) {
   error = {};
   for (;;) {
+    // OpenSSL may answer from records it already holds, with no wait that would see the time.
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = boost::asio::error::timed_out;
+      return 0;
+    }
     ERR_clear_error();
     std::size_t received = 0;
     const int result = SSL_read_ex(session_.get(), data, size, &received);

@@ -9,8 +9,8 @@ namespace {
 // A service that ignores the index would give full pages for ever.
 constexpr int kMaxPages = 1000;
 
-BatchCollection Failed(std::int32_t batchId, std::string detail) {
-  return {false, std::move(detail), {batchId, -1, {}}};
+sms::Failure NotAReport(std::string detail) {
+  return {sms::FailureKind::NotServiceReply, std::move(detail), false};
 }
 
 }  // namespace
@@ -30,31 +30,35 @@ DeliveryTotals BatchDelivery::Totals() const {
   return totals;
 }
 
-BatchCollection CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId) {
-  BatchCollection collection{true, {}, {batchId, 0, {}}};
+DeliveryPageFetch FetchWith(const sms::Client& client, std::string userName, std::string password) {
+  return [&client, userName = std::move(userName), password = std::move(password)](
+             std::int32_t batchId, std::int32_t index, std::int32_t count) {
+    return client.GetBatchDelivery(userName, password, batchId, index, count);
+  };
+}
+
+sms::Outcome<BatchDelivery> CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId) {
+  BatchDelivery delivery{batchId, 0, {}};
   std::int64_t index = 1;
-  for (int page = 0; page < kMaxPages; ++page) {
-    if (index > INT32_MAX) break;
-    DeliveryPageReply reply = fetch(batchId, static_cast<std::int32_t>(index), kDeliveryPageSize);
-    if (!reply.answered) return Failed(batchId, std::move(reply.failureDetail));
-    if (reply.code != 0) {
-      // A later page that is refused leaves the report unread as a whole.
-      collection.delivery = {batchId, reply.code, {}};
-      return collection;
+  for (int page = 0; page < kMaxPages && index <= INT32_MAX; ++page) {
+    sms::Outcome<sms::DeliveryPage> reply = fetch(batchId, static_cast<std::int32_t>(index), kDeliveryPageSize);
+    if (!reply) return reply.failure();
+    sms::DeliveryPage& got = reply.value();
+    // A later page that is refused leaves the report unread as a whole.
+    if (got.code != 0) return BatchDelivery{batchId, got.code, {}};
+    if (got.numbers.size() != got.states.size()) {
+      return NotAReport("the report of batch " + std::to_string(batchId) + " has " +
+                        std::to_string(got.numbers.size()) + " numbers but " +
+                        std::to_string(got.states.size()) + " states");
     }
-    if (reply.numbers.size() != reply.states.size()) {
-      return Failed(batchId, "the report of batch " + std::to_string(batchId) + " has " +
-                                 std::to_string(reply.numbers.size()) + " numbers but " +
-                                 std::to_string(reply.states.size()) + " states");
+    if (got.numbers.empty()) return delivery;
+    for (std::size_t i = 0; i < got.numbers.size(); ++i) {
+      delivery.recipients.push_back({std::move(got.numbers[i]), got.states[i]});
     }
-    if (reply.numbers.empty()) return collection;
-    for (std::size_t i = 0; i < reply.numbers.size(); ++i) {
-      collection.delivery.recipients.push_back({std::move(reply.numbers[i]), reply.states[i]});
-    }
-    index += static_cast<std::int64_t>(reply.numbers.size());
+    index += static_cast<std::int64_t>(got.numbers.size());
   }
-  return Failed(batchId, "the report of batch " + std::to_string(batchId) + " did not end after " +
-                             std::to_string(kMaxPages) + " pages");
+  return NotAReport("the report of batch " + std::to_string(batchId) + " did not end after " +
+                    std::to_string(kMaxPages) + " pages");
 }
 
 }  // namespace smsdesk::sending

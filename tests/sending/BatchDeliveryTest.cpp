@@ -20,9 +20,10 @@ struct ScriptedReport {
   std::vector<Request> requests;
 
   DeliveryPageFetch Fetch() {
-    return [this](std::int32_t batchId, std::int32_t index, std::int32_t count) {
+    return [this](std::int32_t batchId, std::int32_t index,
+                  std::int32_t count) -> sms::Outcome<sms::DeliveryPage> {
       requests.push_back({batchId, index, count});
-      DeliveryPageReply reply{true, {}, code, {}, {}};
+      sms::DeliveryPage reply{code, {}, {}};
       if (code != 0) return reply;
       for (std::int64_t i = index - 1; i < index - 1 + count && i < std::ssize(numbers); ++i) {
         reply.numbers.push_back(numbers[i]);
@@ -44,19 +45,20 @@ TEST(CollectBatchDeliveryTest, ReadsEveryPageInOrderUntilAnEmptyOne) {
   service.numbers = Numbers(105);
   service.states.assign(105, 1);
   service.states[104] = 2;
-  const BatchCollection collected = CollectBatchDelivery(service.Fetch(), 77);
-  ASSERT_TRUE(collected.answered);
-  ASSERT_EQ(collected.delivery.recipients.size(), 105u);
-  EXPECT_EQ(collected.delivery.recipients.front().number, service.numbers.front());
-  EXPECT_EQ(collected.delivery.recipients.back(), (RecipientDelivery{service.numbers.back(), 2}));
+  const auto collected = CollectBatchDelivery(service.Fetch(), 77);
+  ASSERT_TRUE(collected);
+  const BatchDelivery& delivery = collected.value();
+  ASSERT_EQ(delivery.recipients.size(), 105u);
+  EXPECT_EQ(delivery.recipients.front().number, service.numbers.front());
+  EXPECT_EQ(delivery.recipients.back(), (RecipientDelivery{service.numbers.back(), 2}));
   ASSERT_EQ(service.requests.size(), 3u);
   EXPECT_EQ(service.requests[0].index, 1);
   EXPECT_EQ(service.requests[1].index, 101);
   EXPECT_EQ(service.requests[2].index, 106);
   EXPECT_EQ(service.requests[0].batchId, 77);
-  EXPECT_TRUE(collected.delivery.Final());
-  EXPECT_EQ(collected.delivery.Totals().delivered, 104u);
-  EXPECT_EQ(collected.delivery.Totals().notDelivered, 1u);
+  EXPECT_TRUE(delivery.Final());
+  EXPECT_EQ(delivery.Totals().delivered, 104u);
+  EXPECT_EQ(delivery.Totals().notDelivered, 1u);
 }
 
 // A service that gives fewer than asked must not cut the report short.
@@ -68,18 +70,19 @@ TEST(CollectBatchDeliveryTest, GoesOnAfterAShortPage) {
                                                                      std::int32_t) {
     return inner(id, index, 10);
   };
-  const BatchCollection collected = CollectBatchDelivery(tenAtATime, 5);
-  ASSERT_TRUE(collected.answered);
-  EXPECT_EQ(collected.delivery.recipients.size(), 15u);
+  const auto collected = CollectBatchDelivery(tenAtATime, 5);
+  ASSERT_TRUE(collected);
+  EXPECT_EQ(collected.value().recipients.size(), 15u);
 }
 
 TEST(CollectBatchDeliveryTest, PendingStatesLeaveTheBatchOpen) {
   ScriptedReport service;
   service.numbers = Numbers(3);
   service.states = {1, 5, 0};
-  const BatchCollection collected = CollectBatchDelivery(service.Fetch(), 5);
-  EXPECT_FALSE(collected.delivery.Final());
-  EXPECT_EQ(collected.delivery.Totals().pending, 2u);
+  const auto collected = CollectBatchDelivery(service.Fetch(), 5);
+  ASSERT_TRUE(collected);
+  EXPECT_FALSE(collected.value().Final());
+  EXPECT_EQ(collected.value().Totals().pending, 2u);
 }
 
 struct ResultCase {
@@ -95,12 +98,12 @@ TEST_P(BatchResultCodeTest, IsKeptWithoutRecipients) {
   const ResultCase& c = GetParam();
   ScriptedReport service;
   service.code = c.code;
-  const BatchCollection collected = CollectBatchDelivery(service.Fetch(), 9);
-  ASSERT_TRUE(collected.answered);
-  EXPECT_EQ(collected.delivery.code, c.code);
-  EXPECT_TRUE(collected.delivery.recipients.empty());
-  EXPECT_EQ(collected.delivery.Final(), c.final);
-  EXPECT_EQ(collected.delivery.Totals().closedBatches, c.closedBatches);
+  const auto collected = CollectBatchDelivery(service.Fetch(), 9);
+  ASSERT_TRUE(collected);
+  EXPECT_EQ(collected.value().code, c.code);
+  EXPECT_TRUE(collected.value().recipients.empty());
+  EXPECT_EQ(collected.value().Final(), c.final);
+  EXPECT_EQ(collected.value().Totals().closedBatches, c.closedBatches);
   EXPECT_EQ(service.requests.size(), 1u);
 }
 
@@ -113,34 +116,36 @@ INSTANTIATE_TEST_SUITE_P(Codes, BatchResultCodeTest,
 
 TEST(CollectBatchDeliveryTest, AFailedExchangeFailsTheWholeCollection) {
   int calls = 0;
-  const DeliveryPageFetch fetch = [&calls](std::int32_t, std::int32_t, std::int32_t) {
-    if (++calls == 1) return DeliveryPageReply{true, {}, 0, {"09120000001"}, {1}};
-    return DeliveryPageReply{false, "connection refused", -1, {}, {}};
+  const DeliveryPageFetch fetch = [&calls](std::int32_t, std::int32_t,
+                                           std::int32_t) -> sms::Outcome<sms::DeliveryPage> {
+    if (++calls == 1) return sms::Outcome<sms::DeliveryPage>(sms::DeliveryPage{0, {"09120000001"}, {1}});
+    return sms::Outcome<sms::DeliveryPage>(sms::Failure{sms::FailureKind::Connect, "connection refused"});
   };
-  const BatchCollection collected = CollectBatchDelivery(fetch, 3);
-  EXPECT_FALSE(collected.answered);
-  EXPECT_EQ(collected.failureDetail, "connection refused");
-  EXPECT_TRUE(collected.delivery.recipients.empty());
+  const auto collected = CollectBatchDelivery(fetch, 3);
+  ASSERT_FALSE(collected);
+  EXPECT_EQ(collected.failure().kind, sms::FailureKind::Connect);
+  EXPECT_EQ(collected.failure().detail, "connection refused");
 }
 
 TEST(CollectBatchDeliveryTest, ListsOfDifferentLengthsAreAFailure) {
   const DeliveryPageFetch fetch = [](std::int32_t, std::int32_t, std::int32_t) {
-    return DeliveryPageReply{true, {}, 0, {"09120000001", "09120000002"}, {1}};
+    return sms::Outcome<sms::DeliveryPage>(sms::DeliveryPage{0, {"09120000001", "09120000002"}, {1}});
   };
-  const BatchCollection collected = CollectBatchDelivery(fetch, 3);
-  EXPECT_FALSE(collected.answered);
-  EXPECT_NE(collected.failureDetail.find("2 numbers but 1 states"), std::string::npos);
+  const auto collected = CollectBatchDelivery(fetch, 3);
+  ASSERT_FALSE(collected);
+  EXPECT_EQ(collected.failure().kind, sms::FailureKind::NotServiceReply);
+  EXPECT_NE(collected.failure().detail.find("2 numbers but 1 states"), std::string::npos);
 }
 
 TEST(CollectBatchDeliveryTest, AServiceThatIgnoresTheIndexDoesNotKeepItAskingForEver) {
   int calls = 0;
   const DeliveryPageFetch fetch = [&calls](std::int32_t, std::int32_t, std::int32_t) {
     ++calls;
-    return DeliveryPageReply{true, {}, 0, {"09120000001"}, {1}};
+    return sms::Outcome<sms::DeliveryPage>(sms::DeliveryPage{0, {"09120000001"}, {1}});
   };
-  const BatchCollection collected = CollectBatchDelivery(fetch, 3);
-  EXPECT_FALSE(collected.answered);
-  EXPECT_NE(collected.failureDetail.find("did not end"), std::string::npos);
+  const auto collected = CollectBatchDelivery(fetch, 3);
+  ASSERT_FALSE(collected);
+  EXPECT_NE(collected.failure().detail.find("did not end"), std::string::npos);
   EXPECT_EQ(calls, 1000);
 }
 

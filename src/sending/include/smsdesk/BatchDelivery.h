@@ -7,22 +7,19 @@
 #include <string>
 #include <vector>
 
+#include <smsdesk/Client.h>
+#include <smsdesk/Outcome.h>
+
 #include "DeliveryStates.h"
 
 namespace smsdesk::sending {
 
-// One page as the service gave it, or why the exchange failed.
-struct DeliveryPageReply {
-  bool answered = false;
-  std::string failureDetail;  // when not answered
-  std::int32_t code = -1;
-  std::vector<std::string> numbers;
-  std::vector<std::int32_t> states;
-};
-
 // index counts from 1, as the service does.
-using DeliveryPageFetch =
-    std::function<DeliveryPageReply(std::int32_t batchId, std::int32_t index, std::int32_t count)>;
+using DeliveryPageFetch = std::function<sms::Outcome<sms::DeliveryPage>(
+    std::int32_t batchId, std::int32_t index, std::int32_t count)>;
+
+// Each page asked of the service client with this account.
+DeliveryPageFetch FetchWith(const sms::Client& client, std::string userName, std::string password);
 
 struct RecipientDelivery {
   std::string number;
@@ -41,17 +38,11 @@ struct BatchDelivery {
   DeliveryTotals Totals() const;
 };
 
-struct BatchCollection {
-  bool answered = false;
-  std::string failureDetail;  // when not answered
-  BatchDelivery delivery;
-};
-
 // The recipients a page is asked for; a batch holds at most 100.
 inline constexpr std::int32_t kDeliveryPageSize = 100;
 
 // Asks page after page until one comes back empty. A failed exchange, lists of different
 // lengths, or a report that never ends fail the whole collection.
-BatchCollection CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId);
+sms::Outcome<BatchDelivery> CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId);
 
 }  // namespace smsdesk::sending

@@ -59,6 +59,9 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
       {"listing-tolerance-minutes",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.listingTolerance = CheckedMinutes(value, source); }},
+      {"service-time-scale",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path&) { settings.serviceTimeScale = CheckedTimeScale(value, source); }},
   };
   return keys;
 }
@@ -167,6 +170,9 @@ RunSettings ResolveSettings(const SettingsOptions& options, const Environment& e
   }
   if (const auto stateDir = Variable(environment, "SMSDESK_STATE_DIR")) {
     settings.stateFolder = *stateDir;
+  }
+  if (const auto scale = Variable(environment, "SMSDESK_SERVICE_TIME_SCALE")) {
+    settings.serviceTimeScale = CheckedTimeScale(*scale, "SMSDESK_SERVICE_TIME_SCALE");
   }
   if (const auto trace = environment("SMSDESK_TRACE")) {
     settings.trace = CheckedSwitch(*trace, "SMSDESK_TRACE");

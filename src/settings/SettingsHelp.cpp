@@ -44,7 +44,9 @@ std::string SettingsHelp(const Environment& environment) {
          "    user (the account name: the command line's, and the window's first box),\n"
          "    sender (the window's sender number box); the window never writes the file;\n"
          "    state-dir (relative to the file), listing-tolerance-minutes (how far around a\n"
-         "    batch's time the check of a lost reply looks in the service's list; built in: 10)\n";
+         "    batch's time the check of a lost reply looks in the service's list; built in: 10),\n"
+         "    service-time-scale (SMSDESK_SERVICE_TIME_SCALE: how many times faster the service's\n"
+         "    clock runs, for a test service; --wait counts its pauses on it)\n";
 }
 
 }  // namespace smsdesk

@@ -99,4 +99,14 @@ bool CheckedSwitch(std::string_view value, std::string_view source) {
   Refuse(source, "expected 1 or 0, not " + Quoted(value));
 }
 
+double CheckedTimeScale(std::string_view value, std::string_view source) {
+  double scale = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+      !(scale >= 0.001 && scale <= 1e6)) {
+    Refuse(source, "a time scale must be a number from 0.001 to 1000000, not " + Quoted(value));
+  }
+  return scale;
+}
+
 }  // namespace smsdesk

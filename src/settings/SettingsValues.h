@@ -27,4 +27,7 @@ std::string CheckedNonEmpty(std::string_view value, std::string_view source);
 // "1", "true", "yes", "on" or "0", "false", "no", "off", "" (ASCII case ignored).
 bool CheckedSwitch(std::string_view value, std::string_view source);
 
+// How many times faster the service's clock runs than ours: a number from 0.001 to 1000000.
+double CheckedTimeScale(std::string_view value, std::string_view source);
+
 }  // namespace smsdesk

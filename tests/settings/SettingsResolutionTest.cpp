@@ -38,6 +38,7 @@ TEST_F(SettingsResolution, WithoutAnySourceTheBuildValuesHold) {
   EXPECT_FALSE(settings.trace);
   EXPECT_EQ(settings.user, "");
   EXPECT_EQ(settings.sender, "");
+  EXPECT_EQ(settings.serviceTimeScale, 1);
   EXPECT_TRUE(settings.warnings.empty());
 }
 
@@ -99,6 +100,12 @@ TEST_F(SettingsResolution, TraceIsOnFromTheOptionOrTheVariable) {
   EXPECT_TRUE(Resolve(traced, {{"SMSDESK_TRACE", "0"}}).trace);
 }
 
+TEST_F(SettingsResolution, ServiceTimeScaleFromTheVariableOverTheFile) {
+  Write("home/.config/smsdesk/smsdesk.conf", "service-time-scale = 60\n");
+  EXPECT_EQ(Resolve().serviceTimeScale, 60);
+  EXPECT_EQ(Resolve({}, {{"SMSDESK_SERVICE_TIME_SCALE", "0.5"}}).serviceTimeScale, 0.5);
+}
+
 TEST_F(SettingsResolution, EveryKeyOfTheSettingsFileReachesTheSettings) {
   const auto ca = Write("home/.config/smsdesk/ca.pem", "ca");
   Write("home/.config/smsdesk/smsdesk.conf",
@@ -110,10 +117,12 @@ TEST_F(SettingsResolution, EveryKeyOfTheSettingsFileReachesTheSettings) {
         "arrays-namespace = urn:example:arrays\n"
         "connect-timeout-ms = 2500\n"
         "reply-timeout-ms = 45000\n"
-        "ca-file = ca.pem\n");
+        "ca-file = ca.pem\n"
+        "service-time-scale = 600\n");
   const RunSettings settings = Resolve();
   EXPECT_EQ(settings.user, "demo");
   EXPECT_EQ(settings.sender, "30001234");
+  EXPECT_EQ(settings.serviceTimeScale, 600);
   EXPECT_EQ(settings.service.endpointUrl, "https://sms.example.net:8443/SendService.svc?x=1");
   EXPECT_EQ(settings.service.serviceNamespace, "urn:example:service");
   EXPECT_EQ(settings.service.arraysNamespace, "urn:example:arrays");
@@ -220,6 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--ca-file", "/nonexistent/ca.pem"}},
         BadValueCase{"TraceVariableNotASwitch", nullptr, {{"SMSDESK_TRACE", "maybe"}}, {}, {},
                      {}, {"SMSDESK_TRACE", "\"maybe\""}},
+        BadValueCase{"ZeroTimeScale", "service-time-scale = 0\n", {}, {}, {}, {},
+                     {"service-time-scale", "\"0\""}},
+        BadValueCase{"TimeScaleVariableNotANumber", nullptr,
+                     {{"SMSDESK_SERVICE_TIME_SCALE", "fast"}}, {}, {}, {},
+                     {"SMSDESK_SERVICE_TIME_SCALE", "\"fast\""}},
         BadValueCase{"LineWithoutEquals", "endpoint http://x/\n", {}, {}, {}, {},
                      {"line 1", "key = value"}},
         BadValueCase{"EmptyNamespace", "service-namespace =\n", {}, {}, {}, {},

@@ -45,6 +45,9 @@ struct RunSettings {
   // batch's time for a difference between this machine's clock and the service's.
   std::filesystem::path stateFolder;
   std::chrono::milliseconds listingTolerance{std::chrono::minutes(10)};
+  // How many times faster the service's clock runs than ours (a test service's may): the
+  // pauses between delivery reports are measured on the service's clock.
+  double serviceTimeScale = 1.0;
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

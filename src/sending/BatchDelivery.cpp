@@ -23,7 +23,9 @@ bool BatchDelivery::Final() const {
 
 DeliveryTotals BatchDelivery::Totals() const {
   DeliveryTotals totals;
-  if (code != 0 && !IsInterimBatchResult(code)) {
+  if (IsInterimBatchResult(code)) {
+    totals.pendingBatches = 1;
+  } else if (code != 0) {
     totals.closedBatches = 1;
   }
   for (const RecipientDelivery& recipient : recipients) totals.AddRecipient(recipient.state);

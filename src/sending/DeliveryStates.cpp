@@ -55,6 +55,7 @@ DeliveryTotals& DeliveryTotals::operator+=(const DeliveryTotals& other) {
   withoutReport += other.withoutReport;
   unknownBatches += other.unknownBatches;
   closedBatches += other.closedBatches;
+  pendingBatches += other.pendingBatches;
   return *this;
 }
 

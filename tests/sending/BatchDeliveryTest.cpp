@@ -104,6 +104,7 @@ TEST_P(BatchResultCodeTest, IsKeptWithoutRecipients) {
   EXPECT_TRUE(collected.value().recipients.empty());
   EXPECT_EQ(collected.value().Final(), c.final);
   EXPECT_EQ(collected.value().Totals().closedBatches, c.closedBatches);
+  EXPECT_EQ(collected.value().Totals().AllFinal(), c.final);
   EXPECT_EQ(service.requests.size(), 1u);
 }
 

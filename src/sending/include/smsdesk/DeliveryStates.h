@@ -40,11 +40,13 @@ struct DeliveryTotals {
   std::size_t closedBatches = 0;
   // Sent without a reply, so there is no batch id to ask about.
   std::size_t unknownBatches = 0;
+  // Their report is not to be had yet: too early (-5), in the operators' queue (-4).
+  std::size_t pendingBatches = 0;
 
   void AddRecipient(std::int32_t state);
   void AddWithoutReport();
-  // Every recipient known to have a final state.
-  bool AllFinal() const { return pending == 0; }
+  // Nothing counted here will change any more.
+  bool AllFinal() const { return pending == 0 && pendingBatches == 0; }
   DeliveryTotals& operator+=(const DeliveryTotals& other);
   friend bool operator==(const DeliveryTotals&, const DeliveryTotals&) = default;
 };

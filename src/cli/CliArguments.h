@@ -51,6 +51,7 @@ struct CliArguments {
   std::int32_t recipients = 1;
   // delivery
   std::int32_t batchId = 0;
+  std::int32_t waitSeconds = -1;  // --wait: every page, until final; -1 when not given
   // delivery and messages
   bool all = false;
   // inbox

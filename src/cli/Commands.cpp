@@ -3,10 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <smsdesk/BatchDelivery.h>
+#include <smsdesk/DeliveryWait.h>
+
 #include "CodeTexts.h"
+#include "DeliveryTotalsOutput.h"
 #include "InputText.h"
 #include "MessageParts.h"
 #include "commands/MessageTypes.h"
@@ -151,8 +157,67 @@ int RunSend(const CommandRun& run) {
   return StatusFor(accepted);
 }
 
+// Every page, asked again with a growing pause until every state is final or the time is up.
+int RunDeliveryWait(const CommandRun& run) {
+  namespace sending = smsdesk::sending;
+  const CliArguments& a = run.arguments;
+  const Credentials account = run.credentials();
+  const sending::DeliveryPageFetch fetch =
+      sending::FetchWith(run.service, account.userName, account.password);
+  std::optional<sms::Failure> failure;
+  sending::BatchDelivery delivery;
+  sending::AskUntilFinal(
+      [&] {
+        sms::Outcome<sending::BatchDelivery> read = sending::CollectBatchDelivery(fetch, a.batchId);
+        if (!read) {
+          failure = read.failure();
+          return sending::RoundEnd::Failed;
+        }
+        delivery = std::move(read.value());
+        return delivery.Final() ? sending::RoundEnd::Final : sending::RoundEnd::Pending;
+      },
+      std::chrono::seconds(a.waitSeconds), run.serviceTimeScale);
+  if (failure) return FailedExchange(run, "delivery", *failure);
+
+  const sending::DeliveryTotals totals = delivery.Totals();
+  const int status = DeliveryStatus(totals);
+  const bool accepted = delivery.code == 0;
+  const std::string meaning(sms::DeliveryResultText(delivery.code));
+  if (a.json) {
+    json recipients = json::array();
+    for (std::size_t i = 0; i < delivery.recipients.size(); ++i) {
+      const sending::RecipientDelivery& r = delivery.recipients[i];
+      recipients.push_back({{"index", i + 1}, {"number", r.number}, {"state", r.state},
+                            {"meaning", std::string(sending::StateMeaning(r.state))}});
+    }
+    PrintJson(run, {{"command", "delivery"}, {"accepted", accepted}, {"code", delivery.code},
+                    {"meaning", meaning}, {"batchId", a.batchId}, {"complete", accepted},
+                    {"recipients", recipients}, {"final", totals.AllFinal()},
+                    {"totals", TotalsJson(totals)}, {"counts", CountsJson(totals)}});
+  } else {
+    Printer printer = HumanPrinter(run);
+    printer.Fields({{"code", printer.CodeValue(delivery.code, meaning, accepted)}});
+    if (accepted) {
+      std::vector<std::vector<std::string>> rows;
+      for (std::size_t i = 0; i < delivery.recipients.size(); ++i) {
+        const sending::RecipientDelivery& r = delivery.recipients[i];
+        rows.push_back({std::to_string(i + 1), r.number, std::to_string(r.state),
+                        std::string(sending::StateMeaning(r.state))});
+      }
+      printer.Table({"#", "number", "state", "meaning"}, rows);
+      PrintTotals(printer, totals);
+    }
+  }
+  if (status == kStillPending) {
+    run.err << "smsdesk-cli: the time is up and the report of batch " << a.batchId
+            << " is not final yet\n";
+  }
+  return status;
+}
+
 int RunDelivery(const CommandRun& run) {
   const CliArguments& a = run.arguments;
+  if (a.waitSeconds >= 0) return RunDeliveryWait(run);
   const Credentials account = run.credentials();
   sms::ArrayOfString numbers;
   sms::ArrayOfInteger states;

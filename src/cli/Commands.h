@@ -18,6 +18,7 @@ enum ExitStatus : int {
   kUsage = 2,           // the command line or its input cannot be used
   kExchangeFailed = 3,  // no usable answer from the service, and the request surely did not act
   kMaybeActed = 4,      // the request went out in full but no reply came: it may have acted
+  kStillPending = 6,    // --wait ran out of time with some delivery states not final yet
 };
 
 struct CommandRun {
@@ -29,6 +30,7 @@ struct CommandRun {
   std::ostream& out;
   std::ostream& err;
   bool colour;
+  double serviceTimeScale = 1.0;  // how much faster the service's clock runs than ours
 };
 
 int RunCommand(const CommandRun& run);

@@ -52,6 +52,7 @@ int RunCli(std::span<const std::string> args, const CliStreams& streams,
         streams.out,
         streams.err,
         UseColour(arguments.colour, streams, environment),
+        settings.serviceTimeScale,
     };
     return RunCommand(run);
   } catch (const UsageError& error) {

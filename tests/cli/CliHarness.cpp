@@ -39,10 +39,10 @@ void CliHarness::TearDown() {
   std::filesystem::remove_all(home_);
 }
 
-void CliHarness::StartSandbox() {
+void CliHarness::StartSandbox(const std::string& timeScale) {
   sandbox_ = std::make_unique<test_support::SandboxProcess>(
       SANDBOX_EXECUTABLE,
-      std::vector<std::string>{"--accounts", SANDBOX_DEMO_ACCOUNTS, "--time-scale", "600"});
+      std::vector<std::string>{"--accounts", SANDBOX_DEMO_ACCOUNTS, "--time-scale", timeScale});
   environment_["SMSDESK_ENDPOINT"] = sandbox_->EndpointUrl();
 }
 

@@ -23,8 +23,8 @@ class CliHarness : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts a sandbox whose clock runs 600 times faster, for this test alone.
-  void StartSandbox();
+  // Starts a sandbox whose clock runs timeScale times faster, for this test alone.
+  void StartSandbox(const std::string& timeScale = "600");
 
   test_support::ProcessResult Cli(std::vector<std::string> arguments, std::string input = "");
 

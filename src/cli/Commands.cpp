@@ -137,6 +137,7 @@ int RunSend(const CommandRun& run) {
   if (!sent) return FailedExchange(run, "send", sent.failure());
   const auto [code, batchId] = sent.value();
   const bool accepted = code == 0;
+  if (accepted) run.lostOutputNote = "the batch was accepted, batch id " + std::to_string(batchId);
   const std::string meaning(sms::SendResultText(code));
   if (a.json) {
     PrintJson(run, {{"command", "send"}, {"accepted", accepted}, {"code", code},

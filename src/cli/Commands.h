@@ -18,6 +18,7 @@ enum ExitStatus : int {
   kUsage = 2,           // the command line or its input cannot be used
   kExchangeFailed = 3,  // no usable answer from the service, and the request surely did not act
   kMaybeActed = 4,      // the request went out in full but no reply came: it may have acted
+  kOutputLost = 5,      // the result could not be written to standard output
   kStillPending = 6,    // --wait ran out of time with some delivery states not final yet
 };
 
@@ -30,6 +31,8 @@ struct CommandRun {
   std::ostream& out;
   std::ostream& err;
   bool colour;
+  // What standard error must say if the output is lost: a send's batch id, for one.
+  std::string& lostOutputNote;
   double serviceTimeScale = 1.0;  // how much faster the service's clock runs than ours
 };
 

@@ -13,6 +13,8 @@ const std::vector<ExitStatusText>& ExitStatusTexts() {
                         "not act (the reason on standard error)"},
       {kMaybeActed, "the request went out in full but no reply came: it may have acted\n"
                     "(check before sending again; the reason on standard error)"},
+      {kOutputLost, "the result could not be written to standard output (the reason,\n"
+                    "and an accepted send's batch id, on standard error)"},
       {kStillPending, "delivery --wait: the time ran out with some recipients still\n"
                       "pending (with --wait, 0 means every recipient was delivered and 1\n"
                       "that some final state is a failure)"},

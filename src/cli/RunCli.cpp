@@ -24,10 +24,9 @@ bool UseColour(std::int32_t colour, const CliStreams& streams,
          environment("TERM").value_or("dumb") != "dumb";
 }
 
-}  // namespace
-
-int RunCli(std::span<const std::string> args, const CliStreams& streams,
-           const smsdesk::Environment& environment, const PasswordPrompt& prompt) {
+int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
+                const smsdesk::Environment& environment, const PasswordPrompt& prompt,
+                std::string& lostOutputNote) {
   try {
     const CliArguments arguments = ParseCliArguments(args);
     if (arguments.help) {
@@ -52,6 +51,7 @@ int RunCli(std::span<const std::string> args, const CliStreams& streams,
         streams.out,
         streams.err,
         UseColour(arguments.colour, streams, environment),
+        lostOutputNote,
         settings.serviceTimeScale,
     };
     return RunCommand(run);
@@ -65,6 +65,22 @@ int RunCli(std::span<const std::string> args, const CliStreams& streams,
     streams.err << kProgram << error.what() << '\n';
     return kUsage;
   }
+}
+
+}  // namespace
+
+int RunCli(std::span<const std::string> args, const CliStreams& streams,
+           const smsdesk::Environment& environment, const PasswordPrompt& prompt) {
+  std::string lostOutputNote;
+  const int status = RunAndPrint(args, streams, environment, prompt, lostOutputNote);
+  streams.out.flush();
+  if (streams.out) return status;
+  const std::string reason = streams.outFailureReason ? streams.outFailureReason() : "";
+  streams.err << kProgram << "cannot write standard output"
+              << (reason.empty() ? "" : ": " + reason)
+              << (lostOutputNote.empty() ? "" : "; " + lostOutputNote) << '\n';
+  // A usage error or a failed exchange says more about what happened than the lost output.
+  return status == kAccepted || status == kServiceCode ? kOutputLost : status;
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 // One run of smsdesk-cli, from its arguments to its exit status.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -16,8 +17,11 @@ struct CliStreams {
   std::ostream& out;
   std::ostream& err;
   bool outIsTerminal;  // colour only then
+  // Why out failed, once it has; may be empty.
+  std::function<std::string()> outFailureReason = {};
 };
 
+// Flushes out before it returns: a result that could not be written is exit status 5.
 int RunCli(std::span<const std::string> args, const CliStreams& streams,
            const smsdesk::Environment& environment, const PasswordPrompt& prompt);
 

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "RunCli.h"
+#include "StandardOutput.h"
 
 int main(int argc, char* argv[]) {
+  cli::GuardStandardDescriptors();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const cli::CliStreams streams{std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1};
-  const int status =
-      cli::RunCli(args, streams, smsdesk::ProcessEnvironment(), cli::AskOnTerminal);
-  std::cout.flush();
-  return status;
+  cli::DescriptorOutput outputBuffer(STDOUT_FILENO);
+  std::ostream output(&outputBuffer);
+  const cli::CliStreams streams{std::cin, output, std::cerr, isatty(STDOUT_FILENO) == 1,
+                                [&] { return outputBuffer.FailureReason(); }};
+  return cli::RunCli(args, streams, smsdesk::ProcessEnvironment(), cli::AskOnTerminal);
 }

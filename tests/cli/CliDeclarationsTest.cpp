@@ -119,7 +119,7 @@ TEST_F(CliDeclarations, ManualPageNamesEveryOptionAndFormatsCleanly) {
     for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
     EXPECT_NE(page.find(roff), std::string::npos) << option;
   }
-  for (const char* status : {".B 0\n", ".B 3\n"}) {
+  for (const char* status : {".B 0\n", ".B 3\n", ".B 4\n", ".B 5\n"}) {
     EXPECT_NE(page.find(status), std::string::npos) << status;
   }
   const auto formatted = test_support::RunProcess(

@@ -1,0 +1,75 @@
+// A result that cannot be written is not a success: smsdesk-cli with its standard output
+// on a full device, closed, or a pipe nobody reads, exits with 5 and says why (and, for a
+// send that went out, its batch id) on standard error.
+#include <string>
+#include <vector>
+
+#include "CliHarness.h"
+
+namespace {
+
+struct LostOutputCase {
+  const char* name;
+  // Runs the program ("$0" "$@") with its standard output made unwritable.
+  std::vector<std::string> wrapper;
+  const char* reason;
+};
+void PrintTo(const LostOutputCase& row, std::ostream* out) { *out << row.name; }
+
+class CliLostOutput : public CliHarness, public ::testing::WithParamInterface<LostOutputCase> {
+ protected:
+  test_support::ProcessResult CliWithLostOutput(std::vector<std::string> arguments) {
+    std::vector<std::string> command = GetParam().wrapper;
+    command.push_back(SMSDESK_CLI_EXECUTABLE);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return test_support::RunProcess({command, "", environment_});
+  }
+};
+
+TEST_P(CliLostOutput, ExitsWithFiveAndTheReasonOnStandardError) {
+  StartSandbox();
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{"credit"}, {"credit", "--json"}, {"--help"}}) {
+    const auto result = CliWithLostOutput(command);
+    EXPECT_EQ(result.exitStatus, 5) << command.front() << ": " << result.errorOutput;
+    EXPECT_TRUE(IsOneErrorLine(result.errorOutput));
+    EXPECT_NE(result.errorOutput.find(std::string("cannot write standard output: ") + GetParam().reason),
+              std::string::npos)
+        << result.errorOutput;
+  }
+}
+
+TEST_P(CliLostOutput, ASendThatWentOutNamesItsBatchOnStandardError) {
+  StartSandbox();
+  const auto result = CliWithLostOutput({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "hi"});
+  EXPECT_EQ(result.exitStatus, 5) << result.errorOutput;
+  EXPECT_TRUE(IsOneErrorLine(result.errorOutput));
+  EXPECT_NE(result.errorOutput.find("the batch was accepted, batch id "), std::string::npos)
+      << result.errorOutput;
+  EXPECT_NE(sandbox_->Log().find("SendBatchSms"), std::string::npos);
+
+  // A usage error keeps its own status: it says more than the lost output.
+  EXPECT_EQ(CliWithLostOutput({"send", "--text", "hi"}).exitStatus, 2);
+}
+
+// The pipe's reader is gone before the program starts, and SIGPIPE has its default action
+// (the test process ignores it, and a child would inherit that).
+const char kClosedPipe[] =
+    "import os, signal, sys\n"
+    "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+    "r, w = os.pipe()\n"
+    "os.close(r)\n"
+    "os.dup2(w, 1)\n"
+    "os.execv(sys.argv[1], sys.argv[1:])\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Unwritable, CliLostOutput,
+    ::testing::Values(
+        LostOutputCase{"FullDevice", {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"},
+                       "No space left on device"},
+        LostOutputCase{"ClosedDescriptor", {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"},
+                       "Bad file descriptor"},
+        LostOutputCase{"PipeWithoutReader", {"/usr/bin/python3", "-c", kClosedPipe}, "Broken pipe"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

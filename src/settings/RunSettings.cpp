@@ -145,8 +145,13 @@ fs::path XdgFolder(const Environment& environment, const std::string& variable,
 
 }  // namespace
 
-fs::path DefaultSettingsFile(const Environment& environment) {
-  return XdgFolder(environment, "XDG_CONFIG_HOME", ".config") / "smsdesk" / "smsdesk.conf";
+std::optional<fs::path> DefaultSettingsFile(const Environment& environment) {
+  const fs::path file = XdgFolder(environment, "XDG_CONFIG_HOME", ".config") / "smsdesk" / "smsdesk.conf";
+  // Without an absolute home the path would be taken from the working folder, which
+  // whoever runs the program there controls: it could name the endpoint that receives the
+  // password.
+  if (!file.is_absolute()) return std::nullopt;
+  return file;
 }
 
 fs::path DefaultStateFolder(const Environment& environment) {
@@ -159,8 +164,13 @@ RunSettings ResolveSettings(const SettingsOptions& options, const Environment& e
   settings.stateFolder = DefaultStateFolder(environment);
 
   // From the weakest source to the strongest, each overwriting what came before.
-  ApplySettingsFile(options.configFile.value_or(DefaultSettingsFile(environment)),
-                    options.configFile.has_value(), settings);
+  if (options.configFile) {
+    ApplySettingsFile(*options.configFile, true, settings);
+  } else if (const auto file = DefaultSettingsFile(environment)) {
+    ApplySettingsFile(*file, false, settings);
+  } else {
+    settings.warnings.push_back(kNoSettingsFileWithoutHome);
+  }
 
   if (const auto endpoint = Variable(environment, "SMSDESK_ENDPOINT")) {
     settings.service.endpointUrl = CheckedEndpoint(*endpoint, "SMSDESK_ENDPOINT");

@@ -33,9 +33,13 @@ std::string SettingsHelp(const Environment& environment) {
       start = end + 1;
     }
   }
+  const auto defaultFile = DefaultSettingsFile(environment);
+  const std::string settingsFile =
+      defaultFile ? defaultFile->string()
+                  : "none (HOME is not an absolute folder; --config FILE names one)";
   return help +
          "\n"
-         "Settings file: " + DefaultSettingsFile(environment).string() + "\n"
+         "Settings file: " + settingsFile + "\n"
          "  ($XDG_CONFIG_HOME/smsdesk/smsdesk.conf, or ~/.config/smsdesk/smsdesk.conf)\n"
          "  lines \"key = value\"; \"#\" or \";\" starts a comment. Keys:\n"
          "    endpoint, service-namespace, arrays-namespace, ca-file (relative to the file),\n"

@@ -8,6 +8,7 @@
 
 #include "CliHarness.h"
 #include "ScriptedServer.h"
+#include "ServiceReplies.h"
 #include "TestCertificates.h"
 
 namespace {
@@ -101,6 +102,44 @@ TEST_F(CliSendFailure, WithoutAReplyMayHaveBeenSent) {
   EXPECT_NE(sent["error"]["detail"].get<std::string>().find("the batch may have been accepted"),
             std::string::npos);
   EXPECT_EQ(server.Requests().size(), 1u) << "nothing is sent again";
+}
+
+}  // namespace
+
+namespace {
+
+// With no absolute home, "~/.config/smsdesk/smsdesk.conf" would be read from the working
+// folder, and whoever controls that folder could name the endpoint that gets the password.
+TEST_F(CliHarness, WithoutAnAbsoluteHomeTheWorkingFoldersSettingsFileIsNotRead) {
+  const ScriptedServer recorder(std::vector<std::string>{sms::testing::OperationReply(
+      "GetCredit", {sms::testing::Element("GetCreditResult", "5000")})});
+  Write("work/.config/smsdesk/smsdesk.conf", "user = demo\nendpoint = " + recorder.Url() + "\n");
+  // Only the file could give the user name and the endpoint.
+  environment_["SMSDESK_USER"] = std::nullopt;
+  environment_["SMSDESK_ENDPOINT"] = std::nullopt;
+  const std::vector<std::string> inWorkFolder{"/usr/bin/env", "-C", (home_ / "work").string(),
+                                              SMSDESK_CLI_EXECUTABLE};
+  const auto run = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), inWorkFolder.begin(), inWorkFolder.end());
+    return test_support::RunProcess({arguments, "", environment_});
+  };
+  for (const std::optional<std::string>& home :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(".")}) {
+    environment_["HOME"] = home;
+    const auto result = run({"credit"});
+    EXPECT_EQ(result.exitStatus, 2) << result.errorOutput;
+    // Said once, and then the user name is missing: the file was not read.
+    EXPECT_EQ(result.errorOutput,
+              std::string("smsdesk-cli: ") + "HOME is not an absolute folder, so no settings file is "
+              "read (--config FILE names one)\nsmsdesk-cli: no user name: use --user NAME, set "
+              "SMSDESK_USER, or put user = NAME in the settings file\n");
+    EXPECT_EQ(recorder.Requests().size(), 0u) << "the file's endpoint got the password";
+  }
+  // --config still names a file.
+  const auto named = run({"credit", "--config", ".config/smsdesk/smsdesk.conf"});
+  EXPECT_EQ(named.exitStatus, 0) << named.errorOutput;
+  EXPECT_EQ(named.output, "credit  5000\n");
+  EXPECT_EQ(recorder.Requests().size(), 1u);
 }
 
 }  // namespace

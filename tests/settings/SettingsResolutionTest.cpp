@@ -142,6 +142,30 @@ TEST_F(SettingsResolution, XdgConfigHomeMovesTheSettingsFile) {
             "http://home.example/");
 }
 
+TEST_F(SettingsResolution, WithoutAnAbsoluteHomeNoSettingsFileIsRead) {
+  // A relative home would find this file in the working folder.
+  Write(".config/smsdesk/smsdesk.conf", "endpoint = http://working-folder.example/\n");
+  const auto workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(folder_);
+  for (const std::map<std::string, std::string>& variables :
+       std::vector<std::map<std::string, std::string>>{{}, {{"HOME", ""}}, {{"HOME", "."}},
+                                                       {{"HOME", "."}, {"XDG_CONFIG_HOME", ".config"}}}) {
+    const RunSettings settings = ResolveSettings({}, EnvironmentOf(variables));
+    EXPECT_EQ(settings.service.endpointUrl, build_values::kServiceUrl);
+    EXPECT_EQ(settings.warnings, std::vector<std::string>{smsdesk::kNoSettingsFileWithoutHome});
+  }
+  // --config still reads its file, and an absolute XDG_CONFIG_HOME still counts.
+  SettingsOptions options;
+  options.configFile = ".config/smsdesk/smsdesk.conf";
+  const RunSettings named = ResolveSettings(options, EnvironmentOf({}));
+  EXPECT_EQ(named.service.endpointUrl, "http://working-folder.example/");
+  EXPECT_TRUE(named.warnings.empty());
+  EXPECT_EQ(ResolveSettings({}, EnvironmentOf({{"XDG_CONFIG_HOME", (folder_ / ".config").string()}}))
+                .service.endpointUrl,
+            "http://working-folder.example/");
+  std::filesystem::current_path(workingFolder);
+}
+
 TEST_F(SettingsResolution, ConfigOptionReadsAnotherFileInstead) {
   Write("home/.config/smsdesk/smsdesk.conf", "endpoint = http://home.example/\nuser = a\n");
   SettingsOptions options;

@@ -15,9 +15,13 @@ using test_support::RunProcess;
 
 class WindowCommandLine : public SettingsTestFolder {
  protected:
+  // The window with these arguments, or (a first argument starting with "/") a command that
+  // starts it.
   ProcessResult Run(std::vector<std::string> arguments,
                     std::map<std::string, std::optional<std::string>> environment = {}) {
-    arguments.insert(arguments.begin(), SMSDESK_EXECUTABLE);
+    if (arguments.empty() || !arguments.front().starts_with("/")) {
+      arguments.insert(arguments.begin(), SMSDESK_EXECUTABLE);
+    }
     // No display of any kind, and a home of the test's own.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME",
                              "SMSDESK_ENDPOINT", "SMSDESK_CA_FILE", "SMSDESK_TRACE"}) {
@@ -49,6 +53,25 @@ TEST_F(WindowCommandLine, HelpNamesTheXdgSettingsFileWhenThatIsWhereItIs) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.output.find((folder_ / "xdg/smsdesk/smsdesk.conf").string()),
             std::string::npos);
+}
+
+TEST_F(WindowCommandLine, WithoutAnAbsoluteHomeTheWorkingFoldersSettingsFileIsNotRead) {
+  // Read, this file would stop the window naming reply-timeout-ms.
+  Write(".config/smsdesk/smsdesk.conf", "reply-timeout-ms = 0\n");
+  for (const std::optional<std::string>& home : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                 std::optional<std::string>(".")}) {
+    const ProcessResult help = Run({"/usr/bin/env", "-C", folder_.string(), SMSDESK_EXECUTABLE, "--help"},
+                                   {{"HOME", home}});
+    EXPECT_EQ(help.exitStatus, 0) << help.errorOutput;
+    EXPECT_NE(help.output.find("Settings file: none (HOME is not an absolute folder"), std::string::npos)
+        << help.output;
+    const ProcessResult refused =
+        Run({"/usr/bin/env", "-C", folder_.string(), SMSDESK_EXECUTABLE, "--endpoint", "ftp://x/"},
+            {{"HOME", home}});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.errorOutput.find("ftp://x/"), std::string::npos) << refused.errorOutput;
+    EXPECT_EQ(refused.errorOutput.find("reply-timeout-ms"), std::string::npos) << refused.errorOutput;
+  }
 }
 
 TEST_F(WindowCommandLine, VersionPrintsTheProjectVersion) {

@@ -52,8 +52,13 @@ struct RunSettings {
   std::vector<std::string> warnings;
 };
 
-// $XDG_CONFIG_HOME/smsdesk/smsdesk.conf, or ~/.config/smsdesk/smsdesk.conf without it.
-std::filesystem::path DefaultSettingsFile(const Environment& environment);
+// $XDG_CONFIG_HOME/smsdesk/smsdesk.conf, or ~/.config/smsdesk/smsdesk.conf without it;
+// none when neither names an absolute folder (HOME unset, empty or relative).
+std::optional<std::filesystem::path> DefaultSettingsFile(const Environment& environment);
+
+// The warning of a run that reads no settings file for want of a home.
+inline constexpr char kNoSettingsFileWithoutHome[] =
+    "HOME is not an absolute folder, so no settings file is read (--config FILE names one)";
 
 // $XDG_STATE_HOME/smsdesk, or ~/.local/state/smsdesk without it.
 std::filesystem::path DefaultStateFolder(const Environment& environment);

@@ -70,4 +70,5 @@ void MessageCostLabel::Show(const QString& message, const QStringList& recipient
   }
   label_.setText(html + QStringLiteral("</div>"));
   label_.setToolTip(lines.warnings.join(u'\n'));
+  spoken_ = (QStringList{lines.figures} + lines.warnings).join(QStringLiteral(". "));
 }

@@ -15,7 +15,11 @@ class MessageCostLabel {
   void Show(const QString& message, const QStringList& recipients, bool pasteCut,
             int maxLength);
 
+  // What the label says, every warning included, as plain text for a screen reader.
+  QString SpokenText() const { return spoken_; }
+
  private:
   QLabel& label_;
+  QString spoken_;
 };
 

@@ -15,6 +15,7 @@
 #include <exception>
 #include <utility>
 
+#include "AccessibleTexts.h"
 #include "ActionContext.h"
 #include "CodeTexts.h"
 #include "Dialogs.h"
@@ -100,6 +101,7 @@ TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* par
       messageCost_(*ui_->lblMessageCost),
       calls_(std::make_unique<ServiceCallRunner>(*this)) {
   ApplyAppearance();
+  ApplyAccessibleTexts();
   ConnectHandlers();
   UpdateMessageCost();
   ui_->edUserName->setFocus();
@@ -166,6 +168,23 @@ void TfrmMain::ApplyAppearance() {
   ui_->memResult->setPalette(resultPalette);
 }
 
+void TfrmMain::ApplyAccessibleTexts() {
+  for (const AccessibleText& text : AccessibleTexts()) {
+    auto* control = findChild<QWidget*>(QString::fromLatin1(text.control));
+    Q_ASSERT(control);
+    control->setAccessibleName(text.name);
+    if (!text.description.isEmpty()) control->setAccessibleDescription(text.description);
+  }
+  // A label names the box beside it, so a screen reader says the two together.
+  ui_->lblUserName->setBuddy(ui_->edUserName);
+  ui_->lblPassword->setBuddy(ui_->edPassword);
+  ui_->lblSenderNumber->setBuddy(ui_->edSenderNumber);
+  ui_->lblSmsId->setBuddy(ui_->edSmsId);
+  ui_->lblMessage->setBuddy(ui_->memMessage);
+  ui_->lblToNumbers->setBuddy(ui_->lbxToNumbers);
+  ui_->Label1->setBuddy(ui_->memResult);
+}
+
 void TfrmMain::ConnectHandlers() {
   connect(ui_->btnAddNumber, &QAbstractButton::clicked, this, &TfrmMain::btnAddNumberClick);
   connect(ui_->btnDeleteNumber, &QAbstractButton::clicked, this,
@@ -221,6 +240,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::UpdateMessageCost() {
   messageCost_.Show(MessageText(), RecipientNumbers(), messagePasteCut_, kMessageMaxLength);
+  // The cost is read with the message it describes: the label itself takes no focus.
+  ui_->memMessage->setAccessibleDescription(MessageDescription(messageCost_.SpokenText()));
 }
 
 void TfrmMain::RunHandler(const std::function<void()>& handler) {

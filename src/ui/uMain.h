@@ -74,6 +74,7 @@ class TfrmMain : public QWidget {
   using Presentation = std::function<void(const ActionContext& action)>;
 
   void ApplyAppearance();
+  void ApplyAccessibleTexts();
   void ConnectHandlers();
 
   InputCheck CheckFor(RequiredInput input) const;

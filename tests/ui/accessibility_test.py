@@ -1,0 +1,259 @@
+#!/usr/bin/python3
+"""The real window on the AT-SPI bus, as a screen reader sees it.
+
+Starts a virtual display, a sandbox serving the demo accounts and the window (with a settings
+file naming the demo user and sender line), then reads the window's accessibility tree:
+every control that takes the focus has a name and a role, the boxes the settings fill are
+filled and the password is not. Then it sends an SMS with the keyboard alone: keys go in
+through the accessibility bus's own keyboard synthesis, Tab moves between the controls,
+Insert on the recipients list opens the box that adds a number, Enter presses SendSMS, and
+the result area tells of the batch, with an event a screen reader hears.
+
+Usage: accessibility_test.py WINDOW SANDBOX ACCOUNTS. It runs itself again inside its own
+D-Bus session (dbus-run-session); where no session can start it is skipped (exit 77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+DEADLINE_S = 30
+TITLE = "SMS Web Service Sample Client"
+INSIDE_SESSION = "SMSDESK_ACCESSIBILITY_TEST_SESSION"
+
+# X keysyms
+TAB, RETURN, INSERT = 0xFF09, 0xFF0D, 0xFF63
+
+
+def fail(message):
+    print("accessibility test: FAILED: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, condition, deadline_s=DEADLINE_S):
+    """Polls condition until it gives something true; the accessibility bus has no other way
+    of saying when the window has caught up."""
+    end = time.monotonic() + deadline_s
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            fail("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def run_in_own_session():
+    marker = tempfile.NamedTemporaryFile(prefix="smsdesk-a11y-", delete=False)
+    marker.close()
+    os.unlink(marker.name)
+    env = dict(os.environ, **{INSIDE_SESSION: marker.name})
+    if shutil.which("dbus-run-session") is None:
+        print("accessibility test: SKIPPED: dbus-run-session is not installed, so no D-Bus "
+              "session can start")
+        return SKIP
+    status = subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+    if not os.path.exists(marker.name):
+        print("accessibility test: SKIPPED: no D-Bus session could start (dbus-run-session "
+              "exited with %d before the test ran)" % status)
+        return SKIP
+    os.unlink(marker.name)
+    return status
+
+
+class Processes:
+    """Every child started, stopped on the way out whatever happens."""
+
+    def __init__(self):
+        self.children = []
+
+    def start(self, command, **kwargs):
+        child = subprocess.Popen(command, **kwargs)
+        self.children.append(child)
+        return child
+
+    def stop_all(self):
+        for child in reversed(self.children):
+            if child.poll() is None:
+                child.terminate()
+                try:
+                    child.wait(5)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    child.wait()
+
+
+def start_display(processes):
+    for _ in range(3):
+        xvfb = processes.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+        number = xvfb.stdout.readline().decode().strip()
+        if number and xvfb.poll() is None:
+            return ":" + number
+    fail("Xvfb did not start")
+
+
+def start_sandbox(processes, sandbox, accounts):
+    child = processes.start([sandbox, "--listen", "127.0.0.1:0", "--accounts", accounts],
+                            stdout=subprocess.PIPE, text=True)
+    line = child.stdout.readline()
+    if "listening on " not in line:
+        fail("the sandbox did not start: " + line)
+    return line.split("listening on ", 1)[1].strip()
+
+
+def main():
+    if INSIDE_SESSION not in os.environ:
+        return run_in_own_session()
+    open(os.environ[INSIDE_SESSION], "w").close()
+    window_program, sandbox, accounts = sys.argv[1:4]
+
+    processes = Processes()
+    try:
+        display = start_display(processes)
+        # The bus's registry daemon synthesises the keys; it must know the display before
+        # D-Bus starts it.
+        subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + display], check=True)
+        os.environ["DISPLAY"] = display
+        import pyatspi  # connects to the accessibility bus, which D-Bus starts now
+
+        endpoint = start_sandbox(processes, sandbox, accounts)
+        config = tempfile.mkdtemp(prefix="smsdesk-a11y-config-")
+        os.makedirs(os.path.join(config, "smsdesk"))
+        with open(os.path.join(config, "smsdesk", "smsdesk.conf"), "w") as settings:
+            settings.write("user = demo\nsender = 30001234\n")
+        env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   SMSDESK_ENDPOINT=endpoint, XDG_CONFIG_HOME=config, LANG="C.UTF-8")
+        env.pop("QT_QPA_PLATFORM", None)
+        processes.start([window_program], env=env)
+        check_window(pyatspi, env)
+    finally:
+        processes.stop_all()
+    print("accessibility test: passed")
+    return 0
+
+
+def application(pyatspi):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "smsdesk":
+            return app
+    return None
+
+
+def descendants(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from descendants(child)
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def check_window(pyatspi, env):
+    app = wait_for("the window on the accessibility bus", lambda: application(pyatspi))
+    frame_ready = lambda: any(node.getRoleName() == "push button" and node.name
+                              for node in descendants(app))
+    wait_for("the window's controls", frame_ready)
+
+    # Every control that takes the focus is named and has a role a screen reader knows.
+    focusable = [node for node in descendants(app)
+                 if node.getState().contains(pyatspi.STATE_FOCUSABLE)
+                 and node.getState().contains(pyatspi.STATE_SHOWING)]
+    if len(focusable) < 13:
+        fail("only %d focusable controls: %s" % (len(focusable), [n.name for n in focusable]))
+    for node in focusable:
+        if not node.name.strip():
+            fail("a focusable %s has no name" % node.getRoleName())
+        if node.getRole() in (pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_INVALID):
+            fail("%r has no role" % node.name)
+    named = {node.name: node for node in focusable}
+
+    def control(name):
+        if name not in named:
+            fail("no focusable control named %r among %s" % (name, sorted(named)))
+        return named[name]
+
+    user, password = control("نام کاربری"), control("کلمه عبور")
+    sender, message = control("شماره فرستنده"), control("متن پیامک")
+    recipients, result = control("گیرندگان"), control("نتیجه")
+    if text_of(user) != "demo" or text_of(sender) != "30001234":
+        fail("the settings file did not fill the boxes: %r, %r" % (text_of(user), text_of(sender)))
+    if password.getRole() != pyatspi.ROLE_PASSWORD_TEXT or text_of(password):
+        fail("the password box is not an empty password box")
+    if "پیامک" not in message.description:
+        fail("the message box is not described by its cost: %r" % message.description)
+    if not recipients.description or not result.description:
+        fail("the recipients list and the result area have no description")
+
+    # No window manager runs on the virtual display; xdotool gives the window the input focus
+    # as one would, and then only keys follow.
+    focus_window = ["xdotool", "search", "--sync", "--name", TITLE, "windowfocus", "--sync"]
+    subprocess.run(focus_window, env=env, check=True, stdout=subprocess.DEVNULL)
+    # A list's rows keep their focused state after the list has lost the focus; the
+    # controls themselves say it right.
+    def focused():
+        return next((node for node in descendants(app)
+                     if node.getState().contains(pyatspi.STATE_FOCUSED)
+                     and node.getRole() != pyatspi.ROLE_LIST_ITEM), None)
+    wait_for("the focus in the user name box", lambda: focused() == user)
+
+    announced = []
+    listener = lambda event: announced.append(event.any_data) if event.source == result else None
+    pyatspi.Registry.registerEventListener(listener, "object:text-changed:insert")
+
+    def key(keysym):
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+    def type_text(text):
+        pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+
+    def tab_to(node):
+        key(TAB)
+        wait_for("the focus on %r" % node.name, lambda: focused() == node)
+
+    tab_to(password)
+    type_text("demo-pass")
+    wait_for("the password typed", lambda: password.queryText().characterCount == 9)
+    tab_to(sender)
+    tab_to(message)
+    type_text("salam")
+    wait_for("the message typed", lambda: text_of(message) == "salam")
+    tab_to(control("ارسال فلش"))
+    tab_to(recipients)
+
+    key(INSERT)
+    wait_for("the box that adds a number", lambda: next(
+        (n for n in app if n is not None and n.getRoleName() == "dialog"), None))
+    type_text("09121234567")
+    key(RETURN)
+    wait_for("the number in the list",
+             lambda: [row.name for row in recipients] == ["09121234567"])
+    subprocess.run(focus_window, env=env, check=True, stdout=subprocess.DEVNULL)
+    wait_for("the focus back on the list", lambda: focused() == recipients)
+    tab_to(control("شناسه پیامک SmsId"))
+    tab_to(control("ارسال پیامک"))
+    key(RETURN)
+
+    success = "ارسال با موفقيت انجام شد"
+    wait_for("the send's result", lambda: text_of(result).startswith(success))
+    if "SmsId = " not in text_of(result):
+        fail("the result has no batch id: %r" % text_of(result))
+
+    from gi.repository import GLib
+
+    def heard():
+        while GLib.MainContext.default().iteration(False):
+            pass
+        return any(success in str(text) for text in announced)
+    wait_for("the result announced on the bus", heard)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -17,6 +17,7 @@
 
 #include "AccessibleTexts.h"
 #include "ActionContext.h"
+#include "AsciiDigitsValidator.h"
 #include "CodeTexts.h"
 #include "Dialogs.h"
 #include "ErrorBoxText.h"
@@ -118,7 +119,7 @@ bool TfrmMain::CallInProgress() const { return calls_->Busy(); }
 
 void TfrmMain::PrefillAccount(const QString& userName, const QString& senderNumber) {
   if (!userName.isEmpty()) ui_->edUserName->setText(userName);
-  if (!senderNumber.isEmpty()) ui_->edSenderNumber->setText(senderNumber);
+  if (!senderNumber.isEmpty()) ui_->edSenderNumber->setText(WithAsciiDigits(senderNumber));
 }
 
 void TfrmMain::ApplyAppearance() {
@@ -150,6 +151,10 @@ void TfrmMain::ApplyAppearance() {
     ui_->chkFlash->setGeometry(
         ui_->chkFlash->geometry().adjusted(ui_->chkFlash->width() - flashWidth, 0, 0, 0));
   }
+
+  // The sender and SmsId are read as numbers, whatever digits the keyboard writes.
+  ui_->edSenderNumber->setValidator(new AsciiDigitsValidator(ui_->edSenderNumber));
+  ui_->edSmsId->setValidator(new AsciiDigitsValidator(ui_->edSmsId));
 
   ui_->memMessage->setMaxLength(kMessageMaxLength);
   // The layout direction alone leaves a plain-text edit's paragraphs aligned left.

@@ -265,6 +265,47 @@ class WindowTest : public QObject {
     QCOMPARE(harness_->Edit("edSenderNumber")->text(), QStringLiteral("3000"));
   }
 
+  // The window's Persian keyboard layout writes Persian digits; the service reads ASCII
+  // only, and took «۳۰۰۰۱۲۳۴» for an inactive line.
+  void senderAndSmsIdTakePersianDigitsAsAscii_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("sender, Persian digits") << "edSenderNumber" << QString::fromUtf8("۳۰۰۰۱۲۳۴")
+                                            << "30001234";
+    QTest::newRow("sender, Arabic-Indic digits") << "edSenderNumber" << QString::fromUtf8("٣٠٠٠١٢٣٤")
+                                                 << "30001234";
+    QTest::newRow("SmsId, Persian digits") << "edSmsId" << QString::fromUtf8("۱۰۱۱") << "1011";
+    QTest::newRow("SmsId, mixed with ASCII and letters kept")
+        << "edSmsId" << QString::fromUtf8("1۰a۹") << "10a9";
+  }
+
+  void senderAndSmsIdTakePersianDigitsAsAscii() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, read);
+    QLineEdit* edit = harness_->Edit(qPrintable(box));
+    edit->setFocus();
+    Type(edit, typed);
+    QCOMPARE(edit->text(), read);
+
+    edit->clear();
+    QGuiApplication::clipboard()->setText(typed);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), read);
+  }
+
+  void persianSmsIdAsksForItsBatch() {
+    harness_->FillValidInputs();
+    harness_->Edit("edSmsId")->clear();
+    harness_->Edit("edSmsId")->setFocus();
+    Type(harness_->Edit("edSmsId"), QString::fromUtf8("۱۰۱۱"));
+    harness_->Click("btnGetDelivery");
+    QCOMPARE(harness_->dialogs.errors, QStringList());
+    QVERIFY(!server_->Requests().empty());
+    QVERIFY(QString::fromStdString(server_->Requests().back()).contains(QStringLiteral(">1011<")));
+  }
+
   void enterPressesNoButtonFromAnEdit() {
     for (auto* button : harness_->Window().findChildren<QPushButton*>()) {
       QVERIFY(!button->autoDefault());

@@ -1,7 +1,8 @@
 // Writes the documentation's pictures of the window, rendered offscreen, into a folder:
 // window.png as it first shows and, given the address of a sandbox serving the demo
 // accounts, paste.png (a pasted list, checked, and the cost label), send.png (its send),
-// delivery.png (its report) and failure.png (the failure box with its details open).
+// delivery.png (its report), failure.png (the failure box with its details open), dark.png
+// (the send in a dark colour scheme) and scale2.png (the send at scale 2).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextStream>
@@ -18,6 +21,7 @@
 
 #include <functional>
 
+#include "FixedColours.h"
 #include "QtDialogs.h"
 #include "uMain.h"
 
@@ -49,11 +53,7 @@ class Scenes {
   bool SendAndDelivery(const QString& endpoint) {
     TfrmMain window(SettingsFor(endpoint), dialogs_);
     FillDemoAccount(window);
-    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("سلام، جلسه فردا ساعت 10 است."));
-    auto* recipients = Find<QListWidget>(window, "lbxToNumbers");
-    QApplication::clipboard()->setText(kPastedList);
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-    QApplication::sendEvent(recipients, &paste);
+    PasteMessageAndList(window);
 
     if (!Save(window, "paste.png")) return false;
     if (!Press(window, "btnSendSMS") || !Save(window, "send.png")) return false;
@@ -62,6 +62,24 @@ class Scenes {
       return Press(window, "btnGetDelivery") && result->toPlainText().contains(kBlockedLine);
     });
     return reported && Save(window, "delivery.png");
+  }
+
+  // The send, in a dark colour scheme and drawn at twice the pixels of a scale 1 screen.
+  bool DarkAndScaled(const QString& endpoint) {
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(ExampleDarkPalette());
+    bool saved = false;
+    {
+      TfrmMain window(SettingsFor(endpoint), dialogs_);
+      FillDemoAccount(window);
+      PasteMessageAndList(window);
+      saved = Press(window, "btnSendSMS") && Save(window, "dark.png");
+    }
+    QApplication::setPalette(light);
+    TfrmMain window(SettingsFor(endpoint), dialogs_);
+    FillDemoAccount(window);
+    PasteMessageAndList(window);
+    return saved && Press(window, "btnSendSMS") && SaveAtScale(window, "scale2.png", 2);
   }
 
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
@@ -104,6 +122,13 @@ class Scenes {
     Find<QLineEdit>(window, "edSenderNumber")->setText(QStringLiteral("30001234"));
   }
 
+  static void PasteMessageAndList(TfrmMain& window) {
+    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("سلام، جلسه فردا ساعت 10 است."));
+    QApplication::clipboard()->setText(kPastedList);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(Find<QListWidget>(window, "lbxToNumbers"), &paste);
+  }
+
   // Clicks a button and waits for the call it starts to end.
   static bool Press(TfrmMain& window, const char* button) {
     Find<QAbstractButton>(window, button)->click();
@@ -114,6 +139,18 @@ class Scenes {
     window.show();
     QCoreApplication::processEvents();
     return window.grab().save(folder_.filePath(QString::fromLatin1(file)), "PNG");
+  }
+
+  // Every widget drawn again at scale times the pixels: text and lines as a screen of that
+  // scale shows them.
+  bool SaveAtScale(TfrmMain& window, const char* file, int scale) {
+    window.show();
+    QCoreApplication::processEvents();
+    QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    window.render(&image);
+    return image.save(folder_.filePath(QString::fromLatin1(file)), "PNG");
   }
 
   QDir folder_;
@@ -139,7 +176,8 @@ int main(int argc, char* argv[]) {
   Scenes scenes(folder, dialogs);
   bool written = scenes.FirstShow();
   if (arguments.size() == 3) {
-    written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2));
+    written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2)) &&
+              scenes.DarkAndScaled(arguments.at(2));
   }
   if (!written) {
     QTextStream(stderr) << "smsdesk-screenshot: a picture could not be made\n";

@@ -35,3 +35,24 @@ QColor WarningColourOn(const QColor& background) {
   const QColor onDark(0xFF, 0x8A, 0x80);
   return ContrastRatio(onLight, background) >= ContrastRatio(onDark, background) ? onLight : onDark;
 }
+
+QPalette ExampleDarkPalette() {
+  QPalette dark;
+  const QColor window(0x2B, 0x2B, 0x2B);
+  const QColor base(0x1E, 0x1E, 0x1E);
+  const QColor text(0xF0, 0xF0, 0xF0);
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    dark.setColor(group, QPalette::Window, window);
+    dark.setColor(group, QPalette::Button, window);
+    dark.setColor(group, QPalette::Base, base);
+    dark.setColor(group, QPalette::AlternateBase, window);
+    dark.setColor(group, QPalette::WindowText, text);
+    dark.setColor(group, QPalette::ButtonText, text);
+    dark.setColor(group, QPalette::Text, text);
+    dark.setColor(group, QPalette::ToolTipBase, base);
+    dark.setColor(group, QPalette::ToolTipText, text);
+    dark.setColor(group, QPalette::Highlight, QColor(0x3D, 0x6F, 0xB0));
+    dark.setColor(group, QPalette::HighlightedText, text);
+  }
+  return dark;
+}

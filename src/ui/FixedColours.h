@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 // The result area: dark text on the light inactive-caption blue, whatever the scheme.
 QColor ResultBackground();
@@ -19,3 +20,7 @@ QColor WarningColourOn(const QColor& background);
 
 // WCAG 2's contrast ratio of two colours, from 1 to 21; 4.5 makes small text readable.
 double ContrastRatio(const QColor& a, const QColor& b);
+
+// A dark colour scheme as desktops set it (light text on dark windows and boxes), for the
+// pictures of the window and its tests.
+QPalette ExampleDarkPalette();

@@ -26,26 +26,6 @@ namespace {
 
 constexpr double kReadableContrast = 4.5;
 
-// A dark scheme as desktops set it: light text on dark windows and boxes.
-QPalette DarkPalette() {
-  QPalette dark;
-  const QColor window(0x2B, 0x2B, 0x2B);
-  const QColor base(0x1E, 0x1E, 0x1E);
-  const QColor text(0xF0, 0xF0, 0xF0);
-  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    dark.setColor(group, QPalette::Window, window);
-    dark.setColor(group, QPalette::Button, window);
-    dark.setColor(group, QPalette::Base, base);
-    dark.setColor(group, QPalette::AlternateBase, window);
-    dark.setColor(group, QPalette::WindowText, text);
-    dark.setColor(group, QPalette::ButtonText, text);
-    dark.setColor(group, QPalette::Text, text);
-    dark.setColor(group, QPalette::ToolTipBase, base);
-    dark.setColor(group, QPalette::ToolTipText, text);
-  }
-  return dark;
-}
-
 // What a label needs: its text laid out at its width, wrapped when it wraps.
 QSize LabelTextSize(const QLabel& label) {
   const QRect contents = label.contentsRect();
@@ -148,7 +128,7 @@ class AppearanceTest : public QObject {
   // background, as the style draws them.
   void textReadsOnEveryColourTheWindowFixes() {
     QFETCH(bool, dark);
-    if (dark) QApplication::setPalette(DarkPalette());
+    if (dark) QApplication::setPalette(ExampleDarkPalette());
     harness_.reset();
     init();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "ArgumentText.h"
 #include "CommandLine.h"
 
 namespace cli {
@@ -149,6 +150,8 @@ CliArguments ParseCliArguments(std::span<const std::string> args) {
   }
   CheckNeeds(DeclarationOf(arguments.command), *chosen);
   CheckStandardInput(arguments);
+  if (arguments.from) CheckSendableText(*arguments.from, "the sender line (--from)");
+  for (const std::string& line : arguments.fromNumbers) CheckSendableText(line, "--from " + Escaped(line));
   return arguments;
 }
 

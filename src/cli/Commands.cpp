@@ -11,6 +11,7 @@
 #include <smsdesk/BatchDelivery.h>
 #include <smsdesk/DeliveryWait.h>
 
+#include "ArgumentText.h"
 #include "CodeTexts.h"
 #include "DeliveryTotalsOutput.h"
 #include "InputText.h"
@@ -42,9 +43,7 @@ Printer HumanPrinter(const CommandRun& run) { return Printer(run.out, run.colour
 std::string MessageText(const CommandRun& run) {
   const CliArguments& a = run.arguments;
   std::string text = a.text ? *a.text : WithoutFinalLineBreak(ReadInputText(*a.textFile, run.in));
-  if (!sms::IsWellFormedUtf8(text)) {
-    throw UsageError("the message text is not UTF-8 text");
-  }
+  CheckSendableText(text, "the message text");
   // Blank as the service counts it: nothing above the space character.
   const bool blank = std::none_of(text.begin(), text.end(),
                                   [](char c) { return static_cast<unsigned char>(c) > ' '; });

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "ArgumentText.h"
+
 namespace cli {
 
 namespace {
@@ -57,7 +59,9 @@ Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSet
         "no user name: use --user NAME, set SMSDESK_USER, or put user = NAME in the settings "
         "file");
   }
+  CheckSendableText(credentials.userName, "the user name");
   credentials.password = Password(arguments, credentials.userName, environment, prompt, standardInput);
+  CheckSendableText(credentials.password, "the password", true);
   if (IsBlank(credentials.password)) {
     throw UsageError("the password is empty");
   }

@@ -1,5 +1,6 @@
 #include "Recipients.h"
 
+#include "ArgumentText.h"
 #include "InputText.h"
 #include "RecipientList.h"
 
@@ -19,7 +20,9 @@ RecipientSelection SelectRecipients(const CliArguments& arguments, std::istream&
   selection.duplicates = pasted.duplicates;
   std::string refused;
   std::size_t refusedCount = 0;
-  for (const sms::RecipientRow& row : pasted.added) {
+  for (std::size_t index = 0; index < pasted.added.size(); ++index) {
+    const sms::RecipientRow& row = pasted.added[index];
+    CheckSendableText(row.number, "recipient " + std::to_string(index + 1) + " (" + Escaped(row.number) + ")");
     if (row.problem != sms::RecipientProblem::None && !arguments.allowAnyNumber) {
       refused += (refusedCount++ == 0 ? " " : ", ") + row.number + " (" +
                  std::string(sms::RecipientProblemText(row.problem)) + ")";

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "ArgumentText.h"
 #include "CliArguments.h"
 #include "CliHelp.h"
 #include "Commands.h"
@@ -39,7 +40,7 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
     }
     const smsdesk::RunSettings settings = smsdesk::ResolveSettings(arguments.settings, environment);
     for (const std::string& warning : settings.warnings) {
-      streams.err << kProgram << warning << '\n';
+      streams.err << kProgram << Escaped(warning) << '\n';
     }
 
     const sms::Client service{settings.service, smsdesk::ExchangeTraceFor(settings)};
@@ -56,13 +57,13 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
     };
     return RunCommand(run);
   } catch (const UsageError& error) {
-    streams.err << kProgram << error.what() << '\n';
+    streams.err << kProgram << Escaped(error.what()) << '\n';
     return kUsage;
   } catch (const smsdesk::SettingsError& error) {
-    streams.err << kProgram << error.what() << '\n';
+    streams.err << kProgram << Escaped(error.what()) << '\n';
     return kUsage;
   } catch (const sms::ServiceArgumentError& error) {
-    streams.err << kProgram << error.what() << '\n';
+    streams.err << kProgram << Escaped(error.what()) << '\n';
     return kUsage;
   }
 }

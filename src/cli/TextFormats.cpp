@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ArgumentText.h"
 #include "Utf8Text.h"
 
 namespace cli {
@@ -61,17 +62,6 @@ std::size_t DisplayWidth(std::string_view utf8) {
   return width;
 }
 
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (const char c : text) {
-    switch (c) {
-      case '\n': line += "\\n"; break;
-      case '\r': line += "\\r"; break;
-      case '\t': line += "\\t"; break;
-      default: line += c;
-    }
-  }
-  return line;
-}
+std::string OneLine(std::string_view text) { return Escaped(text); }
 
 }  // namespace cli

@@ -20,7 +20,8 @@ std::string IsoDateTime(sms::LocalDateTime value, bool withMilliseconds);
 // and joiners.
 std::size_t DisplayWidth(std::string_view utf8);
 
-// The text on one table line: line breaks and tabs written as \n, \r and \t.
+// The text on one table line: line breaks, tabs and other control characters escaped
+// (\n, \r, \t, \e, \xHH), never raw on a terminal.
 std::string OneLine(std::string_view text);
 
 }  // namespace cli

@@ -21,22 +21,27 @@ bool IsSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xDFFF; }
 
 }  // namespace
 
+Utf8Sequence DecodeUtf8At(std::string_view text, std::size_t at) {
+  const SequenceStart start = ReadLead(static_cast<unsigned char>(text[at]));
+  bool wellFormed = start.length > 0 && at + start.length <= text.size();
+  char32_t value = start.payload;
+  for (int k = 1; wellFormed && k < start.length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    wellFormed = (next & 0xC0) == 0x80;
+    value = (value << 6) | (next & 0x3F);
+  }
+  wellFormed = wellFormed && value >= start.smallest && value <= 0x10FFFF && !IsSurrogate(value);
+  if (!wellFormed) return {kReplacementCharacter, 1, false};
+  return {value, static_cast<std::size_t>(start.length), true};
+}
+
 std::vector<char32_t> DecodeUtf8(std::string_view text) {
   std::vector<char32_t> codePoints;
   codePoints.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const SequenceStart start = ReadLead(static_cast<unsigned char>(text[at]));
-    bool wellFormed = start.length > 0 && at + start.length <= text.size();
-    char32_t value = start.payload;
-    for (int k = 1; wellFormed && k < start.length; ++k) {
-      const auto next = static_cast<unsigned char>(text[at + k]);
-      wellFormed = (next & 0xC0) == 0x80;
-      value = (value << 6) | (next & 0x3F);
-    }
-    wellFormed = wellFormed && value >= start.smallest && value <= 0x10FFFF && !IsSurrogate(value);
-    codePoints.push_back(wellFormed ? value : kReplacementCharacter);
-    at += wellFormed ? start.length : 1;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Sequence sequence = DecodeUtf8At(text, at);
+    codePoints.push_back(sequence.codePoint);
+    at += sequence.length;
   }
   return codePoints;
 }

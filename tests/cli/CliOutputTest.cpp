@@ -44,9 +44,11 @@ TEST_P(CliLostOutput, ASendThatWentOutNamesItsBatchOnStandardError) {
   const auto result = CliWithLostOutput({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "hi"});
   EXPECT_EQ(result.exitStatus, 5) << result.errorOutput;
   EXPECT_TRUE(IsOneErrorLine(result.errorOutput));
-  EXPECT_NE(result.errorOutput.find("the batch was accepted, batch id "), std::string::npos)
-      << result.errorOutput;
-  EXPECT_NE(sandbox_->Log().find("SendBatchSms"), std::string::npos);
+  const std::string said = "the batch was accepted, batch id ";
+  const std::size_t at = result.errorOutput.find(said);
+  EXPECT_NE(at, std::string::npos) << result.errorOutput;
+  // It did go out: the demo account's credit of 5000 paid for one part.
+  EXPECT_EQ(CliJson({"credit"})["credit"], 4999.0);
 
   // A usage error keeps its own status: it says more than the lost output.
   EXPECT_EQ(CliWithLostOutput({"send", "--text", "hi"}).exitStatus, 2);

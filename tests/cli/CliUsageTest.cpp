@@ -75,6 +75,7 @@ TEST_P(CliUsageErrors, ExitWithTwoAndOneLineAndNothingSent) {
   EXPECT_TRUE(IsOneErrorLine(result.errorOutput));
   EXPECT_NE(result.errorOutput.find(row.expected), std::string::npos) << result.errorOutput;
   EXPECT_EQ(result.errorOutput.find(kDemoPassword), std::string::npos);
+  EXPECT_EQ(result.errorOutput.find('\x1b'), std::string::npos) << "raw terminal escapes";
   EXPECT_EQ(sandbox_->Log().find("SendBatchSms"), std::string::npos);
 }
 
@@ -85,6 +86,7 @@ std::string ManyNumbers(int count) {
 }
 
 const std::vector<std::string> kSendHi{"send", "--from", kDemoLine, "--text", "hi"};
+const std::vector<std::string> kSendTo{"send", "--from", kDemoLine, "--to", "09121234567"};
 
 std::vector<std::string> With(std::vector<std::string> base, const std::vector<std::string>& more) {
   base.insert(base.end(), more.begin(), more.end());
@@ -129,6 +131,27 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ExtraArgument", {"delivery", "1", "2"}, "delivery takes no argument \"2\""},
         UsageCase{"HelpOfAnUnknownCommand", {"help", "balance"}, "unknown command \"balance\""},
         UsageCase{"UnknownColour", {"credit", "--color", "sometimes"}, "auto, always or never"},
+        // What an XML 1.0 request cannot carry is refused before sending, naming where it is.
+        UsageCase{"TextWithTerminalColours", With(kSendTo, {"--text", "\x1b[32mPASS\x1b[0m"}),
+                  "the message text: character 1 is U+001B"},
+        UsageCase{"TextFileWithNul", With(kSendTo, {"--text-file", "-"}),
+                  "the message text: character 3 is U+0000", std::string("ab\0c", 4)},
+        UsageCase{"TextNotUtf8Argument", With(kSendTo, {"--text", "caf\xE9!"}),
+                  "the message text is not UTF-8: byte 4 (0xE9)"},
+        UsageCase{"PartsRefusesTheSame", {"parts", "--text", "ring\a"}, "character 5 is U+0007"},
+        UsageCase{"UserNameWithControl", {"credit", "--user", "de\x01mo"},
+                  "the user name: character 3 is U+0001"},
+        UsageCase{"PasswordWithControl", {"credit", "--password-file", "-"},
+                  "the password: character 5 is a character", std::string(kDemoPassword).insert(4, "\x02") + "\n"},
+        UsageCase{"SenderWithBell", {"send", "--from", "3000\a", "--to", "09121234567", "--text", "x"},
+                  "the sender line (--from): character 5 is U+0007"},
+        UsageCase{"RecipientWithControl", With(kSendHi, {"--to", "0912123\x01", "--allow-any-number"}),
+                  "recipient 1 (0912123\\x01): character 8 is U+0001"},
+        UsageCase{"ListedLineWithEscape", {"messages", "--from", "3000\x1b"}, "--from 3000\\e"},
+        // Input echoed back shows its control characters escaped.
+        UsageCase{"EchoedCommandEscaped", {"bal\x1b[31mance"}, "unknown command \"bal\\e[31mance\""},
+        UsageCase{"EchoedNumberEscaped", With(kSendHi, {"--to", "0912\x7f\xc2\x9b"}),
+                  "0912\\x7F\\u009B (not only digits)"},
         UsageCase{"MissingRecipientFile", With(kSendHi, {"--to-file", "/nonexistent/to.txt"}),
                   "cannot read /nonexistent/to.txt"},
         UsageCase{"DeliveryWithoutBatch", {"delivery"}, "batch id"},
@@ -138,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BadEndpoint", {"credit", "--endpoint", "ftp://x/"}, "http:// or https://"},
         UsageCase{"MissingConfig", {"credit", "--config", "/nonexistent.conf"}, "/nonexistent.conf"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliCommandLine, TabLineFeedAndCarriageReturnAreSent) {
+  StartSandbox();
+  const auto result = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text-file", "-"},
+                          "one\ttwo\r\nthree\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+  EXPECT_EQ(Cli({"parts", "--text", "a\tb\r\nc"}).exitStatus, 0);
+}
 
 TEST_F(CliCommandLine, HundredRecipientsAreNotRefusedBeforeSending) {
   StartSandbox();

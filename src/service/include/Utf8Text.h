@@ -9,6 +9,15 @@ namespace sms {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 
+struct Utf8Sequence {
+  char32_t codePoint;  // kReplacementCharacter when not well formed
+  std::size_t length;  // 1 when not well formed
+  bool wellFormed;
+};
+
+// The sequence that starts at text[at] (at < text.size()).
+Utf8Sequence DecodeUtf8At(std::string_view text, std::size_t at);
+
 // Each byte that does not start a well-formed sequence (overlong forms, surrogates and
 // values past U+10FFFF included) reads as one replacement character.
 std::vector<char32_t> DecodeUtf8(std::string_view text);

@@ -19,7 +19,8 @@ nlohmann::json TotalsJson(const DeliveryTotals& totals) {
 nlohmann::json CountsJson(const DeliveryTotals& totals) {
   return {{"recipients", totals.recipients},       {"delivered", totals.delivered},
           {"notDelivered", totals.notDelivered},   {"pending", totals.pending},
-          {"withoutReport", totals.withoutReport}, {"closedBatches", totals.closedBatches},
+          {"withoutReport", totals.withoutReport}, {"notSent", totals.notSent},
+          {"closedBatches", totals.closedBatches},
           {"unknownBatches", totals.unknownBatches},
           {"pendingBatches", totals.pendingBatches}};
 }
@@ -36,6 +37,7 @@ void PrintTotals(Printer& printer, const DeliveryTotals& totals) {
       {"not delivered", std::to_string(totals.notDelivered)},
       {"still pending", std::to_string(totals.pending)}};
   if (totals.withoutReport > 0) fields.push_back({"without a report", std::to_string(totals.withoutReport)});
+  if (totals.notSent > 0) fields.push_back({"not sent", std::to_string(totals.notSent)});
   if (totals.closedBatches > 0) {
     fields.push_back({"batches without a report", std::to_string(totals.closedBatches)});
   }
@@ -50,7 +52,7 @@ void PrintTotals(Printer& printer, const DeliveryTotals& totals) {
 
 int DeliveryStatus(const DeliveryTotals& totals) {
   if (!totals.AllFinal()) return kStillPending;
-  const bool allDelivered = totals.notDelivered == 0 && totals.withoutReport == 0 &&
+  const bool allDelivered = totals.notDelivered == 0 && totals.withoutReport == 0 && totals.notSent == 0 &&
                             totals.closedBatches == 0 && totals.unknownBatches == 0;
   return allDelivered ? kAccepted : kServiceCode;
 }

@@ -12,8 +12,8 @@ namespace cli {
 // {"1": 3, "2": 1}: recipients per state code.
 nlohmann::json TotalsJson(const smsdesk::sending::DeliveryTotals& totals);
 
-// {"recipients", "delivered", "notDelivered", "pending", "withoutReport", "closedBatches",
-// "unknownBatches", "pendingBatches"}.
+// {"recipients", "delivered", "notDelivered", "pending", "withoutReport", "notSent",
+// "closedBatches", "unknownBatches", "pendingBatches"}.
 nlohmann::json CountsJson(const smsdesk::sending::DeliveryTotals& totals);
 
 // A table of the states with their texts and counts, then the counts by progress.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "JournalGuard.h"
 #include "JournalTime.h"
 #include "Sqlite.h"
 
@@ -68,16 +69,6 @@ CampaignRecord ReadCampaign(const SqliteStatement& row) {
   record.invalid = static_cast<std::size_t>(row.Integer(10));
   record.createdUtc = row.Text(11);
   return record;
-}
-
-// A journal that cannot be used says so with its file, as the journal's own calls do.
-template <typename Work>
-auto Guarded(SendJournal& journal, Work&& work) {
-  try {
-    return work(journal.Database());
-  } catch (const SqliteError& error) {
-    throw JournalError(journal.File(), error.what());
-  }
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ void DeliveryTotals::AddWithoutReport() {
   ++withoutReport;
 }
 
+void DeliveryTotals::AddNotSent() {
+  ++recipients;
+  ++notSent;
+}
+
 DeliveryTotals& DeliveryTotals::operator+=(const DeliveryTotals& other) {
   for (const auto& [state, count] : other.perState) perState[state] += count;
   recipients += other.recipients;
@@ -53,6 +58,7 @@ DeliveryTotals& DeliveryTotals::operator+=(const DeliveryTotals& other) {
   notDelivered += other.notDelivered;
   pending += other.pending;
   withoutReport += other.withoutReport;
+  notSent += other.notSent;
   unknownBatches += other.unknownBatches;
   closedBatches += other.closedBatches;
   pendingBatches += other.pendingBatches;

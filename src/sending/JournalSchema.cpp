@@ -73,6 +73,28 @@ CREATE TABLE opt_outs (
   added_utc TEXT NOT NULL
 ) WITHOUT ROWID;
 )sql"},
+    // Delivery reports: each accepted batch's latest report and each recipient's latest state
+    // and when it was seen; and each campaign recipient's columns from its list, for reports
+    // and for a campaign made anew from one. Send states stay as they are.
+    {3, R"sql(
+ALTER TABLE batches ADD COLUMN report_code INTEGER;
+ALTER TABLE batches ADD COLUMN report_final INTEGER NOT NULL DEFAULT 0 CHECK (report_final IN (0, 1));
+ALTER TABLE batches ADD COLUMN report_checked_utc TEXT;
+ALTER TABLE batch_recipients ADD COLUMN delivery_state INTEGER;
+ALTER TABLE batch_recipients ADD COLUMN delivery_seen_utc TEXT;
+CREATE TABLE campaign_columns (
+  campaign INTEGER NOT NULL REFERENCES campaigns (id),
+  position INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  PRIMARY KEY (campaign, position)
+) WITHOUT ROWID;
+CREATE TABLE campaign_recipients (
+  campaign INTEGER NOT NULL REFERENCES campaigns (id),
+  number TEXT NOT NULL,
+  cells TEXT NOT NULL,  -- a JSON array of the row's cells, in the columns' order
+  PRIMARY KEY (campaign, number)
+) WITHOUT ROWID;
+)sql"},
 };
 
 }  // namespace

@@ -35,6 +35,8 @@ struct DeliveryTotals {
   std::size_t pending = 0;
   // Recipients of a batch that will never give a report: not counted in the three above.
   std::size_t withoutReport = 0;
+  // Recipients of a campaign's batch that was not sent (yet), or was refused.
+  std::size_t notSent = 0;
   // The service gives no report of them: it knows no such batch (-2), the report period is
   // over (-3), or another result.
   std::size_t closedBatches = 0;
@@ -45,6 +47,7 @@ struct DeliveryTotals {
 
   void AddRecipient(std::int32_t state);
   void AddWithoutReport();
+  void AddNotSent();
   // Nothing counted here will change any more.
   bool AllFinal() const { return pending == 0 && pendingBatches == 0; }
   DeliveryTotals& operator+=(const DeliveryTotals& other);

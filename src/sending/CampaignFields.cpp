@@ -1,0 +1,82 @@
+#include "CampaignFields.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+#include "JournalGuard.h"
+#include "RecipientList.h"
+
+namespace smsdesk::sending {
+
+namespace {
+
+std::string_view Trimmed(std::string_view cell) {
+  const std::size_t first = cell.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+CampaignFields FieldsOfPlan(const RecipientTable& table, const std::optional<std::string>& column,
+                            const std::string& fileName, const CampaignPlan& plan) {
+  std::set<std::string> planned;
+  for (const PlannedBatch& batch : plan.batches) planned.insert(batch.recipients.begin(), batch.recipients.end());
+  CampaignFields fields{table.header, {}};
+  if (table.header.empty()) return fields;
+  const std::size_t numberColumn = NumberColumn(table, column, fileName);
+  for (const TableRow& row : table.rows) {
+    if (numberColumn >= row.cells.size()) continue;
+    const std::string number = sms::NormaliseRecipient(Trimmed(row.cells[numberColumn]));
+    if (planned.contains(number)) fields.cellsByNumber.try_emplace(number, row.cells);
+  }
+  return fields;
+}
+
+void StoreCampaignFields(SendJournal& journal, std::int64_t campaign, const CampaignFields& fields) {
+  Guarded(journal, [&](SqliteDatabase& database) {
+    SqliteTransaction transaction(database);
+    SqliteStatement column =
+        database.Prepare("INSERT INTO campaign_columns (campaign, position, name) VALUES (?, ?, ?)");
+    for (std::size_t i = 0; i < fields.columns.size(); ++i) {
+      column.Reset();
+      column.Bind(1, campaign).Bind(2, static_cast<std::int64_t>(i)).Bind(3, fields.columns[i]);
+      column.Step();
+    }
+    SqliteStatement recipient =
+        database.Prepare("INSERT INTO campaign_recipients (campaign, number, cells) VALUES (?, ?, ?)");
+    for (const auto& [number, cells] : fields.cellsByNumber) {
+      recipient.Reset();
+      recipient.Bind(1, campaign)
+          .Bind(2, number)
+          .Bind(3, nlohmann::json(cells).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      recipient.Step();
+    }
+    transaction.Commit();
+  });
+}
+
+CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign) {
+  return Guarded(journal, [&](SqliteDatabase& database) {
+    CampaignFields fields;
+    SqliteStatement columns =
+        database.Prepare("SELECT name FROM campaign_columns WHERE campaign = ? ORDER BY position");
+    columns.Bind(1, campaign);
+    while (columns.Step()) fields.columns.push_back(columns.Text(0));
+    SqliteStatement recipients =
+        database.Prepare("SELECT number, cells FROM campaign_recipients WHERE campaign = ?");
+    recipients.Bind(1, campaign);
+    while (recipients.Step()) {
+      const nlohmann::json cells = nlohmann::json::parse(recipients.Text(1), nullptr, false);
+      std::vector<std::string> values;
+      if (cells.is_array()) {
+        for (const auto& cell : cells) values.push_back(cell.is_string() ? cell.get<std::string>() : "");
+      }
+      fields.cellsByNumber[recipients.Text(0)] = std::move(values);
+    }
+    return fields;
+  });
+}
+
+}  // namespace smsdesk::sending

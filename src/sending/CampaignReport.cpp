@@ -1,0 +1,127 @@
+#include "CampaignReport.h"
+
+#include <map>
+
+#include "CampaignFields.h"
+#include "CodeTexts.h"
+#include "DeliveryRecords.h"
+#include "JournalTime.h"
+#include "MessageParts.h"
+
+namespace smsdesk::sending {
+
+namespace {
+
+// Why a recipient has no state: its batch's report, or its batch's send.
+std::string NoStateMeaning(const ReportBatch& batch) {
+  switch (batch.sendState) {
+    case CampaignBatchState::Sent:
+      if (!batch.reportCode) return "not asked yet";
+      return std::string(sms::DeliveryResultText(*batch.reportCode));
+    case CampaignBatchState::Unknown:
+      return "sent without a reply: the service may or may not have taken it";
+    case CampaignBatchState::Refused:
+      return "refused when sent";
+    case CampaignBatchState::Pending:
+    case CampaignBatchState::Sending:
+      break;
+  }
+  return "not sent";
+}
+
+// Counts one recipient of the batch into totals.
+void Count(const ReportBatch& batch, std::int32_t state, bool reportFinal, DeliveryTotals& totals) {
+  switch (batch.sendState) {
+    case CampaignBatchState::Sent:
+      if (batch.reportCode && *batch.reportCode != 0 && !IsInterimBatchResult(*batch.reportCode)) {
+        totals.AddWithoutReport();
+      } else if (state == kNoStateYet && reportFinal) {
+        totals.AddWithoutReport();  // a number its batch's final report left out
+      } else {
+        totals.AddRecipient(state);
+      }
+      return;
+    case CampaignBatchState::Unknown:
+      totals.AddWithoutReport();
+      return;
+    default:
+      totals.AddNotSent();
+      return;
+  }
+}
+
+}  // namespace
+
+CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign) {
+  CampaignStore store(journal);
+  const CampaignFields fields = CampaignFieldsOf(journal, campaign.id);
+  CampaignReport report{campaign, fields.columns, {}, {}, {}};
+  for (const CampaignBatch& batch : store.Batches(campaign.id)) {
+    ReportBatch summary{batch.index, batch.state, batch.batchId, std::nullopt, {}};
+    RecordedDelivery recorded;
+    if (batch.state == CampaignBatchState::Sent && batch.journalRow) {
+      recorded = RecordedDeliveryOf(journal, *batch.journalRow);
+      summary.reportCode = recorded.code;
+      if (!recorded.code || IsInterimBatchResult(*recorded.code)) summary.totals.pendingBatches = 1;
+      else if (*recorded.code != 0) summary.totals.closedBatches = 1;
+    } else if (batch.state == CampaignBatchState::Unknown) {
+      summary.totals.unknownBatches = 1;
+    }
+    std::map<std::string, const RecordedRecipient*> byNumber;
+    for (const RecordedRecipient& r : recorded.recipients) byNumber.try_emplace(r.number, &r);
+
+    for (const std::string& number : batch.recipients) {
+      ReportRecipient recipient;
+      recipient.number = number;
+      if (const auto cells = fields.cellsByNumber.find(number); cells != fields.cellsByNumber.end()) {
+        recipient.fields = cells->second;
+      }
+      recipient.fields.resize(fields.columns.size());
+      recipient.batchId = batch.batchId;
+      recipient.text = batch.text;
+      if (const auto found = byNumber.find(number); found != byNumber.end()) {
+        recipient.state = found->second->state;
+        recipient.seenUtc = found->second->seenUtc;
+      }
+      recipient.meaning = recipient.state == kNoStateYet ? NoStateMeaning(summary)
+                                                         : std::string(StateMeaning(recipient.state));
+      Count(summary, recipient.state, recorded.final, summary.totals);
+      report.recipients.push_back(std::move(recipient));
+    }
+    report.totals += summary.totals;
+    report.batches.push_back(std::move(summary));
+  }
+  return report;
+}
+
+std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const CampaignRecord& campaign,
+                                                  const DeliveryPageFetch& fetch) {
+  CampaignStore store(journal);
+  for (const CampaignBatch& batch : store.Batches(campaign.id)) {
+    if (batch.state != CampaignBatchState::Sent || !batch.journalRow || !batch.batchId) continue;
+    if (RecordedDeliveryOf(journal, *batch.journalRow).final) continue;
+    sms::Outcome<BatchDelivery> read = CollectBatchDelivery(fetch, *batch.batchId);
+    if (!read) return read.failure();
+    RecordDelivery(journal, *batch.journalRow, read.value(), UtcNow());
+  }
+  return std::nullopt;
+}
+
+CampaignPlan PlanFromReport(const CampaignReport& report, const std::set<std::int32_t>& states) {
+  CampaignPlan plan;
+  std::map<std::string, std::size_t> byText;  // index of the text's open batch
+  for (const ReportRecipient& recipient : report.recipients) {
+    if (!IsFinalState(recipient.state) || !states.contains(recipient.state)) continue;
+    ++plan.rows;
+    ++plan.recipients;
+    const auto open = byText.find(recipient.text);
+    if (open == byText.end() || plan.batches[open->second].recipients.size() >= kMaxBatchRecipients) {
+      byText[recipient.text] = plan.batches.size();
+      plan.batches.push_back({recipient.text, {}, sms::CountMessageParts(recipient.text).parts});
+    }
+    plan.batches[byText[recipient.text]].recipients.push_back(recipient.number);
+  }
+  return plan;
+}
+
+}  // namespace smsdesk::sending

@@ -1,0 +1,59 @@
+// A campaign's delivery report: every recipient's latest state as the journal keeps it, with
+// the totals per batch and for the whole campaign, and asking the service for what is not
+// final yet. Reading or refreshing a report never changes a batch's send state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <smsdesk/BatchDelivery.h>
+#include <smsdesk/CampaignPlan.h>
+#include <smsdesk/CampaignStore.h>
+#include <smsdesk/DeliveryStates.h>
+#include <smsdesk/SendJournal.h>
+
+namespace smsdesk::sending {
+
+struct ReportRecipient {
+  std::string number;
+  std::vector<std::string> fields;      // its cells, in the campaign's columns
+  std::optional<std::int32_t> batchId;  // the service's id of the batch that carried it
+  std::int32_t state = kNoStateYet;
+  std::string meaning;  // the state's text, or why it has none
+  std::optional<UtcTime> seenUtc;
+  std::string text;  // the message it was sent
+};
+
+struct ReportBatch {
+  std::size_t index = 0;
+  CampaignBatchState sendState = CampaignBatchState::Pending;
+  std::optional<std::int32_t> batchId;
+  std::optional<std::int32_t> reportCode;  // none: never asked
+  DeliveryTotals totals;
+};
+
+struct CampaignReport {
+  CampaignRecord campaign;
+  std::vector<std::string> columns;
+  std::vector<ReportBatch> batches;
+  std::vector<ReportRecipient> recipients;  // in the order of the batches
+  DeliveryTotals totals;
+};
+
+// What the journal holds now; asks nothing. Throws JournalError.
+CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign);
+
+// Asks for the report of every accepted batch of the campaign whose report is not final yet,
+// keeping each in the journal as soon as it is read; a batch already final is not asked
+// again. The first failed exchange ends it (what was read before stays kept).
+std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const CampaignRecord& campaign,
+                                                  const DeliveryPageFetch& fetch);
+
+// The recipients whose final state is one of states, in batches of at most 100 that share
+// one text each, as a new campaign sends them.
+CampaignPlan PlanFromReport(const CampaignReport& report, const std::set<std::int32_t>& states);
+
+}  // namespace smsdesk::sending

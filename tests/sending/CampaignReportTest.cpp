@@ -1,0 +1,175 @@
+// A campaign's delivery report kept in the journal: states stored as read, a final batch
+// never asked again, send states left as they were, and a new campaign of the failed.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "CampaignFields.h"
+#include "CampaignReport.h"
+#include "DeliveryRecords.h"
+#include "JournalFolder.h"
+
+namespace {
+
+using namespace smsdesk::sending;
+
+// The report the service gives of each batch id, and how often each was asked.
+struct ScriptedReports {
+  std::map<std::int32_t, sms::DeliveryPage> pages;
+  std::map<std::int32_t, int> asked;
+  bool fail = false;
+
+  DeliveryPageFetch Fetch() {
+    return [this](std::int32_t batchId, std::int32_t index, std::int32_t) -> sms::Outcome<sms::DeliveryPage> {
+      if (fail) return sms::Failure{sms::FailureKind::Connect, "connection refused", false};
+      if (index == 1) ++asked[batchId];
+      const sms::DeliveryPage& page = pages.at(batchId);
+      if (index > 1 && page.code == 0) return sms::DeliveryPage{0, {}, {}};
+      return page;
+    };
+  }
+};
+
+class CampaignReportTest : public JournalFolder {
+ protected:
+  void SetUp() override {
+    JournalFolder::SetUp();
+    journal_.emplace(Open());
+    store_.emplace(*journal_);
+  }
+
+  // Two texts, so two batches: "Ali" and "Sara" get one, "Reza" the other.
+  CampaignRecord Make() {
+    RecipientTable table{{"mobile", "name", "city"}, {}, 0};
+    table.rows = {{2, {"09120000001", "Ali", "Tehran"}},
+                  {3, {"09120000002", "Sara", "Tehran"}},
+                  {4, {"09120000003", "Reza", "Shiraz"}}};
+    PlanOptions options;
+    options.text = "Hello from {city}";
+    const CampaignPlan plan = MakePlan(table, "l.csv", options);
+    const CampaignRecord record =
+        store_->Create({"spring", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"}, plan);
+    StoreCampaignFields(*journal_, record.id, FieldsOfPlan(table, std::nullopt, "l.csv", plan));
+    return record;
+  }
+
+  // Sends the campaign's batch as the run would, accepted with this id; gives its journal row.
+  std::int64_t Accept(const CampaignRecord& campaign, std::size_t index, std::int32_t batchId) {
+    const CampaignBatch batch = store_->Batches(campaign.id).at(index);
+    const auto row = store_->BeginBatch(campaign.id, batch, Draft(batch.text, batch.recipients));
+    EXPECT_TRUE(row.has_value());
+    EXPECT_TRUE(journal_->MarkAccepted(*row, batchId));
+    return *row;
+  }
+
+  std::optional<SendJournal> journal_;
+  std::optional<CampaignStore> store_;
+};
+
+TEST_F(CampaignReportTest, KeepsEachStateAsReadAndNeverAsksAFinalBatchAgain) {
+  const CampaignRecord campaign = Make();
+  const std::int64_t tehran = Accept(campaign, 0, 500);
+  const std::int64_t shiraz = Accept(campaign, 1, 501);
+  const JournalBatch before = *journal_->Find(tehran);
+
+  ScriptedReports service;
+  service.pages[500] = {0, {"09120000001", "09120000002"}, {1, 0}};
+  service.pages[501] = {0, {"09120000003"}, {2}};
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
+  CampaignReport report = ReadCampaignReport(*journal_, campaign);
+  EXPECT_EQ(report.totals.delivered, 1u);
+  EXPECT_EQ(report.totals.notDelivered, 1u);
+  EXPECT_EQ(report.totals.pending, 1u);
+  EXPECT_FALSE(report.totals.AllFinal());
+  ASSERT_EQ(report.recipients.size(), 3u);
+  EXPECT_EQ(report.columns, (std::vector<std::string>{"mobile", "name", "city"}));
+  EXPECT_EQ(report.recipients[1].number, "09120000002");
+  EXPECT_EQ(report.recipients[1].fields, (std::vector<std::string>{"09120000002", "Sara", "Tehran"}));
+  EXPECT_EQ(report.recipients[1].batchId, 500);
+  EXPECT_EQ(report.recipients[1].state, 0);
+  EXPECT_TRUE(report.recipients[1].seenUtc.has_value());
+  EXPECT_EQ(report.recipients[1].text, "Hello from Tehran");
+
+  service.pages[500].states = {1, 1};
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
+  EXPECT_EQ(service.asked[500], 2);
+  EXPECT_EQ(service.asked[501], 1);  // final after the first report
+  report = ReadCampaignReport(*journal_, campaign);
+  EXPECT_EQ(report.totals.delivered, 2u);
+  EXPECT_TRUE(report.totals.AllFinal());
+  EXPECT_EQ(report.totals.perState, (std::map<std::int32_t, std::size_t>{{1, 2}, {2, 1}}));
+
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
+  EXPECT_EQ(service.asked[500], 2);
+
+  const JournalBatch after = *journal_->Find(tehran);
+  EXPECT_EQ(after.state, BatchState::Accepted);
+  EXPECT_EQ(after.updatedUtc, before.updatedUtc);
+  EXPECT_EQ(journal_->Find(shiraz)->state, BatchState::Accepted);
+}
+
+TEST_F(CampaignReportTest, BatchesWithoutAReportAreCountedApart) {
+  const CampaignRecord campaign = Make();
+  Accept(campaign, 0, 500);
+  // The second batch went out and no reply came.
+  const CampaignBatch second = store_->Batches(campaign.id).at(1);
+  const auto row = store_->BeginBatch(campaign.id, second, Draft(second.text, second.recipients));
+  ASSERT_TRUE(journal_->MarkUnknown(*row, "no reply"));
+
+  ScriptedReports service;
+  service.pages[500] = {-2, {}, {}};
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
+  const CampaignReport report = ReadCampaignReport(*journal_, campaign);
+  EXPECT_EQ(report.totals.closedBatches, 1u);
+  EXPECT_EQ(report.totals.unknownBatches, 1u);
+  EXPECT_EQ(report.totals.withoutReport, 3u);
+  EXPECT_TRUE(report.totals.AllFinal());
+  EXPECT_EQ(report.recipients[0].meaning, "پيام با اين کد وجود ندارد (SmsId نامعتبر است)");
+  EXPECT_EQ(service.asked.size(), 1u);
+}
+
+TEST_F(CampaignReportTest, TooEarlyKeepsTheBatchPendingAndUnsentBatchesAreNotSent) {
+  const CampaignRecord campaign = Make();
+  Accept(campaign, 0, 500);
+  ScriptedReports service;
+  service.pages[500] = {-5, {}, {}};
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
+  const CampaignReport report = ReadCampaignReport(*journal_, campaign);
+  EXPECT_EQ(report.totals.pending, 2u);
+  EXPECT_EQ(report.totals.pendingBatches, 1u);
+  EXPECT_EQ(report.totals.notSent, 1u);
+  EXPECT_FALSE(report.totals.AllFinal());
+  EXPECT_EQ(report.batches.at(0).totals.pending, 2u);
+}
+
+TEST_F(CampaignReportTest, AFailedExchangeKeepsNothingOfThatRound) {
+  const CampaignRecord campaign = Make();
+  const std::int64_t row = Accept(campaign, 0, 500);
+  ScriptedReports service;
+  service.fail = true;
+  const auto failure = RefreshCampaignReport(*journal_, campaign, service.Fetch());
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, sms::FailureKind::Connect);
+  EXPECT_FALSE(RecordedDeliveryOf(*journal_, row).code.has_value());
+}
+
+TEST_F(CampaignReportTest, APlanFromTheReportTakesExactlyTheFinalStatesAsked) {
+  const CampaignRecord campaign = Make();
+  Accept(campaign, 0, 500);
+  Accept(campaign, 1, 501);
+  ScriptedReports service;
+  service.pages[500] = {0, {"09120000001", "09120000002"}, {2, 5}};
+  service.pages[501] = {0, {"09120000003"}, {4}};
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
+  const CampaignReport report = ReadCampaignReport(*journal_, campaign);
+
+  const CampaignPlan failed = PlanFromReport(report, {2, 4, 5});  // 5 is not final: never picked
+  ASSERT_EQ(failed.batches.size(), 2u);
+  EXPECT_EQ(failed.batches[0].text, "Hello from Tehran");
+  EXPECT_EQ(failed.batches[0].recipients, (std::vector<std::string>{"09120000001"}));
+  EXPECT_EQ(failed.batches[1].recipients, (std::vector<std::string>{"09120000003"}));
+  EXPECT_EQ(failed.batches[1].parts, 1u);
+  EXPECT_EQ(PlanFromReport(report, {7}).batches.size(), 0u);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "JournalSchema.h"
 #include "JournalTime.h"
@@ -54,6 +55,20 @@ std::string Reason(const SqliteError& error, const JournalOptions& options) {
 }
 
 std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Two programs opening a new file at once both switch it to WAL; SQLite answers one of them
+// busy at once instead of waiting (each holds what the other needs), so that one asks again.
+std::string SwitchToWal(SqliteDatabase& database, std::chrono::milliseconds busyTimeout) {
+  const auto giveUp = std::chrono::steady_clock::now() + busyTimeout;
+  for (;;) {
+    try {
+      return database.TextOf("PRAGMA journal_mode = WAL");
+    } catch (const SqliteError& error) {
+      if (!error.IsBusy() || std::chrono::steady_clock::now() >= giveUp) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
 
 // Made by us with 0600 before SQLite opens it, so the umask never widens it.
 void CreatePrivateFile(const fs::path& file) {
@@ -162,7 +177,7 @@ SendJournal SendJournal::Open(const fs::path& folder, JournalOptions options) {
                                    std::to_string(found) + ", this one knows up to " +
                                    std::to_string(LatestSchemaVersion()) + "); it is left as it is");
     }
-    if (database->TextOf("PRAGMA journal_mode = WAL") != "wal") {
+    if (SwitchToWal(*database, options.busyTimeout) != "wal") {
       throw JournalError(file, "it cannot be switched to write-ahead logging");
     }
     database->Execute("PRAGMA synchronous = FULL");

@@ -41,9 +41,29 @@ bool WaitFor(const std::function<bool()>& done) {
   return true;
 }
 
+// The real boxes, but the question before sending to the pasted list's wrong row is
+// answered yes: the pictures show the send.
+class PictureDialogs final : public Dialogs {
+ public:
+  explicit PictureDialogs(QtDialogs& real) : real_(real) {}
+  void ShowMessage(const QString& text) override { real_.ShowMessage(text); }
+  void ShowFailure(const QString& text, const QString& detail) override {
+    real_.ShowFailure(text, detail);
+  }
+  QString InputBox(const QString& caption, const QString& prompt,
+                   const QString& startText) override {
+    return real_.InputBox(caption, prompt, startText);
+  }
+  void ShowError(const QString& text) override { real_.ShowError(text); }
+  bool Ask(const QString&) override { return true; }
+
+ private:
+  QtDialogs& real_;
+};
+
 class Scenes {
  public:
-  Scenes(QDir folder, QtDialogs& dialogs) : folder_(std::move(folder)), dialogs_(dialogs) {}
+  Scenes(QDir folder, Dialogs& dialogs) : folder_(std::move(folder)), dialogs_(dialogs) {}
 
   bool FirstShow() {
     TfrmMain window(sms::BuiltInServiceSettings(), dialogs_);
@@ -154,7 +174,7 @@ class Scenes {
   }
 
   QDir folder_;
-  QtDialogs& dialogs_;
+  Dialogs& dialogs_;
 };
 
 }  // namespace
@@ -172,7 +192,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  QtDialogs dialogs(QStringLiteral("smsdesk"));
+  QtDialogs boxes(QStringLiteral("smsdesk"));
+  PictureDialogs dialogs(boxes);
   Scenes scenes(folder, dialogs);
   bool written = scenes.FirstShow();
   if (arguments.size() == 3) {

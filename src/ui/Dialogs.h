@@ -22,6 +22,10 @@ class Dialogs {
   virtual QString InputBox(const QString& caption, const QString& prompt,
                            const QString& startText) = 0;
 
+  // A question box with the buttons «بله» and «خیر», «خیر» the default (Enter, Escape and
+  // the close box answer it); true when the answer is «بله».
+  virtual bool Ask(const QString& question) = 0;
+
   // The standard error box, for an error that escaped a click handler.
   virtual void ShowError(const QString& text) = 0;
 };

@@ -31,6 +31,12 @@ QString OverBatchLimitHint(int limit) {
   return QStringLiteral("بیش از %1 گیرنده؛ با «ارسال به فهرست…» بفرستید").arg(limit);
 }
 
+QString WrongRowsQuestion(int wrongRows) {
+  return QStringLiteral("%1 گیرنده شبیه شماره همراه نیست و ارسال به آن هم هزینه دارد.\n"
+                        "با این حال پیامک به همه گیرندگان فرستاده شود؟")
+      .arg(wrongRows);
+}
+
 QString PasteMenuText() { return QStringLiteral("چسباندن"); }
 
 QString DeleteMenuText() { return QStringLiteral("حذف"); }

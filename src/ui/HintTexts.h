@@ -23,6 +23,9 @@ QString OverBatchLimitHint(int limit);
 // Below a delivery report's full first page: where the rest of the batch can be seen.
 QString MoreRecipientsHint(std::int32_t batchSmsId);
 
+// Asked before a send whose list holds rows that do not look like mobile numbers.
+QString WrongRowsQuestion(int wrongRows);
+
 // The recipients list's context menu.
 QString PasteMenuText();
 QString DeleteMenuText();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTextStream>
@@ -65,6 +66,17 @@ void QtDialogs::ShowFailure(const QString& text, const QString& detail) {
 
 void QtDialogs::ShowError(const QString& text) {
   ShowBox(QMessageBox::Critical, applicationTitle_, text);
+}
+
+bool QtDialogs::Ask(const QString& question) {
+  QMessageBox box(QMessageBox::Question, applicationTitle_, question, QMessageBox::NoButton);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* yes = box.addButton(QStringLiteral("بله"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("خیر"), QMessageBox::NoRole);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
 }
 
 QString QtDialogs::InputBox(const QString& caption, const QString& prompt,

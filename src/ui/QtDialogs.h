@@ -15,6 +15,7 @@ class QtDialogs final : public Dialogs {
   QString InputBox(const QString& caption, const QString& prompt,
                    const QString& startText) override;
   void ShowError(const QString& text) override;
+  bool Ask(const QString& question) override;
 
  private:
   QString applicationTitle_;

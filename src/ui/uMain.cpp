@@ -26,6 +26,7 @@
 #include "HintTexts.h"
 #include "IntegerText.h"
 #include "MessageBlock.h"
+#include "RecipientList.h"
 #include "ServiceCallRunner.h"
 #include "ui_uMain.h"
 
@@ -318,6 +319,26 @@ bool TfrmMain::InputsPresent(std::initializer_list<RequiredInput> inputs) {
   return true;
 }
 
+// Rows that do not look like mobile numbers are charged as any other; the user says
+// whether they are meant. A no leaves the first of them selected, to be seen and mended.
+bool TfrmMain::WrongRowsConfirmed() {
+  const QStringList rows = RecipientNumbers();
+  const auto isWrong = [](const QString& row) {
+    return sms::CheckRecipient(row.toStdString()) != sms::RecipientProblem::None;
+  };
+  const auto firstWrong = std::find_if(rows.begin(), rows.end(), isWrong);
+  if (firstWrong == rows.end()) return true;
+  const auto wrongRows = std::count_if(firstWrong, rows.end(), isWrong);
+  if (dialogs_.Ask(WrongRowsQuestion(static_cast<int>(wrongRows)))) return true;
+
+  QListWidget& list = *ui_->lbxToNumbers;
+  list.setFocus();
+  list.clearSelection();
+  list.setCurrentRow(static_cast<int>(firstWrong - rows.begin()), QItemSelectionModel::ClearAndSelect);
+  list.scrollToItem(list.currentItem());
+  return false;
+}
+
 QStringList TfrmMain::RecipientNumbers() const { return ui_->lbxToNumbers->Rows(); }
 
 std::string TfrmMain::UserName() const { return ui_->edUserName->text().toStdString(); }
@@ -356,7 +377,8 @@ void TfrmMain::btnSendSMSClick() {
   RunHandler([this] {
     if (!InputsPresent({RequiredInput::UserName, RequiredInput::Password,
                         RequiredInput::SenderNumber, RequiredInput::MessageText,
-                        RequiredInput::Recipients})) {
+                        RequiredInput::Recipients}) ||
+        !WrongRowsConfirmed()) {
       return;
     }
     result_.Clear();

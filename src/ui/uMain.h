@@ -81,6 +81,9 @@ class TfrmMain : public QWidget {
   // Checks the inputs in order; the first one missing gets the focus and its message.
   bool InputsPresent(std::initializer_list<RequiredInput> inputs);
 
+  // Asks before sending to rows that do not look like mobile numbers.
+  bool WrongRowsConfirmed();
+
   QStringList RecipientNumbers() const;
   std::string UserName() const;
   std::string Password() const;

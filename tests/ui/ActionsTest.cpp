@@ -243,6 +243,59 @@ class ActionsTest : public QObject {
     QCOMPARE(action.harness.dialogs.messages, QStringList());
   }
 
+  // 16 red rows of 36 were once sent and charged without a word.
+  void wrongRowsAskBeforeSending_data() {
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("asked");  // the wrong rows the question counts; 0: no question
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("selected");
+    const QStringList mixed{"09121234567", "0912", "09351234567", "abc"};
+    QTest::newRow("all well-formed: no question") << QStringList{"09121234567", "09351234567"}
+                                                  << false << 0 << true << -1;
+    QTest::newRow("no: nothing sent, the first wrong row selected") << mixed << false << 2
+                                                                    << false << 1;
+    QTest::newRow("yes: every row sent") << mixed << true << 2 << true << -1;
+  }
+
+  void wrongRowsAskBeforeSending() {
+    QFETCH(QStringList, rows);
+    QFETCH(bool, answer);
+    QFETCH(int, asked);
+    QFETCH(bool, sent);
+    QFETCH(int, selected);
+    Action action(Bytes(SendReply("0", "987")));
+    auto* recipients = action.harness.Recipients();
+    recipients->clear();
+    recipients->addItems(rows);
+    action.harness.Memo("memResult")->setPlainText(QStringLiteral("earlier result"));
+    action.harness.dialogs.askAnswer = answer;
+
+    action.harness.Click("btnSendSMS");
+
+    if (asked == 0) {
+      QCOMPARE(action.harness.dialogs.questions, QStringList());
+    } else {
+      QCOMPARE(action.harness.dialogs.questions,
+               QStringList{QString::fromUtf8("%1 گیرنده شبیه شماره همراه نیست و ارسال به آن هم "
+                                             "هزینه دارد.\nبا این حال پیامک به همه گیرندگان "
+                                             "فرستاده شود؟").arg(asked)});
+    }
+    QCOMPARE(action.server.Requests().size(), sent ? 1u : 0u);
+    if (sent) {
+      std::vector<std::string> numbers;
+      for (const QString& row : rows) numbers.push_back(row.toStdString());
+      QVERIFY(action.RequestBody().find(RequestStringArray("toNumbers", numbers)) != std::string::npos);
+      QVERIFY(action.harness.Result().startsWith(QString::fromUtf8("ارسال با موفقيت انجام شد")));
+    } else {
+      QCOMPARE(action.harness.Result(), QStringLiteral("earlier result"));
+      QCOMPARE(action.harness.Window().focusWidget(), recipients);
+      QCOMPARE(recipients->currentRow(), selected);
+      QCOMPARE(recipients->selectedItems().size(), 1);
+      QVERIFY(recipients->item(selected)->isSelected());
+    }
+  }
+
   void successPutsTheBatchIdIntoSmsId() {
     Action action(Bytes(SendReply("0", "987")));
     action.harness.Edit("edSmsId")->setText(QStringLiteral("15"));

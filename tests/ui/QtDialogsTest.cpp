@@ -180,6 +180,40 @@ class QtDialogsTest : public QObject {
     QCOMPARE(seen.buttons, QStringList{"OK"});
   }
 
+  void questionBoxDefaultsToNo_data() {
+    QTest::addColumn<QString>("answer");  // a button's text, or a key
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Enter takes the default, no") << "Enter" << false;
+    QTest::newRow("Escape is no") << "Escape" << false;
+    QTest::newRow("yes clicked") << QString::fromUtf8("بله") << true;
+    QTest::newRow("no clicked") << QString::fromUtf8("خیر") << false;
+  }
+
+  void questionBoxDefaultsToNo() {
+    QFETCH(QString, answer);
+    QFETCH(bool, yes);
+    QtDialogs dialogs(QStringLiteral("Smsdesk"));
+    QStringList buttons;
+    QString text;
+    WhenModalShows([&](QWidget& modal) {
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      QVERIFY(box);
+      text = box->text();
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      if (answer == "Enter" || answer == "Escape") {
+        QTest::keyClick(box, answer == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == answer) button->click();
+      }
+    });
+    QCOMPARE(dialogs.Ask(QStringLiteral("send?")), yes);
+    QCOMPARE(text, QStringLiteral("send?"));
+    QCOMPARE(buttons.size(), 2);
+    QVERIFY(buttons.contains(QString::fromUtf8("بله")) && buttons.contains(QString::fromUtf8("خیر")));
+  }
+
   // A Persian desktop gets Qt's own buttons in Persian; any other keeps them English.
   void qtsOwnTextsFollowAPersianLocale_data() {
     QTest::addColumn<QLocale>("locale");

@@ -39,10 +39,17 @@ class RecordingDialogs final : public Dialogs {
 
   void ShowError(const QString& text) override { errors << text; }
 
+  bool Ask(const QString& question) override {
+    questions << question;
+    return askAnswer;
+  }
+
   QStringList messages;        // every message box, failure boxes included
   QStringList failureDetails;  // the detail of each failure box
   QStringList errors;
   QList<InputBoxCall> inputBoxes;
   QPointer<QWidget> focusAtMessage;
   std::optional<QString> inputAnswer;  // empty: the user cancels
+  QStringList questions;
+  bool askAnswer = true;  // «بله»: the rows a test typed are meant
 };

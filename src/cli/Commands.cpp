@@ -308,6 +308,26 @@ int RunMessages(const CommandRun& run) {
     complete = pageMessages.size() < static_cast<std::size_t>(a.count);
     if (!a.all) break;
   }
+  if (messages.empty()) {
+    // The service answers wrong credentials with an empty list too: the credit tells them
+    // apart.
+    const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password);
+    if (!credit) return FailedExchange(run, "messages", credit.failure());
+    if (credit.value() == -1 || credit.value() == -2) {
+      const int code = static_cast<int>(credit.value());
+      const std::string meaning(code == -1 ? sms::WrongCredentialsText() : sms::InactiveUserText());
+      if (a.json) {
+        PrintJson(run, {{"command", "messages"}, {"accepted", false}, {"code", code},
+                        {"meaning", meaning}, {"type", MessageTypeName(a.messageType)},
+                        {"index", a.index}, {"count", a.count}, {"complete", false},
+                        {"messages", json::array()}});
+      } else {
+        Printer printer = HumanPrinter(run);
+        printer.Fields({{"code", printer.CodeValue(code, meaning, false)}});
+      }
+      return kServiceCode;
+    }
+  }
 
   if (a.json) {
     json records = json::array();

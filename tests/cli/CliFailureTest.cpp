@@ -143,3 +143,60 @@ TEST_F(CliHarness, WithoutAnAbsoluteHomeTheWorkingFoldersSettingsFileIsNotRead) 
 }
 
 }  // namespace
+
+namespace {
+
+struct EmptyListingCase {
+  const char* name;
+  const char* credit;  // what GetCredit answers after the empty listing
+  int exitStatus;
+  int code;
+};
+void PrintTo(const EmptyListingCase& row, std::ostream* out) { *out << row.name; }
+
+class CliEmptyListing : public CliHarness, public ::testing::WithParamInterface<EmptyListingCase> {};
+
+// The service answers wrong credentials with an empty listing: the credit, asked once,
+// tells a refused account from an empty mailbox.
+TEST_P(CliEmptyListing, AsksTheCreditOnceToTellARefusedAccount) {
+  const EmptyListingCase& row = GetParam();
+  for (const bool asJson : {false, true}) {
+    const ScriptedServer server(std::vector<std::string>{
+        sms::testing::GetMessagesReply({}),
+        sms::testing::OperationReply("GetCredit", {sms::testing::Element("GetCreditResult", row.credit)})});
+    environment_["SMSDESK_ENDPOINT"] = server.Url();
+    std::vector<std::string> arguments{"messages", "--type", "in"};
+    if (asJson) arguments.push_back("--json");
+    const auto result = Cli(arguments);
+    EXPECT_EQ(result.exitStatus, row.exitStatus) << result.errorOutput;
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[0].find("GetMessages"), std::string::npos);
+    EXPECT_NE(requests[1].find("GetCredit"), std::string::npos);
+    if (asJson) {
+      const json document = json::parse(result.output);
+      EXPECT_EQ(document["code"], row.code);
+      EXPECT_EQ(document["accepted"], row.code == 0);
+      EXPECT_EQ(document["messages"], json::array());
+    } else if (row.code == 0) {
+      EXPECT_EQ(result.output, "no messages\n");
+    } else {
+      EXPECT_TRUE(result.output.starts_with("code  " + std::to_string(row.code) + "  ")) << result.output;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliEmptyListing,
+                         ::testing::Values(EmptyListingCase{"WrongCredentials", "-1", 1, -1},
+                                           EmptyListingCase{"InactiveUser", "-2", 1, -2},
+                                           EmptyListingCase{"EmptyMailbox", "5000", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliHarness, ANonEmptyListingAsksNothingMore) {
+  const ScriptedServer server(std::vector<std::string>{sms::testing::GetMessagesReply({{}})});
+  environment_["SMSDESK_ENDPOINT"] = server.Url();
+  EXPECT_EQ(Cli({"messages"}).exitStatus, 0);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+}  // namespace

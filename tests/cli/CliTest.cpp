@@ -76,6 +76,8 @@ TEST_F(CliAgainstSandbox, RefusedAccountsExitWithOneAndTheWindowsText) {
   const json inbox = CliJson({"inbox"}, 1);
   EXPECT_EQ(inbox["code"], -1);
   EXPECT_TRUE(inbox["count"].is_null());
+  // A wrong password lists nothing: that is the refusal, not an empty mailbox.
+  EXPECT_EQ(CliJson({"messages"}, 1)["code"], -1);
 }
 
 TEST_F(CliAgainstSandbox, InboxCountsReadAndUnreadMessages) {

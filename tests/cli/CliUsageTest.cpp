@@ -56,6 +56,68 @@ TEST_F(CliCommandLine, PartsCountsOfflineFromOptionFileOrStandardInput) {
   EXPECT_EQ(escaped["units"], 72) << "the euro sign takes two septets";
 }
 
+// The bytes of a UTF-16 file as Notepad or a spreadsheet saves it: its mark, then the text.
+std::string Utf16File(const std::u16string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+struct InputFileCase {
+  const char* name;
+  std::string bytes;
+  int characters;  // 0: refused
+  const char* encodingOrError;
+};
+void PrintTo(const InputFileCase& row, std::ostream* out) { *out << row.name; }
+
+class CliInputFiles : public CliHarness, public ::testing::WithParamInterface<InputFileCase> {};
+
+TEST_P(CliInputFiles, TextFilesAreReadByTheirMark) {
+  const InputFileCase& row = GetParam();
+  const auto file = Write("text.txt", row.bytes);
+  const auto result = Cli({"parts", "--text-file", file.string(), "--json"});
+  if (row.characters == 0) {
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(IsOneErrorLine(result.errorOutput));
+    EXPECT_NE(result.errorOutput.find(file.string() + " " + row.encodingOrError), std::string::npos)
+        << result.errorOutput;
+    return;
+  }
+  ASSERT_EQ(result.exitStatus, 0) << result.errorOutput;
+  const json counted = json::parse(result.output);
+  EXPECT_EQ(counted["characters"], row.characters);
+  EXPECT_EQ(counted["encoding"], row.encodingOrError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliInputFiles,
+    ::testing::Values(
+        // A UTF-8 mark is dropped: it used to make a Latin text UCS-2.
+        InputFileCase{"Utf8Mark", "\xEF\xBB\xBFhello\n", 5, "GSM-7"},
+        InputFileCase{"Utf16LittleEndian", Utf16File(u"hello\r\n", false), 5, "GSM-7"},
+        InputFileCase{"Utf16BigEndianPersian", Utf16File(u"سلام", true), 4, "UCS-2"},
+        InputFileCase{"Utf16SurrogatePair", Utf16File(u"hi \U0001F600", false), 4, "UCS-2"},
+        InputFileCase{"Latin1", "caf\xE9\n", 0, "is not UTF-8 text (byte 4 is 0xE9)"},
+        InputFileCase{"Utf16CutShort", Utf16File(u"hi", false) + "x", 0, "is UTF-16 text cut short"},
+        InputFileCase{"Utf16LoneSurrogate", Utf16File(u"a\xD800" u"b", false), 0, "is UTF-16 text with a broken character at byte 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliCommandLine, RecipientFilesWithAMarkAreReadAsTheirText) {
+  StartSandbox();
+  const auto utf8 = Write("utf8.txt", "\xEF\xBB\xBF" "09121234567\n");
+  const auto utf16 = Write("utf16.txt", Utf16File(u"09127654321\r\n09121111111\r\n", false));
+  for (const auto& [file, numbers] :
+       std::vector<std::pair<std::filesystem::path, json>>{{utf8, {"09121234567"}},
+                                                           {utf16, {"09127654321", "09121111111"}}}) {
+    const json sent = CliJson({"send", "--from", kDemoLine, "--to-file", file.string(), "--text", "hi"});
+    EXPECT_EQ(sent["recipients"], numbers) << file;
+  }
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> arguments;

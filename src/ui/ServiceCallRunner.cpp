@@ -71,8 +71,15 @@ void ServiceCallRunner::Abandon() {
 
 void ServiceCallRunner::End(std::exception_ptr error) {
   worker_.join();
-  SetBusy(false);
+  // Not busy, and the boxes the finish may show take clicks and keys with the usual cursor;
+  // but the window's controls take none until its result is shown.
+  busy_ = false;
+  QGuiApplication::restoreOverrideCursor();
   if (Finish finish = std::exchange(finish_, nullptr)) finish(error);
+  // Input that came while the call ran but still waits in the queue goes too: a second
+  // Enter pressed on SendSMS must not send the batch again once the first has answered.
+  QCoreApplication::processEvents();
+  if (!busy_) QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void ServiceCallRunner::SetBusy(bool busy) {

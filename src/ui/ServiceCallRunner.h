@@ -1,7 +1,8 @@
 // Runs the window's service calls on a worker thread, one at a time, so that the window
 // keeps repainting while the service answers. While a call runs, the window's controls
 // take no clicks or keys, which keeps a second call from starting, and the cursor shows
-// that the program is busy.
+// that the program is busy. Clicks and keys that came during the call are dropped, not
+// queued, up to the moment its result is shown.
 #pragma once
 
 #include <QObject>

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -95,6 +98,29 @@ struct StalledAction {
 
   ScriptedServer server;
   WindowHarness harness;
+};
+
+// Runs once, when the answer of a service call reaches the GUI thread and before the
+// window handles it.
+class ServiceCallWatch : public QObject {
+ public:
+  explicit ServiceCallWatch(std::function<void()> atAnswer) : atAnswer_(std::move(atAnswer)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~ServiceCallWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool fired = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!fired && event->type() == QEvent::MetaCall && watched->inherits("ServiceCallRunner")) {
+      fired = true;
+      atAnswer_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> atAnswer_;
 };
 
 // Counts the paint events a widget gets.
@@ -294,6 +320,39 @@ class ActionsTest : public QObject {
       QCOMPARE(recipients->selectedItems().size(), 1);
       QVERIFY(recipients->item(selected)->isSelected());
     }
+  }
+
+  // Enter pressed twice on a focused SendSMS once sent two identical batches: the second
+  // press waited in the queue behind the first one's answer.
+  void enterQueuedBehindTheAnswerSendsNothingMore() {
+    const QByteArray reply = Bytes(SendReply("0", "987"));
+    ScriptedServer server(std::vector<std::string>{reply.toStdString(), reply.toStdString()});
+    WindowHarness harness(SettingsFor(server));
+    harness.FillValidInputs();
+    harness.Recipients()->clear();
+    harness.Recipients()->addItem(QStringLiteral("09121234567"));
+    auto* send = harness.Find<QPushButton>("btnSendSMS");
+    send->setFocus();
+
+    // Just as the answer comes back to the window, a second Enter is already queued.
+    ServiceCallWatch watch([send] {
+      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QCoreApplication::postEvent(send, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier));
+      }
+    });
+    QTest::keyClick(send, Qt::Key_Return);
+    QVERIFY(harness.WaitUntilIdle());
+    QVERIFY(watch.fired);
+    QCoreApplication::processEvents();
+    QVERIFY(harness.WaitUntilIdle());
+
+    QCOMPARE(server.Requests().size(), 1u);
+    QVERIFY(harness.Result().startsWith(QString::fromUtf8("ارسال با موفقيت انجام شد")));
+
+    // Once the result shows, Enter sends again.
+    QTest::keyClick(send, Qt::Key_Return);
+    QVERIFY(harness.WaitUntilIdle());
+    QCOMPARE(server.Requests().size(), 2u);
   }
 
   void successPutsTheBatchIdIntoSmsId() {

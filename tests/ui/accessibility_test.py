@@ -35,9 +35,13 @@ def fail(message):
 
 def wait_for(what, condition, deadline_s=DEADLINE_S):
     """Polls condition until it gives something true; the accessibility bus has no other way
-    of saying when the window has caught up."""
+    of saying when the window has caught up. The bus's events (a new application, a changed
+    text) reach pyatspi's caches through GLib's main loop, which is run in between."""
+    from gi.repository import GLib
     end = time.monotonic() + deadline_s
     while True:
+        while GLib.MainContext.default().iteration(False):
+            pass
         value = condition()
         if value:
             return value
@@ -129,8 +133,19 @@ def main():
         env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    SMSDESK_ENDPOINT=endpoint, XDG_CONFIG_HOME=config, LANG="C.UTF-8")
         env.pop("QT_QPA_PLATFORM", None)
-        processes.start([window_program], env=env)
-        check_window(pyatspi, env)
+        # Asked once before the window starts, as a screen reader already running would:
+        # the window must still be found when it comes.
+        if application(pyatspi) is not None:
+            fail("another smsdesk is already on this accessibility bus")
+        window = processes.start([window_program], env=env, stderr=subprocess.PIPE, text=True)
+        try:
+            check_window(pyatspi, env, window)
+        except SystemExit:
+            if window.poll() is None:
+                window.terminate()
+                window.wait(5)
+            print("the window's standard error:\n" + window.stderr.read(), file=sys.stderr)
+            raise
     finally:
         processes.stop_all()
     print("accessibility test: passed")
@@ -156,8 +171,12 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
-def check_window(pyatspi, env):
-    app = wait_for("the window on the accessibility bus", lambda: application(pyatspi))
+def check_window(pyatspi, env, window):
+    def started():
+        if window.poll() is not None:
+            fail("the window exited before it showed")
+        return application(pyatspi)
+    app = wait_for("the window on the accessibility bus", started, 60)
     frame_ready = lambda: any(node.getRoleName() == "push button" and node.name
                               for node in descendants(app))
     wait_for("the window's controls", frame_ready)
@@ -246,11 +265,7 @@ def check_window(pyatspi, env):
     if "SmsId = " not in text_of(result):
         fail("the result has no batch id: %r" % text_of(result))
 
-    from gi.repository import GLib
-
     def heard():
-        while GLib.MainContext.default().iteration(False):
-            pass
         return any(success in str(text) for text in announced)
     wait_for("the result announced on the bus", heard)
 

@@ -14,7 +14,7 @@
 
 namespace cli {
 
-enum class Command { None, Credit, Send, Delivery, Inbox, Messages, Parts };
+enum class Command { None, Credit, Send, Delivery, Inbox, Messages, Parts, History };
 
 // A command line that cannot be run: one line for standard error, exit status 2.
 class UsageError : public std::runtime_error {
@@ -44,6 +44,7 @@ struct CliArguments {
   std::vector<std::string> to;
   std::optional<std::string> toFile;  // "-": standard input
   bool allowAnyNumber = false;
+  bool noJournal = false;  // send without the send journal
   // send and parts
   std::optional<std::string> text;
   std::optional<std::string> textFile;  // "-": standard input
@@ -60,7 +61,9 @@ struct CliArguments {
   std::int32_t messageType = 2;  // the service's code: 1 in, 2 out, 3 scheduled
   std::vector<std::string> fromNumbers;
   std::int32_t index = 1;
-  std::int32_t count = 10;
+  std::int32_t count = 10;  // and history's
+  // history
+  bool settle = false;
 };
 
 // Throws UsageError. With --help or --version the rest need not be complete.

@@ -13,6 +13,7 @@
 
 #include "ArgumentText.h"
 #include "CodeTexts.h"
+#include "CommandOutput.h"
 #include "DeliveryTotalsOutput.h"
 #include "InputText.h"
 #include "MessageParts.h"
@@ -34,11 +35,7 @@ constexpr std::int32_t kDeliveryPageSize = 10;
 // A service that never gives a short page must not keep --all asking for ever.
 constexpr int kMaxPages = 10000;
 
-void PrintJson(const CommandRun& run, const json& document) {
-  run.out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-}
-
-Printer HumanPrinter(const CommandRun& run) { return Printer(run.out, run.colour); }
+}  // namespace
 
 std::string MessageText(const CommandRun& run) {
   const CliArguments& a = run.arguments;
@@ -53,25 +50,10 @@ std::string MessageText(const CommandRun& run) {
   return text;
 }
 
+namespace {
+
 std::string EncodingName(sms::MessageEncoding encoding) {
   return encoding == sms::MessageEncoding::Gsm7 ? "GSM-7" : "UCS-2";
-}
-
-int StatusFor(bool accepted) { return accepted ? kAccepted : kServiceCode; }
-
-// The reason on standard error, an error document with --json, and the status that tells a
-// request that surely did not act from one that may have.
-int FailedExchange(const CommandRun& run, const char* command, const sms::Failure& failure) {
-  run.err << "smsdesk-cli: the exchange with the service failed: " << failure.detail << '\n';
-  if (run.arguments.json) {
-    PrintJson(run, {{"command", command},
-                    {"accepted", false},
-                    {"error",
-                     {{"kind", std::string(sms::FailureKindName(failure.kind))},
-                      {"detail", failure.detail},
-                      {"maybeSent", failure.requestSentWithoutReply}}}});
-  }
-  return failure.requestSentWithoutReply ? kMaybeActed : kExchangeFailed;
 }
 
 int RunCredit(const CommandRun& run) {
@@ -115,45 +97,6 @@ int RunInbox(const CommandRun& run) {
     Printer printer = HumanPrinter(run);
     printer.Fields({{"code", printer.CodeValue(-1, meaning, false)}});
   }
-  return StatusFor(accepted);
-}
-
-int RunSend(const CommandRun& run) {
-  const CliArguments& a = run.arguments;
-  const std::string text = MessageText(run);
-  const RecipientSelection recipients = SelectRecipients(a, run.in);
-  if (recipients.duplicates > 0) {
-    run.err << "smsdesk-cli: " << recipients.duplicates
-            << (recipients.duplicates == 1 ? " number was" : " numbers were")
-            << " given more than once and " << (recipients.duplicates == 1 ? "is" : "are")
-            << " sent once\n";
-  }
-  const sms::MessageParts parts = sms::CountMessageParts(text);
-  const Credentials account = run.credentials();
-
-  const sms::Outcome<sms::SendResult> sent = run.service.SendBatchSms(
-      account.userName, account.password, recipients.numbers, *a.from, text, a.flash);
-  if (!sent) return FailedExchange(run, "send", sent.failure());
-  const auto [code, batchId] = sent.value();
-  const bool accepted = code == 0;
-  if (accepted) run.lostOutputNote = "the batch was accepted, batch id " + std::to_string(batchId);
-  const std::string meaning(sms::SendResultText(code));
-  if (a.json) {
-    PrintJson(run, {{"command", "send"}, {"accepted", accepted}, {"code", code},
-                    {"meaning", meaning}, {"batchId", accepted ? json(batchId) : json(nullptr)},
-                    {"from", *a.from}, {"flash", a.flash}, {"recipients", recipients.numbers},
-                    {"parts", parts.parts}});
-    return StatusFor(accepted);
-  }
-  Printer printer = HumanPrinter(run);
-  std::vector<std::pair<std::string, std::string>> fields{
-      {"code", printer.CodeValue(code, meaning, accepted)}};
-  if (accepted) {
-    fields.insert(fields.end(), {{"batch id", std::to_string(batchId)},
-                                 {"recipients", std::to_string(recipients.numbers.size())},
-                                 {"parts", std::to_string(parts.parts)}});
-  }
-  printer.Fields(fields);
   return StatusFor(accepted);
 }
 
@@ -388,6 +331,7 @@ int RunCommand(const CommandRun& run) {
     case Command::Inbox: return RunInbox(run);
     case Command::Messages: return RunMessages(run);
     case Command::Parts: return RunParts(run);
+    case Command::History: return RunHistory(run);
     case Command::None: break;
   }
   throw UsageError("no command");

@@ -8,6 +8,7 @@
 
 #include "CliArguments.h"
 #include "Credentials.h"
+#include "RunSettings.h"
 #include <smsdesk/Client.h>
 
 namespace cli {
@@ -24,6 +25,7 @@ enum ExitStatus : int {
 
 struct CommandRun {
   const CliArguments& arguments;
+  const smsdesk::RunSettings& settings;
   // Asked only once the command's own input has been read and checked.
   std::function<Credentials()> credentials;
   const sms::Client& service;

@@ -46,6 +46,7 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
     const sms::Client service{settings.service, smsdesk::ExchangeTraceFor(settings)};
     const CommandRun run{
         arguments,
+        settings,
         [&] { return ReadCredentials(arguments, settings, environment, prompt, streams.in); },
         service,
         streams.in,

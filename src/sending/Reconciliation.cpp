@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "JournalTime.h"
+
 namespace smsdesk::sending {
 
 namespace {
@@ -90,6 +92,28 @@ Look ReadBack(const JournalBatch& batch, const SentListing& listing, const Recon
   return look;
 }
 
+// Listed times decide "not sent" only while they agree with this machine's clock: a record
+// stamped later than now, or one of this journal's own batches stamped far from when it was
+// written, shows a service clock off by more than the tolerance.
+std::optional<std::string> ClockDisagreement(SendJournal& journal,
+                                             const sms::ArrayOfMessageInfoRec& records,
+                                             std::chrono::milliseconds tolerance) {
+  const UtcTime now = UtcNow();
+  for (const sms::TMessageInfoRec& record : records) {
+    const UtcTime listed = ListedUtc(record.ActionDateTime);
+    if (listed > now + tolerance) {
+      return "the service lists message " + std::to_string(record.MessageId) +
+             " at a time still to come here: its clock and this machine's disagree";
+    }
+    if (const auto written = journal.ClaimedWrittenUtc(record.MessageId);
+        written && Distance(*written, listed) > tolerance) {
+      return "the service lists batch " + std::to_string(record.MessageId) +
+             " far from the time it was sent: its clock and this machine's disagree";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 UtcTime ListedUtc(const sms::LocalDateTime& listed) {
@@ -156,6 +180,9 @@ Finding Reconcile(SendJournal& journal, std::int64_t row, const SentListing& lis
         return {BatchState::Accepted, found->batchId, ""};
       }
       continue;  // another program claimed that record or settled the row meanwhile: look again
+    }
+    if (const auto disagreement = ClockDisagreement(journal, look.records, options.tolerance)) {
+      return {BatchState::Unknown, std::nullopt, *disagreement};
     }
     if (!look.covers) {
       return {BatchState::Unknown, std::nullopt,

@@ -370,6 +370,17 @@ bool SendJournal::IsClaimedByOther(std::int32_t messageId, std::int64_t row) {
   });
 }
 
+std::optional<UtcTime> SendJournal::ClaimedWrittenUtc(std::int32_t messageId) {
+  return Guarded([&](SqliteDatabase& database) -> std::optional<UtcTime> {
+    SqliteStatement query = database.Prepare(
+        "SELECT b.written_utc FROM claimed_messages c JOIN batches b ON b.id = c.batch "
+        "WHERE c.message_id = ?");
+    query.Bind(1, std::int64_t{messageId});
+    if (!query.Step()) return std::nullopt;
+    return ParseUtcText(query.Text(0));
+  });
+}
+
 bool ProcessIsRunning(std::int64_t process) {
   if (process <= 0) return false;
   // EPERM: it runs, as another user.

@@ -101,7 +101,11 @@ TEST_F(CliSendFailure, WithoutAReplyMayHaveBeenSent) {
   EXPECT_EQ(sent["error"]["maybeSent"], true);
   EXPECT_NE(sent["error"]["detail"].get<std::string>().find("the batch may have been accepted"),
             std::string::npos);
-  EXPECT_EQ(server.Requests().size(), 1u) << "nothing is sent again";
+  // What follows the send only asks (the check of the lost reply); nothing is sent again.
+  ASSERT_GE(server.Requests().size(), 1u);
+  for (std::size_t i = 1; i < server.Requests().size(); ++i) {
+    EXPECT_EQ(server.Requests()[i].find("SendBatchSms"), std::string::npos) << server.Requests()[i];
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ void CliHarness::SetUp() {
   std::filesystem::create_directories(home_);
   environment_ = {
       {"HOME", home_.string()},   {"XDG_CONFIG_HOME", std::nullopt},
+      {"XDG_STATE_HOME", std::nullopt}, {"SMSDESK_STATE_DIR", std::nullopt},
       {"SMSDESK_ENDPOINT", RefusingEndpoint(refusingSocket_)}, {"SMSDESK_CA_FILE", std::nullopt},
       {"SMSDESK_TRACE", std::nullopt}, {"SMSDESK_USER", kDemoUser},
       {"SMSDESK_PASSWORD", kDemoPassword}, {"TZ", "UTC"}, {"NO_COLOR", std::nullopt},
@@ -39,10 +40,10 @@ void CliHarness::TearDown() {
   std::filesystem::remove_all(home_);
 }
 
-void CliHarness::StartSandbox(const std::string& timeScale) {
-  sandbox_ = std::make_unique<test_support::SandboxProcess>(
-      SANDBOX_EXECUTABLE,
-      std::vector<std::string>{"--accounts", SANDBOX_DEMO_ACCOUNTS, "--time-scale", timeScale});
+void CliHarness::StartSandbox(const std::string& timeScale, const std::vector<std::string>& options) {
+  std::vector<std::string> arguments{"--accounts", SANDBOX_DEMO_ACCOUNTS, "--time-scale", timeScale};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  sandbox_ = std::make_unique<test_support::SandboxProcess>(SANDBOX_EXECUTABLE, arguments);
   environment_["SMSDESK_ENDPOINT"] = sandbox_->EndpointUrl();
 }
 

@@ -23,8 +23,9 @@ class CliHarness : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts a sandbox whose clock runs timeScale times faster, for this test alone.
-  void StartSandbox(const std::string& timeScale = "600");
+  // Starts a sandbox whose clock runs timeScale times faster, with more options, for this
+  // test alone.
+  void StartSandbox(const std::string& timeScale = "600", const std::vector<std::string>& options = {});
 
   test_support::ProcessResult Cli(std::vector<std::string> arguments, std::string input = "");
 

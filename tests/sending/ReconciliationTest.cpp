@@ -164,9 +164,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Miss{"OtherText", Offset(1001, "hello!", "09120000001,09350000002", 1s)},
                       Miss{"OneRecipientMissing", Offset(1001, "hello", "09120000001", 1s)},
                       Miss{"OneRecipientMore", Offset(1001, "hello", "09120000001,09350000002,0937", 1s)},
-                      Miss{"LongAfterTheBatch", Offset(1001, "hello", "09120000001,09350000002", 30min)},
                       Miss{"LongBeforeTheBatch", Offset(1001, "hello", "09120000001,09350000002", -15min)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reconciling, AServiceClockFarFromOursNeverMakesABatchNotSent) {
+  // A batch the service took is listed at a time the tolerance does not reach.
+  const JournalBatch batch = Unknown();
+  FakeList ahead;
+  ahead.records = {Record(1002, "hello", "09120000001,09350000002", UtcNow() + 3h)};
+  const Finding aheadFinding = Reconcile(*journal_, batch.row, ahead.Listing(), Quick());
+  EXPECT_EQ(aheadFinding.state, BatchState::Unknown);
+  EXPECT_NE(aheadFinding.detail.find("disagree"), std::string::npos);
+
+  // Behind: shown by a batch of this journal, listed far from when it was written.
+  const auto earlier = journal_->Begin(Draft("earlier"));
+  journal_->MarkAccepted(earlier, 1001);
+  FakeList behind;
+  behind.records = {Record(1002, "hello", "09120000001,09350000002", batch.writtenUtc - 3h),
+                    Record(1001, "earlier", "09120000001,09350000002", batch.writtenUtc - 3h)};
+  EXPECT_EQ(Reconcile(*journal_, batch.row, behind.Listing(), Quick()).state, BatchState::Unknown);
+  EXPECT_EQ(journal_->Find(batch.row)->state, BatchState::Unknown);
+}
 
 TEST_F(Reconciling, AnEmptyListCoversEveryBatch) {
   const JournalBatch batch = Unknown();

@@ -8,11 +8,13 @@ CommandDeclaration DeliveryCommand();
 CommandDeclaration InboxCommand();
 CommandDeclaration MessagesCommand();
 CommandDeclaration PartsCommand();
+CommandDeclaration HistoryCommand();
 
 const std::vector<CommandDeclaration>& AllCommands() {
   static const std::vector<CommandDeclaration> commands{
       CreditCommand(), SendCommand(),     DeliveryCommand(),
       InboxCommand(),  MessagesCommand(), PartsCommand(),
+      HistoryCommand(),
   };
   return commands;
 }

@@ -10,7 +10,11 @@ CommandDeclaration SendCommand() {
       "Sends one message to every recipient in one batch and prints its batch id.",
       "Numbers are read as the window reads pasted ones: Persian digits become ASCII,\n"
       "+98, 0098 or 98 before a mobile number becomes 0, repeated numbers are sent once.\n"
-      "At most 100 recipients: a longer list is refused, never split.",
+      "At most 100 recipients: a longer list is refused, never split.\n"
+      "Each batch is written to the send journal before it goes. When no reply comes, the\n"
+      "service's list of sent messages is asked what became of it: exit 0 with\n"
+      "\"reconciled\": true when it was sent, 3 when it surely was not, 4 when that is still\n"
+      "unknown (run history --settle later; never just send it again).",
       {{"the sender line", {"--from"}},
        {"recipients", {"--to", "--to-file"}},
        {"the text", {"--text", "--text-file"}, true}},
@@ -26,6 +30,8 @@ CommandDeclaration SendCommand() {
         DeclareMessageTextOptions(send, a);
         send.add_flag("--allow-any-number", a.allowAnyNumber,
                       "send to numbers that do not look like mobile numbers");
+        send.add_flag("--no-journal", a.noJournal,
+                      "send even when the send journal cannot be used");
       },
   };
 }

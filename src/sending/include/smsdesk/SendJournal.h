@@ -109,6 +109,9 @@ class SendJournal {
   // Oldest first.
   std::vector<JournalBatch> InStates(const std::vector<BatchState>& states);
   bool IsClaimedByOther(std::int32_t messageId, std::int64_t row);
+  // When the row that claimed a listed message id was written: a sure pair of one moment
+  // on this machine's clock and on the service's.
+  std::optional<UtcTime> ClaimedWrittenUtc(std::int32_t messageId);
 
   // For code beside the journal's own tables (campaigns, reports) in this library.
   SqliteDatabase& Database();

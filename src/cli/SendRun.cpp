@@ -1,0 +1,146 @@
+// send: every batch through the send journal, and a lost reply settled by the service's list
+// of sent messages before the program says how it ended. Nothing is ever sent twice here.
+#include <optional>
+
+#include "CodeTexts.h"
+#include "CommandOutput.h"
+#include "MessageParts.h"
+#include "Recipients.h"
+#include <smsdesk/JournalledSend.h>
+
+namespace cli {
+
+namespace {
+
+using nlohmann::json;
+namespace sending = smsdesk::sending;
+
+// The journal, or none with --no-journal; a journal that cannot be used stops the send.
+std::optional<sending::SendJournal> JournalFor(const CommandRun& run) {
+  if (run.arguments.noJournal) return std::nullopt;
+  try {
+    return sending::SendJournal::Open(run.settings.stateFolder);
+  } catch (const sending::JournalError& error) {
+    throw UsageError(std::string(error.what()) + "; nothing was sent (--no-journal sends without it)");
+  }
+}
+
+sending::ReconcileOptions CheckOptions(const CommandRun& run) {
+  sending::ReconcileOptions options;
+  options.tolerance = run.settings.listingTolerance;
+  return options;
+}
+
+struct Printed {
+  const CliArguments& a;
+  const RecipientSelection& recipients;
+  const sms::MessageParts& parts;
+};
+
+int PrintAnswer(const CommandRun& run, const Printed& batch, std::int32_t code,
+                std::int32_t batchId, bool reconciled) {
+  const bool accepted = code == 0;
+  if (accepted) run.lostOutputNote = "the batch was accepted, batch id " + std::to_string(batchId);
+  const std::string meaning(sms::SendResultText(code));
+  if (batch.a.json) {
+    json document{{"command", "send"}, {"accepted", accepted}, {"code", code},
+                  {"meaning", meaning}, {"batchId", accepted ? json(batchId) : json(nullptr)},
+                  {"from", *batch.a.from}, {"flash", batch.a.flash},
+                  {"recipients", batch.recipients.numbers}, {"parts", batch.parts.parts}};
+    if (reconciled) document["reconciled"] = true;
+    PrintJson(run, document);
+    return StatusFor(accepted);
+  }
+  Printer printer = HumanPrinter(run);
+  std::vector<std::pair<std::string, std::string>> fields{
+      {"code", printer.CodeValue(code, meaning, accepted)}};
+  if (accepted) {
+    fields.insert(fields.end(), {{"batch id", std::to_string(batchId)},
+                                 {"recipients", std::to_string(batch.recipients.numbers.size())},
+                                 {"parts", std::to_string(batch.parts.parts)}});
+    if (reconciled) fields.emplace_back("reconciled", "yes: the reply was lost, the service lists the batch");
+  }
+  printer.Fields(fields);
+  return StatusFor(accepted);
+}
+
+// The reply was lost: what the service's list says decides the status.
+int PrintChecked(const CommandRun& run, const Printed& batch, const sms::Failure& failure,
+                 const sending::Finding& finding, std::int64_t row) {
+  if (finding.state == sending::BatchState::Accepted) {
+    run.err << "smsdesk-cli: no reply came (" << failure.detail
+            << "), but the service lists the batch: it was sent\n";
+    return PrintAnswer(run, batch, 0, *finding.batchId, true);
+  }
+  const bool notSent = finding.state == sending::BatchState::NotSent;
+  run.err << "smsdesk-cli: the exchange with the service failed: " << failure.detail << '\n';
+  if (notSent) {
+    run.err << "smsdesk-cli: the service does not list the batch: it was not sent, and sending "
+               "it again is safe\n";
+  } else {
+    run.err << "smsdesk-cli: whether the batch was sent is still unknown (" << finding.detail
+            << "); do not send it again before smsdesk-cli history --settle says it was not sent"
+            << " (journal row " << row << ")\n";
+  }
+  if (batch.a.json) {
+    sms::Failure told = failure;
+    told.requestSentWithoutReply = !notSent;
+    PrintJson(run, {{"command", "send"},
+                    {"accepted", false},
+                    {"reconciled", notSent},
+                    {"journalRow", row},
+                    {"error", ErrorDocument(told)}});
+  }
+  return notSent ? kExchangeFailed : kMaybeActed;
+}
+
+}  // namespace
+
+int RunSend(const CommandRun& run) {
+  const CliArguments& a = run.arguments;
+  const std::string text = MessageText(run);
+  const RecipientSelection recipients = SelectRecipients(a, run.in);
+  if (recipients.duplicates > 0) {
+    run.err << "smsdesk-cli: " << recipients.duplicates
+            << (recipients.duplicates == 1 ? " number was" : " numbers were")
+            << " given more than once and " << (recipients.duplicates == 1 ? "is" : "are")
+            << " sent once\n";
+  }
+  const sms::MessageParts parts = sms::CountMessageParts(text);
+  std::optional<sending::SendJournal> journal = JournalFor(run);
+  const Credentials account = run.credentials();
+  const Printed batch{a, recipients, parts};
+
+  std::int64_t row = 0;
+  if (journal) {
+    try {
+      row = journal->Begin({run.settings.service.endpointUrl, account.userName, *a.from,
+                            recipients.numbers, text, a.flash});
+    } catch (const sending::JournalError& error) {
+      throw UsageError(std::string(error.what()) + "; nothing was sent");
+    }
+  }
+  const sms::Outcome<sms::SendResult> sent = run.service.SendBatchSms(
+      account.userName, account.password, recipients.numbers, *a.from, text, a.flash);
+
+  sending::BatchState state = sending::BatchState::Unknown;
+  if (journal) {
+    try {
+      state = sending::RecordSendOutcome(*journal, row, sent);
+    } catch (const sending::JournalError& error) {
+      // The call has ended; its outcome is still told, and the row is settled later.
+      run.err << "smsdesk-cli: " << error.what() << '\n';
+      journal.reset();
+    }
+  }
+  if (sent) return PrintAnswer(run, batch, sent.value().code, sent.value().batchId, false);
+  if (!journal || state != sending::BatchState::Unknown) {
+    return FailedExchange(run, "send", sent.failure());
+  }
+  const sending::Finding finding =
+      sending::Reconcile(*journal, row, sending::ClientListing(run.service, account.userName, account.password),
+                         CheckOptions(run));
+  return PrintChecked(run, batch, sent.failure(), finding, row);
+}
+
+}  // namespace cli

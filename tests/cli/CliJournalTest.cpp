@@ -1,0 +1,196 @@
+// Every send goes through the send journal, against the real sandbox losing requests and
+// replies on purpose: each send ends accepted or surely not sent, the credit drops once per
+// accepted batch, nothing is sent twice; a program killed mid-call leaves a row that
+// history --settle settles; a journal that cannot be used stops the send.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "CliHarness.h"
+#include "HoldingProxy.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class CliJournal : public CliHarness {
+ protected:
+  // The service's clock at this machine's pace, so listed times meet the journal's.
+  void StartDropping(const std::vector<std::string>& options) { StartSandbox("1", options); }
+
+  double Credit() { return CliJson({"credit"})["credit"].get<double>(); }
+
+  json Send(const std::string& text, int status, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments{"send", "--from", kDemoLine, "--to", "09121234567",
+                                       "--text", text};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return CliJson(arguments, status);
+  }
+
+  json History() { return CliJson({"history", "--count", "100"})["batches"]; }
+
+  // How often the service lists a text among the sent messages.
+  int Listed(const std::string& text) {
+    int found = 0;
+    const json listed = CliJson({"messages", "--type", "out", "--all", "--count", "100"});
+    for (const json& message : listed["messages"]) {
+      found += message["content"] == text;
+    }
+    EXPECT_TRUE(listed["messages"].is_array()) << listed;
+    return found;
+  }
+
+  int SendRequestsLogged() const {
+    const std::string log = sandbox_->Log();
+    int count = 0;
+    for (auto at = log.find("SendBatchSms"); at != std::string::npos; at = log.find("SendBatchSms", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  std::filesystem::path JournalFile() const { return home_ / ".local/state/smsdesk/sending.sqlite"; }
+};
+
+TEST_F(CliJournal, ALostReplyOfAnAcceptedBatchEndsAcceptedWithItsBatchId) {
+  StartDropping({"--drop-replies", "1"});
+  const json sent = Send("lost reply", 0);
+  EXPECT_EQ(sent["accepted"], true);
+  EXPECT_EQ(sent["reconciled"], true);
+  ASSERT_TRUE(sent["batchId"].is_number_integer()) << sent;
+  EXPECT_EQ(Credit(), 5000 - 1);
+  EXPECT_EQ(Listed("lost reply"), 1);
+  EXPECT_EQ(SendRequestsLogged(), 1) << "nothing is sent again";
+
+  const json history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]["state"], "accepted");
+  EXPECT_EQ(history[0]["reconciled"], true);
+  EXPECT_EQ(history[0]["batchId"], sent["batchId"]);
+  EXPECT_EQ(history[0]["recipients"], json::array({"09121234567"}));
+  EXPECT_EQ(history[0]["user"], kDemoUser);
+  EXPECT_EQ(std::ifstream(JournalFile(), std::ios::binary).good(), true);
+}
+
+TEST_F(CliJournal, ALostRequestEndsSurelyNotSentAndCostsNothing) {
+  StartDropping({"--drop-requests", "1"});
+  const json sent = Send("lost request", 3);
+  EXPECT_EQ(sent["accepted"], false);
+  EXPECT_EQ(sent["reconciled"], true);
+  EXPECT_EQ(sent["error"]["maybeSent"], false);
+  EXPECT_EQ(sent["error"]["kind"], "connect");
+  EXPECT_EQ(Credit(), 5000);
+  EXPECT_EQ(Listed("lost request"), 0);
+  EXPECT_EQ(SendRequestsLogged(), 1);
+  const json history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]["state"], "not-sent");
+  EXPECT_EQ(history[0]["reconciled"], true);
+}
+
+TEST_F(CliJournal, MixedLossesEndEverySendKnownAndChargeEachAcceptedBatchOnce) {
+  StartDropping({"--drop-requests", "0.3", "--drop-replies", "0.3", "--seed", "11"});
+  int accepted = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string text = "mixed " + std::to_string(i);
+    const auto result = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", text, "--json"});
+    ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 3) << result.errorOutput;
+    accepted += result.exitStatus == 0;
+    EXPECT_EQ(Listed(text), result.exitStatus == 0 ? 1 : 0) << text;
+  }
+  EXPECT_EQ(Credit(), 5000 - accepted);
+  EXPECT_EQ(SendRequestsLogged(), 6);
+  for (const json& row : History()) {
+    EXPECT_TRUE(row["state"] == "accepted" || row["state"] == "not-sent") << row;
+  }
+}
+
+TEST_F(CliJournal, AJournalThatCannotBeUsedStopsTheSendUnlessToldOtherwise) {
+  StartSandbox();
+  std::filesystem::create_directories(JournalFile().parent_path());
+  const std::string garbage(4096, 'x');
+  std::ofstream(JournalFile(), std::ios::binary) << garbage;
+
+  const auto refused = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "hi"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_TRUE(IsOneErrorLine(refused.errorOutput));
+  EXPECT_NE(refused.errorOutput.find(JournalFile().string()), std::string::npos) << refused.errorOutput;
+  EXPECT_EQ(SendRequestsLogged(), 0);
+
+  Send("hi", 0, {"--no-journal"});
+  EXPECT_EQ(SendRequestsLogged(), 1);
+  std::ifstream kept(JournalFile(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage) << "left as it was";
+}
+
+// Killed mid-call with SIGKILL, at the moment the relay holds the call.
+class CliKilled : public CliJournal, public ::testing::WithParamInterface<HoldingProxy::Mode> {
+ protected:
+  pid_t SpawnSend(const std::string& text) {
+    std::vector<std::string> arguments{SMSDESK_CLI_EXECUTABLE, "send", "--from", kDemoLine,
+                                       "--to", "09121234567", "--text", text};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (const auto& [name, value] : environment_) {
+        if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
+      }
+      std::vector<char*> argv;
+      for (std::string& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      ::freopen("/dev/null", "w", stdout);
+      ::freopen("/dev/null", "w", stderr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+};
+
+TEST_P(CliKilled, LeavesASendingRowThatSettlingDecides) {
+  const bool serviceActed = GetParam() == HoldingProxy::Mode::HoldReply;
+  StartDropping({});
+  const std::string sandboxUrl = sandbox_->EndpointUrl();
+  const auto portStart = sandboxUrl.rfind(':') + 1;
+  HoldingProxy proxy(static_cast<std::uint16_t>(std::stoi(sandboxUrl.substr(portStart))));
+  environment_["SMSDESK_ENDPOINT"] = proxy.Url("/SendService.svc");
+
+  proxy.SetMode(GetParam());
+  const pid_t cli = SpawnSend("killed");
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(proxy.Held(), 1);
+  ::kill(cli, SIGKILL);
+  ::waitpid(cli, nullptr, 0);
+  proxy.SetMode(HoldingProxy::Mode::PassThrough);
+
+  const json before = History();
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0]["state"], "sending");
+
+  const json settled = CliJson({"history", "--settle"}, 0);
+  ASSERT_EQ(settled["batches"].size(), 1u) << settled;
+  EXPECT_EQ(settled["batches"][0]["was"], "sending");
+  EXPECT_EQ(settled["batches"][0]["state"], serviceActed ? "accepted" : "not-sent");
+  EXPECT_EQ(Credit(), serviceActed ? 4999 : 5000);
+  EXPECT_EQ(Listed("killed"), serviceActed ? 1 : 0);
+
+  // Settled once: a second settle finds nothing open and sends nothing.
+  EXPECT_EQ(CliJson({"history", "--settle"}, 0)["batches"].size(), 0u);
+  EXPECT_EQ(SendRequestsLogged(), serviceActed ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CliKilled,
+                         ::testing::Values(HoldingProxy::Mode::HoldRequest, HoldingProxy::Mode::HoldReply),
+                         [](const auto& info) {
+                           return info.param == HoldingProxy::Mode::HoldRequest ? std::string("BeforeTheRequest")
+                                                                                 : std::string("AfterTheRequest");
+                         });
+
+}  // namespace

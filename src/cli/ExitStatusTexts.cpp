@@ -6,13 +6,15 @@ namespace cli {
 
 const std::vector<ExitStatusText>& ExitStatusTexts() {
   static const std::vector<ExitStatusText> texts{
-      {kAccepted, "accepted: a credit or count read, send or delivery code 0;\nparts always"},
+      {kAccepted, "accepted: a credit or count read, send or delivery code 0 (a send\n"
+                  "whose reply was lost too, once the service lists it); parts always"},
       {kServiceCode, "the service answered with another code (printed)"},
       {kUsage, "a usage error; nothing was sent"},
       {kExchangeFailed, "the exchange with the service failed and the request surely did\n"
                         "not act (the reason on standard error)"},
-      {kMaybeActed, "the request went out in full but no reply came: it may have acted\n"
-                    "(check before sending again; the reason on standard error)"},
+      {kMaybeActed, "the request went out in full but no reply came: it may have acted,\n"
+                    "and the service's list could not yet tell (history --settle later;\n"
+                    "the reason on standard error)"},
       {kOutputLost, "the result could not be written to standard output (the reason,\n"
                     "and an accepted send's batch id, on standard error)"},
       {kStillPending, "delivery --wait: the time ran out with some recipients still\n"

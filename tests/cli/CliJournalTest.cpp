@@ -45,12 +45,19 @@ class CliJournal : public CliHarness {
     return found;
   }
 
-  int SendRequestsLogged() const {
-    const std::string log = sandbox_->Log();
+  // The sandbox's log lines arrive a moment after its answer: waits until at least expected
+  // are there (or a deadline), then counts them all.
+  int SendRequestsLogged(int expected) const {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     int count = 0;
-    for (auto at = log.find("SendBatchSms"); at != std::string::npos; at = log.find("SendBatchSms", at + 1)) {
-      ++count;
-    }
+    do {
+      const std::string log = sandbox_->Log();
+      count = 0;
+      for (auto at = log.find("SendBatchSms"); at != std::string::npos; at = log.find("SendBatchSms", at + 1)) {
+        ++count;
+      }
+    } while (count < expected && std::chrono::steady_clock::now() < deadline &&
+             (std::this_thread::sleep_for(10ms), true));
     return count;
   }
 
@@ -65,7 +72,7 @@ TEST_F(CliJournal, ALostReplyOfAnAcceptedBatchEndsAcceptedWithItsBatchId) {
   ASSERT_TRUE(sent["batchId"].is_number_integer()) << sent;
   EXPECT_EQ(Credit(), 5000 - 1);
   EXPECT_EQ(Listed("lost reply"), 1);
-  EXPECT_EQ(SendRequestsLogged(), 1) << "nothing is sent again";
+  EXPECT_EQ(SendRequestsLogged(1), 1) << "nothing is sent again";
 
   const json history = History();
   ASSERT_EQ(history.size(), 1u);
@@ -86,7 +93,7 @@ TEST_F(CliJournal, ALostRequestEndsSurelyNotSentAndCostsNothing) {
   EXPECT_EQ(sent["error"]["kind"], "connect");
   EXPECT_EQ(Credit(), 5000);
   EXPECT_EQ(Listed("lost request"), 0);
-  EXPECT_EQ(SendRequestsLogged(), 1);
+  EXPECT_EQ(SendRequestsLogged(1), 1);
   const json history = History();
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0]["state"], "not-sent");
@@ -104,7 +111,7 @@ TEST_F(CliJournal, MixedLossesEndEverySendKnownAndChargeEachAcceptedBatchOnce) {
     EXPECT_EQ(Listed(text), result.exitStatus == 0 ? 1 : 0) << text;
   }
   EXPECT_EQ(Credit(), 5000 - accepted);
-  EXPECT_EQ(SendRequestsLogged(), 6);
+  EXPECT_EQ(SendRequestsLogged(6), 6);
   for (const json& row : History()) {
     EXPECT_TRUE(row["state"] == "accepted" || row["state"] == "not-sent") << row;
   }
@@ -120,10 +127,10 @@ TEST_F(CliJournal, AJournalThatCannotBeUsedStopsTheSendUnlessToldOtherwise) {
   EXPECT_EQ(refused.exitStatus, 2);
   EXPECT_TRUE(IsOneErrorLine(refused.errorOutput));
   EXPECT_NE(refused.errorOutput.find(JournalFile().string()), std::string::npos) << refused.errorOutput;
-  EXPECT_EQ(SendRequestsLogged(), 0);
+  EXPECT_EQ(SendRequestsLogged(0), 0);
 
   Send("hi", 0, {"--no-journal"});
-  EXPECT_EQ(SendRequestsLogged(), 1);
+  EXPECT_EQ(SendRequestsLogged(1), 1);
   std::ifstream kept(JournalFile(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage) << "left as it was";
 }
@@ -183,7 +190,7 @@ TEST_P(CliKilled, LeavesASendingRowThatSettlingDecides) {
 
   // Settled once: a second settle finds nothing open and sends nothing.
   EXPECT_EQ(CliJson({"history", "--settle"}, 0)["batches"].size(), 0u);
-  EXPECT_EQ(SendRequestsLogged(), serviceActed ? 1 : 0);
+  EXPECT_EQ(SendRequestsLogged(serviceActed ? 1 : 0), serviceActed ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, CliKilled,

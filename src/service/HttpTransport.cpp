@@ -3,6 +3,7 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/span_body.hpp>
@@ -271,6 +272,24 @@ class Exchange {
     headBytesLeft -= headBytes;
   }
 
+  // The request asks for no content coding, so a body in one (gzip, say) cannot be read as the
+  // service's XML, and the failure says so rather than that the document is empty.
+  static void ThrowUnlessIdentityEncoded(const http::response<http::string_body>& response) {
+    const auto field = response.find(http::field::content_encoding);
+    if (field == response.end()) return;
+    const std::string_view value(field->value().data(), field->value().size());
+    const std::size_t first = value.find_first_not_of(" \t");
+    const std::size_t last = value.find_last_not_of(" \t");
+    const std::string_view coding =
+        first == std::string_view::npos ? std::string_view() : value.substr(first, last - first + 1);
+    if (coding.empty() || beast::iequals(beast::string_view(coding.data(), coding.size()), "identity")) return;
+    // The service read the request and answered it: what it did is as unknown as after a lost reply.
+    throw ExchangeFailure(FailureKind::NotServiceReply,
+                          "the reply's content encoding (" + OneLine(coding) + ") is not supported" +
+                              kSentInFull,
+                          true);
+  }
+
   // The body is read in blocks of the buffer's free room: as large as what remains of a body
   // of known length, up to the large block.
   static void SizeBodyReads(beast::flat_buffer& buffer,
@@ -314,6 +333,7 @@ class Exchange {
       const unsigned status = response.result_int();
       if (status >= 100 && status <= 199 && status != 101) continue;
       if (status < 200 || status > 299) throw StatusFailure(response);
+      ThrowUnlessIdentityEncoded(response);
       return std::move(response.body());
     }
   }

@@ -102,7 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
         DetailCase{"AnnouncedOverTheSizeCap",
                    {{"HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n", true, false}},
                    "the reply is over 1 MiB", false, 5s, 1024 * 1024},
-        DetailCase{"EmptyReply", {{HttpReply(200, "")}}, "the reply is empty"}),
+        DetailCase{"EmptyReply", {{HttpReply(200, "")}}, "the reply is empty"},
+        // A compressed body is not read as XML; the service did answer, so it may have acted.
+        DetailCase{"GzipEncodedReply",
+                   {{"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: gzip\r\n"
+                     "Content-Length: 20\r\n\r\n" +
+                     std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20)}},
+                   "the reply's content encoding (gzip) is not supported; the request was sent in full",
+                   true},
+        DetailCase{"ListOfContentEncodings",
+                   {{"HTTP/1.1 200 OK\r\nContent-Encoding:  deflate, br \r\n"
+                     "Content-Length: " + std::to_string(kBody.size()) + "\r\n\r\n" + kBody}},
+                   "the reply's content encoding (deflate, br) is not supported; the request was sent in full",
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 ServiceSettings SettingsForUrl(const std::string& url) {

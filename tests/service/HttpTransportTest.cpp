@@ -176,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"ServerKeepsTheConnectionOpen", {{HttpReply(200, kBody), true, false}}, kBody},
         FramingCase{"Accepted202", {{HttpReply(202, kBody)}}, kBody},
         FramingCase{"Status299", {{HttpReply(299, kBody)}}, kBody},
+        FramingCase{"IdentityContentEncoding",
+                    {{"HTTP/1.1 200 OK\r\nContent-Encoding: Identity\r\nContent-Length: " +
+                      std::to_string(kBody.size()) + "\r\n\r\n" + kBody}},
+                    kBody},
         FramingCase{"HeaderCharsetIgnored", {{HttpReply(200, kBody, "text/plain; charset=iso-8859-6")}},
                     kBody}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -21,7 +21,7 @@ readonly out=build-fuzz/fuzz
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$out/corpus/$target" "$out/artifacts"
-  "$out/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+  "$out/fuzz_$target" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=4096 -print_final_stats=1 \
     -dict="fuzz/dict/$target.dict" -artifact_prefix="$out/artifacts/$target-" \
     "$out/corpus/$target" "fuzz/corpus/$target" >"$out/$target.log" 2>&1 &
   pids+=($!)

@@ -15,6 +15,7 @@
 #include "StandardErrorTrace.h"
 #include "WindowCommandLine.h"
 #include "uMain.h"
+#include <smsdesk/SendJournal.h>
 
 namespace {
 
@@ -65,6 +66,18 @@ int main(int argc, char* argv[]) {
   TfrmMain frmMain(settings.service, dialogs, nullptr, smsdesk::ExchangeTraceFor(settings));
   frmMain.PrefillAccount(QString::fromStdString(settings.user),
                          QString::fromStdString(settings.sender));
+  std::shared_ptr<smsdesk::sending::SendJournal> journal;
+  std::string journalProblem;
+  try {
+    journal = std::make_shared<smsdesk::sending::SendJournal>(
+        smsdesk::sending::SendJournal::Open(settings.stateFolder));
+  } catch (const smsdesk::sending::JournalError& error) {
+    journalProblem = error.what();
+    std::cerr << "smsdesk: " << journalProblem << '\n';
+  }
+  smsdesk::sending::ReconcileOptions checks;
+  checks.tolerance = settings.listingTolerance;
+  frmMain.UseSendJournal(journal, journalProblem, checks);
   frmMain.move(frmMain.screen()->availableGeometry().center() - frmMain.rect().center());
   frmMain.show();
   return QApplication::exec();

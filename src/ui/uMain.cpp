@@ -15,6 +15,9 @@
 #include <exception>
 #include <utility>
 
+#include <smsdesk/Client.h>
+#include <smsdesk/JournalledSend.h>
+
 #include "AccessibleTexts.h"
 #include "ActionContext.h"
 #include "AsciiDigitsValidator.h"
@@ -27,6 +30,7 @@
 #include "IntegerText.h"
 #include "MessageBlock.h"
 #include "RecipientList.h"
+#include "SendJournalLines.h"
 #include "ServiceCallRunner.h"
 #include "ui_uMain.h"
 
@@ -114,6 +118,25 @@ TfrmMain::~TfrmMain() {
   // The controls go after this object's own parts: what they signal then is not for us.
   disconnect(ui_->lbxToNumbers->model(), nullptr, this, nullptr);
   disconnect(ui_->memMessage, nullptr, this, nullptr);
+}
+
+void TfrmMain::UseSendJournal(std::shared_ptr<smsdesk::sending::SendJournal> journal,
+                              std::string unusable, smsdesk::sending::ReconcileOptions options) {
+  journal_ = std::move(journal);
+  journalUnusable_ = std::move(unusable);
+  journalOffered_ = true;
+  checkOptions_ = options;
+  if (!journal_) return;
+  std::size_t open = 0;
+  try {
+    for (const auto& batch : journal_->InStates(
+             {smsdesk::sending::BatchState::Sending, smsdesk::sending::BatchState::Unknown})) {
+      open += batch.batch.endpoint == settings_.endpointUrl ? 1 : 0;
+    }
+  } catch (const smsdesk::sending::JournalError&) {
+    return;  // the next send says so
+  }
+  if (open > 0) result_.Append(UnsettledAtStartLine(open));
 }
 
 bool TfrmMain::CallInProgress() const { return calls_->Busy(); }
@@ -386,18 +409,68 @@ void TfrmMain::btnSendSMSClick() {
     for (const QString& number : RecipientNumbers()) {
       toNumbers.push_back(number.toStdString());
     }
+    namespace sending = smsdesk::sending;
     struct Sent {
       std::int32_t code = -1;
       std::int32_t batchSmsId = 0;
+      std::int64_t row = 0;  // 0: not journalled
+      sending::BatchState state = sending::BatchState::Sending;
+      std::string journalProblem;
+      std::vector<sending::SettledRow> earlier;
     };
     auto sent = std::make_shared<Sent>();
+    if (journalOffered_ && !journal_) sent->journalProblem = journalUnusable_;
     RunServiceCall(
-        [sent, userName = UserName(), password = Password(), toNumbers = std::move(toNumbers),
+        [sent, journal = journal_, settings = settings_, trace = trace_, options = checkOptions_,
+         userName = UserName(), password = Password(), toNumbers = std::move(toNumbers),
          fromNumber = ui_->edSenderNumber->text().toStdString(),
          message = MessageText().toStdString(),
          isFlash = ui_->chkFlash->isChecked()](const sms::ServiceContext& context) {
+          if (journal) {
+            try {
+              // Batches of this account that an earlier run left unknown are settled first.
+              if (!journal->InStates({sending::BatchState::Sending, sending::BatchState::Unknown})
+                       .empty()) {
+                const sms::Client client(settings, trace, context.stop);
+                sent->earlier = sending::SettleOpenBatches(
+                    *journal, settings.endpointUrl, userName,
+                    sending::ClientListing(client, userName, password), options, context.stop);
+              }
+              sent->row = journal->Begin(
+                  {settings.endpointUrl, userName, fromNumber, toNumbers, message, isFlash});
+            } catch (const sending::JournalError& error) {
+              sent->journalProblem = error.what();
+            }
+          }
+          bool failed = false;
+          bool mayHaveActed = false;
+          std::string detail;
+          sms::ServiceContext watched = context;
+          watched.failureNotice = [&](const sms::ExchangeFailureReport& report) {
+            failed = true;
+            mayHaveActed = report.requestSentWithoutReply;
+            detail = report.detail;
+            context.failureNotice(report);
+          };
           sent->code = sms::TSendSmsWS::SendBatchSms(userName, password, toNumbers, fromNumber,
-                                                     message, isFlash, sent->batchSmsId, context);
+                                                     message, isFlash, sent->batchSmsId, watched);
+          if (sent->row == 0) return;
+          try {
+            if (failed) {
+              sent->state = mayHaveActed ? sending::BatchState::Unknown : sending::BatchState::NotSent;
+              if (mayHaveActed) journal->MarkUnknown(sent->row, detail);
+              else journal->MarkNotSent(sent->row, detail);
+            } else if (sent->code == 0) {
+              sent->state = sending::BatchState::Accepted;
+              journal->MarkAccepted(sent->row, sent->batchSmsId);
+            } else {
+              sent->state = sending::BatchState::Refused;
+              journal->MarkRefused(sent->row, sent->code);
+            }
+          } catch (const sending::JournalError& error) {
+            sent->journalProblem = error.what();
+            sent->row = 0;
+          }
         },
         [this, sent](const ActionContext&) {
           QString text = GetSendResultText(sent->code);
@@ -407,8 +480,33 @@ void TfrmMain::btnSendSMSClick() {
             ui_->edSmsId->setText(QString::number(sent->batchSmsId));
           }
           result_.SetText(text);
+          for (const sending::SettledRow& earlier : sent->earlier) {
+            if (earlier.finding) result_.Append(EarlierBatchLine(earlier.before, *earlier.finding));
+          }
+          if (!sent->journalProblem.empty()) result_.Append(NotJournalledLine(sent->journalProblem));
+          if (sent->row != 0 && sent->state == sending::BatchState::Unknown) CheckLostReply(sent->row);
         });
   });
+}
+
+void TfrmMain::CheckLostReply(std::int64_t row) {
+  auto finding = std::make_shared<smsdesk::sending::Finding>();
+  RunServiceCall(
+      [finding, row, journal = journal_, settings = settings_, trace = trace_,
+       options = checkOptions_, userName = UserName(),
+       password = Password()](const sms::ServiceContext& context) {
+        // Its failures are the line's to tell, not a second box.
+        const sms::Client client(settings, trace, context.stop);
+        *finding = smsdesk::sending::Reconcile(
+            *journal, row, smsdesk::sending::ClientListing(client, userName, password), options,
+            context.stop);
+      },
+      [this, finding](const ActionContext&) {
+        result_.Append(CheckedSendLine(*finding));
+        if (finding->state == smsdesk::sending::BatchState::Accepted) {
+          ui_->edSmsId->setText(QString::number(*finding->batchId));
+        }
+      });
 }
 
 void TfrmMain::btnGetCreditClick() {

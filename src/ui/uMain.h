@@ -14,6 +14,7 @@
 #include "MessageCostLabel.h"
 #include "ResultArea.h"
 #include "uSmsUtils.h"
+#include <smsdesk/Reconciliation.h>
 
 class ActionContext;
 class Dialogs;
@@ -42,6 +43,12 @@ class TfrmMain : public QWidget {
   // Fills the user name and sender number boxes with what the settings hold; an empty
   // text leaves its box as it is. The password is always typed.
   void PrefillAccount(const QString& userName, const QString& senderNumber);
+
+  // The send journal SendSMS writes each batch to, opened by the program; without one
+  // (unusable says why) a send goes as before, with a line saying it is not journalled.
+  // Writes a line when earlier batches of this endpoint are still unknown.
+  void UseSendJournal(std::shared_ptr<smsdesk::sending::SendJournal> journal,
+                      std::string unusable, smsdesk::sending::ReconcileOptions options);
 
   // Whether a service call runs; the window then ignores clicks and keys.
   bool CallInProgress() const;
@@ -102,5 +109,13 @@ class TfrmMain : public QWidget {
   ResultArea result_;
   MessageCostLabel messageCost_;
   bool messagePasteCut_ = false;
+  // After a send whose reply was lost: the service's list of sent messages, asked on the
+  // worker; its line goes into the result area.
+  void CheckLostReply(std::int64_t row);
+
+  std::shared_ptr<smsdesk::sending::SendJournal> journal_;
+  std::string journalUnusable_;
+  bool journalOffered_ = false;  // UseSendJournal was called
+  smsdesk::sending::ReconcileOptions checkOptions_;
   std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first
 };

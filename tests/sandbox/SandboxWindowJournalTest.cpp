@@ -1,0 +1,203 @@
+// The real window and the real sandbox losing requests and replies on purpose: SendSMS shows
+// the failure box, then asks the service's list of sent messages and writes one line, with the
+// send journal ending in the right state; a window closed mid-check leaves the batch unknown,
+// which the next window says and settles; a journal that cannot be used leaves the send as it
+// was, with a warning line.
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <smsdesk/SendJournal.h>
+
+#include "WindowHarness.h"
+
+namespace {
+
+namespace sending = smsdesk::sending;
+
+const QString kFailure = QStringLiteral("خطا در ارتباط با سرويس دهنده");
+const QString kCreditPrefix = QStringLiteral("مانده اعتبار : ");
+const QString kCheckedSent = QStringLiteral("پيامک ارسال شده است، SmsId = ");
+const QString kCheckedNotSent = QStringLiteral("پيامک ارسال نشده است و ارسال دوباره بي خطر است");
+const QString kNotJournalled = QStringLiteral("هشدار: اين ارسال در دفتر ارسال ثبت نشد");
+const QString kUnsettledAtStart = QStringLiteral("1 ارسال پيشين نامعلوم مانده است");
+const QString kEarlierNotSent = QStringLiteral("): پيامک ارسال نشده است");
+
+// A sandbox whose clock runs at this machine's pace, dropping as told.
+class Sandbox {
+ public:
+  explicit Sandbox(const QStringList& drops) {
+    process_.start(QStringLiteral(SANDBOX_EXECUTABLE),
+                   QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                               QStringLiteral("--accounts"), QStringLiteral(SANDBOX_DEMO_ACCOUNTS)} +
+                       drops);
+  }
+  ~Sandbox() {
+    process_.terminate();
+    if (!process_.waitForFinished(10000)) process_.kill();
+  }
+  [[nodiscard]] bool Started() {
+    if (!process_.waitForStarted(10000)) return false;
+    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:[0-9]+/SendService\\.svc)"));
+    QByteArray output;
+    if (!QTest::qWaitFor([&] { return (output += process_.readAllStandardOutput(), listening.match(output).hasMatch()); },
+                         10000)) {
+      return false;
+    }
+    url_ = listening.match(output).captured(1);
+    return true;
+  }
+  sms::ServiceSettings Settings() const {
+    sms::ServiceSettings settings = sms::BuiltInServiceSettings();
+    settings.endpointUrl = url_.toStdString();
+    return settings;
+  }
+
+ private:
+  QProcess process_;
+  QString url_;
+};
+
+void TypeDemoSend(WindowHarness& window, const QString& text) {
+  window.Edit("edUserName")->setText(QStringLiteral("demo"));
+  window.Edit("edPassword")->setText(QStringLiteral("demo-pass"));
+  window.Edit("edSenderNumber")->setText(QStringLiteral("30001234"));
+  window.Memo("memMessage")->setPlainText(text);
+  window.Recipients()->clear();
+  window.Recipients()->addItem(QStringLiteral("09121234567"));
+}
+
+sending::ReconcileOptions QuickChecks() {
+  sending::ReconcileOptions options;
+  options.pause = std::chrono::milliseconds(0);
+  return options;
+}
+
+}  // namespace
+
+class SandboxWindowJournalTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+  }
+  void lostReplyOfAnAcceptedBatchEndsSentWithItsId();
+  void lostRequestEndsNotSentAndSafeToSendAgain();
+  void closedMidCheckIsUnknownSaidAtTheNextStartAndSettledByItsSend();
+  void unusableJournalSendsAsBeforeWithAWarningLine();
+
+ private:
+  std::shared_ptr<sending::SendJournal> Journal() {
+    return std::make_shared<sending::SendJournal>(sending::SendJournal::Open(folder_->path().toStdString()));
+  }
+
+  std::unique_ptr<QTemporaryDir> folder_;  // a fresh journal per test
+};
+
+void SandboxWindowJournalTest::lostReplyOfAnAcceptedBatchEndsSentWithItsId() {
+  Sandbox sandbox({QStringLiteral("--drop-replies"), QStringLiteral("1")});
+  QVERIFY(sandbox.Started());
+  WindowHarness window(sandbox.Settings());
+  QVERIFY(window.Activate());
+  auto journal = Journal();
+  window.Window().UseSendJournal(journal, "", QuickChecks());
+  TypeDemoSend(window, QStringLiteral("پاسخ گم شده"));
+
+  window.Click("btnSendSMS");
+  QCOMPARE(window.dialogs.messages, QStringList{kFailure});  // the box comes first, unchanged
+  const QStringList lines = window.Result().trimmed().split(QLatin1Char('\n'));
+  QCOMPARE(lines.size(), 2);
+  QCOMPARE(lines[0], kFailure);
+  QVERIFY2(lines[1].contains(kCheckedSent), qPrintable(window.Result()));
+  const auto rows = journal->Newest(10);
+  QCOMPARE(rows.size(), std::size_t{1});
+  QCOMPARE(rows[0].state, sending::BatchState::Accepted);
+  QVERIFY(rows[0].reconciled);
+  QVERIFY2(lines[1].endsWith(QString::number(*rows[0].batchId)), qPrintable(lines[1]));
+  QCOMPARE(window.Edit("edSmsId")->text(), QString::number(*rows[0].batchId));
+
+  window.Click("btnGetCredit");
+  QCOMPARE(window.Result(), kCreditPrefix + QStringLiteral("4999 پيامک"));  // charged once
+}
+
+void SandboxWindowJournalTest::lostRequestEndsNotSentAndSafeToSendAgain() {
+  Sandbox sandbox({QStringLiteral("--drop-requests"), QStringLiteral("1")});
+  QVERIFY(sandbox.Started());
+  WindowHarness window(sandbox.Settings());
+  QVERIFY(window.Activate());
+  auto journal = Journal();
+  window.Window().UseSendJournal(journal, "", QuickChecks());
+  TypeDemoSend(window, QStringLiteral("درخواست گم شده"));
+
+  window.Click("btnSendSMS");
+  QCOMPARE(window.dialogs.messages, QStringList{kFailure});
+  QVERIFY2(window.Result().trimmed().endsWith(kCheckedNotSent), qPrintable(window.Result()));
+  QCOMPARE(journal->Newest(10).at(0).state, sending::BatchState::NotSent);
+  QCOMPARE(window.Edit("edSmsId")->text(), QString());
+
+  window.Click("btnGetCredit");
+  QCOMPARE(window.Result(), kCreditPrefix + QStringLiteral("5000 پيامک"));
+}
+
+void SandboxWindowJournalTest::closedMidCheckIsUnknownSaidAtTheNextStartAndSettledByItsSend() {
+  Sandbox sandbox({QStringLiteral("--drop-requests"), QStringLiteral("1")});
+  QVERIFY(sandbox.Started());
+  auto journal = Journal();
+  {
+    WindowHarness window(sandbox.Settings());
+    QVERIFY(window.Activate());
+    sending::ReconcileOptions slow;
+    slow.pause = std::chrono::hours(1);  // the check waits between its looks at the list
+    window.Window().UseSendJournal(journal, "", slow);
+    TypeDemoSend(window, QStringLiteral("بسته شد"));
+    QTest::mouseClick(window.Find<QAbstractButton>("btnSendSMS"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const auto rows = journal->Newest(1);
+          return !rows.empty() && rows[0].checks > 0;
+        },
+        20000));
+    QVERIFY(window.Window().CallInProgress());  // the busy state covers the check
+    window.Destroy();
+  }
+  QCOMPARE(journal->Newest(1).at(0).state, sending::BatchState::Unknown);
+
+  WindowHarness next(sandbox.Settings());
+  QVERIFY(next.Activate());
+  next.Window().UseSendJournal(journal, "", QuickChecks());
+  QVERIFY2(next.Result().startsWith(kUnsettledAtStart), qPrintable(next.Result()));
+
+  TypeDemoSend(next, QStringLiteral("بعدي"));
+  next.Click("btnSendSMS");
+  QVERIFY2(next.Result().contains(kEarlierNotSent), qPrintable(next.Result()));
+  const auto rows = journal->Newest(10);
+  QCOMPARE(rows.size(), std::size_t{2});
+  QCOMPARE(rows[1].state, sending::BatchState::NotSent);  // the earlier batch
+  QCOMPARE(rows[0].state, sending::BatchState::NotSent);  // this one, dropped too
+}
+
+void SandboxWindowJournalTest::unusableJournalSendsAsBeforeWithAWarningLine() {
+  Sandbox sandbox({});
+  QVERIFY(sandbox.Started());
+  WindowHarness window(sandbox.Settings());
+  QVERIFY(window.Activate());
+  window.Window().UseSendJournal(nullptr, "the send journal /x/sending.sqlite cannot be used: it is damaged", {});
+  TypeDemoSend(window, QStringLiteral("بدون دفتر"));
+  window.Click("btnSendSMS");
+  const QStringList lines = window.Result().trimmed().split(QLatin1Char('\n'));
+  QCOMPARE(lines.size(), 3);
+  QCOMPARE(lines[0], QStringLiteral("ارسال با موفقيت انجام شد"));
+  QVERIFY(lines[1].startsWith(QStringLiteral("SmsId = ")));
+  QVERIFY2(lines[2].startsWith(kNotJournalled) && lines[2].contains(QStringLiteral("/x/sending.sqlite")),
+           qPrintable(lines[2]));
+  QVERIFY(window.dialogs.messages.isEmpty());
+}
+
+QTEST_MAIN(SandboxWindowJournalTest)
+#include "SandboxWindowJournalTest.moc"

@@ -133,6 +133,10 @@ def main():
         env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    SMSDESK_ENDPOINT=endpoint, XDG_CONFIG_HOME=config, LANG="C.UTF-8")
         env.pop("QT_QPA_PLATFORM", None)
+        # libxkbcommon-x11 reads the X server's atom names with strndup, which stops at its
+        # length: strict string checks would take that for reading past a C string.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         # Asked once before the window starts, as a screen reader already running would:
         # the window must still be found when it comes.
         if application(pyatspi) is not None:

@@ -12,6 +12,13 @@
 namespace sms {
 namespace {
 
+// ECDHE or DHE key exchange, then AES-GCM or ChaCha20-Poly1305: no RSA key exchange, no CBC.
+constexpr char kTls12CipherSuites[] =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+    "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305";
+
 std::string OpenSslReason() {
   const unsigned long code = ERR_peek_last_error();
   const char* reason = code != 0 ? ERR_reason_error_string(code) : nullptr;
@@ -71,6 +78,11 @@ TlsClientContext::TlsClientContext(const std::string& trustedCaFile) {
   if (!context_) throw ExchangeFailure(FailureKind::Tls, "cannot start TLS: " + OpenSslReason());
   SSL_CTX* const context = context_.get();
   SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+  // TLS 1.2 only with forward secrecy and authenticated encryption; TLS 1.3's suites are all
+  // of that kind and stay as OpenSSL has them.
+  if (SSL_CTX_set_cipher_list(context, kTls12CipherSuites) != 1) {
+    throw ExchangeFailure(FailureKind::Tls, "cannot start TLS: " + OpenSslReason());
+  }
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
   // A server that closes without a TLS close_notify ends the stream like any other close.
   SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);

@@ -133,6 +133,14 @@ TlsSession::TlsSession(TcpConnection& connection, const std::string& host,
       throw ExchangeFailure(FailureKind::TimedOut,
                             "no TLS handshake with " + peer + " within " + DurationText(timeout));
     }
+    // The alert a server sends when it shares no suite with the client: with the suites offered
+    // here, most likely one that offers only old ones.
+    if (ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE) {
+      throw ExchangeFailure(FailureKind::Tls,
+                            "TLS handshake with " + peer +
+                                " failed: no cipher suite in common; the server may offer only weak ones "
+                                "(without forward secrecy or authenticated encryption), which are refused");
+    }
     throw ExchangeFailure(FailureKind::Tls,
                           "TLS handshake with " + peer + " failed: " + failureReason_);
   }

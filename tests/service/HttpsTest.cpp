@@ -164,6 +164,48 @@ INSTANTIATE_TEST_SUITE_P(
                         "certificate not trusted: unable to get local issuer certificate"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct SuiteCase {
+  const char* name;
+  friend void PrintTo(const SuiteCase& c, std::ostream* out) { *out << c.name; }
+  const CertificateFiles& (TestCertificates::*served)() const;
+  std::string tls12CipherSuites;  // all the server offers, over TLS 1.2 at most
+  bool accepted;
+};
+
+class Tls12CipherSuites : public ::testing::TestWithParam<SuiteCase> {};
+
+// The same server certificate with other suites is accepted, so a refusal is the suites' doing.
+TEST_P(Tls12CipherSuites, AreAcceptedOnlyWithForwardSecrecyAndAuthenticatedEncryption) {
+  const SuiteCase& row = GetParam();
+  ScriptedServer server({ScriptStep{HttpReply(200, kBody)}},
+                        ServerTls{(Certificates().*row.served)().certificate,
+                                  (Certificates().*row.served)().key, row.tls12CipherSuites});
+  ServiceSettings settings = SettingsFor(server);
+  settings.trustedCaFile = Certificates().CaFile().string();
+  try {
+    EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>"), kBody);
+    EXPECT_TRUE(row.accepted) << "a server offering only " << row.tls12CipherSuites << " was accepted";
+  } catch (const ExchangeFailure& failure) {
+    EXPECT_FALSE(row.accepted) << failure.what();
+    EXPECT_EQ(failure.what(), "TLS handshake with 127.0.0.1:" + std::to_string(server.Port()) +
+                                  " failed: no cipher suite in common; the server may offer only weak "
+                                  "ones (without forward secrecy or authenticated encryption), which "
+                                  "are refused");
+    EXPECT_TRUE(server.Requests().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Tls12CipherSuites,
+    ::testing::Values(
+        SuiteCase{"RsaKeyExchangeCbcSha1", &TestCertificates::GoodRsa, "AES128-SHA:AES256-SHA", false},
+        SuiteCase{"RsaKeyExchangeGcm", &TestCertificates::GoodRsa, "AES128-GCM-SHA256", false},
+        SuiteCase{"ForwardSecretCbcSha1", &TestCertificates::GoodRsa, "ECDHE-RSA-AES128-SHA", false},
+        SuiteCase{"ForwardSecretCbcSha1Ecdsa", &TestCertificates::Good, "ECDHE-ECDSA-AES256-SHA", false},
+        SuiteCase{"ForwardSecretGcm", &TestCertificates::GoodRsa, "ECDHE-RSA-AES128-GCM-SHA256", true},
+        SuiteCase{"ForwardSecretChaCha20", &TestCertificates::Good, "ECDHE-ECDSA-CHACHA20-POLY1305", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A server that accepts the connection and never speaks: the connect timeout ends the wait.
 TEST(Https, BoundsTheHandshakeByTheConnectTimeout) {
   ScriptedServer silent({ScriptStep{"", false}});

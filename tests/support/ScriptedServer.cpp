@@ -151,6 +151,14 @@ struct ScriptedServer::Engine {
     tls_.emplace(ssl::context::tls_server);
     tls_->use_certificate_chain_file(tls->certificate.string());
     tls_->use_private_key_file(tls->key.string(), ssl::context::pem);
+    if (!tls->tls12CipherSuites.empty()) {
+      SSL_CTX_set_max_proto_version(tls_->native_handle(), TLS1_2_VERSION);
+      // Level 0 lets the server offer suites that OpenSSL's default level would hide.
+      SSL_CTX_set_security_level(tls_->native_handle(), 0);
+      if (SSL_CTX_set_cipher_list(tls_->native_handle(), tls->tls12CipherSuites.c_str()) != 1) {
+        throw std::invalid_argument("ScriptedServer: no such cipher suites: " + tls->tls12CipherSuites);
+      }
+    }
   }
 
   void Accept() {

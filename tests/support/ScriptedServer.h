@@ -31,6 +31,8 @@ struct ScriptStep {
 struct ServerTls {
   std::filesystem::path certificate;
   std::filesystem::path key;
+  // When set: the server speaks at most TLS 1.2, with only these suites (OpenSSL's names).
+  std::string tls12CipherSuites = {};
 };
 
 // A server on 127.0.0.1 at an ephemeral port, running on its own thread. Each accepted

@@ -3,6 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -59,6 +60,7 @@ struct Request {
   long validFrom = -kHour;  // seconds from now
   long validUntil = 7 * kDay;
   long serial = 1;
+  bool rsa = false;  // an RSA key, whose certificate also allows key encipherment
 };
 
 void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& value) {
@@ -95,7 +97,8 @@ CertificatePtr MakeCertificate(EVP_PKEY* key, const Request& request, Issuer iss
   } else {
     AddExtension(cert, issuer.certificate, NID_authority_key_identifier, "keyid:always");
     AddExtension(cert, issuer.certificate, NID_basic_constraints, "critical,CA:FALSE");
-    AddExtension(cert, issuer.certificate, NID_key_usage, "critical,digitalSignature");
+    AddExtension(cert, issuer.certificate, NID_key_usage,
+                 request.rsa ? "critical,digitalSignature,keyEncipherment" : "critical,digitalSignature");
     AddExtension(cert, issuer.certificate, NID_ext_key_usage, "serverAuth");
     AddExtension(cert, issuer.certificate, NID_subject_alt_name, request.altNames);
   }
@@ -130,7 +133,8 @@ std::filesystem::path MakeTemporaryDirectory() {
 // Makes the leaf certificate named name (name.pem, name-key.pem) in directory.
 CertificateFiles WriteLeaf(const std::filesystem::path& directory, const std::string& name, const Request& request,
                            Issuer issuer) {
-  const KeyPtr key = NewKey();
+  const KeyPtr key = request.rsa ? KeyPtr(EVP_RSA_gen(2048)) : NewKey();
+  Check(key != nullptr, "making a key");
   const CertificatePtr certificate = MakeCertificate(key.get(), request, issuer);
   CertificateFiles files{directory / (name + ".pem"), directory / (name + "-key.pem")};
   WriteCertificate(files.certificate, certificate.get());
@@ -151,6 +155,7 @@ TestCertificates::TestCertificates() : directory_(MakeTemporaryDirectory()) {
     const Issuer byCa{ca.get(), caKey.get()};
 
     good_ = WriteLeaf(directory_, "good", {kHostName, false, bothNames, -kHour, 7 * kDay, 2}, byCa);
+    goodRsa_ = WriteLeaf(directory_, "good-rsa", {kHostName, false, bothNames, -kHour, 7 * kDay, 7, true}, byCa);
     expired_ = WriteLeaf(directory_, "expired", {kHostName, false, bothNames, -2 * kDay, -kDay, 3}, byCa);
     otherHost_ = WriteLeaf(directory_, "other-host",
                            {kOtherHostName, false, std::string("DNS:") + kOtherHostName, -kHour, 7 * kDay, 4}, byCa);

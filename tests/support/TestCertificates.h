@@ -38,6 +38,8 @@ class TestCertificates {
   const CertificateFiles& Expired() const { return expired_; }
   // Signed by the CA and valid now, but for other.invalid only.
   const CertificateFiles& OtherHost() const { return otherHost_; }
+  // As Good, but with an RSA key that may also encipher: for the suites with RSA key exchange.
+  const CertificateFiles& GoodRsa() const { return goodRsa_; }
   // Valid now and for 127.0.0.1 and localhost, but signed by a second CA that nothing trusts.
   const CertificateFiles& UnknownIssuer() const { return unknownIssuer_; }
 
@@ -45,6 +47,7 @@ class TestCertificates {
   std::filesystem::path directory_;
   std::filesystem::path caFile_;
   CertificateFiles good_;
+  CertificateFiles goodRsa_;
   CertificateFiles expired_;
   CertificateFiles otherHost_;
   CertificateFiles unknownIssuer_;

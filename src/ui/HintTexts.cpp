@@ -37,6 +37,15 @@ QString WrongRowsQuestion(int wrongRows) {
       .arg(wrongRows);
 }
 
+QString RepeatQuestion(int minutesAgo, int batchSmsId) {
+  const QString when = minutesAgo < 1 ? QStringLiteral("کمتر از یک دقیقه پیش")
+                                      : QStringLiteral("%1 دقیقه پیش").arg(minutesAgo);
+  return QStringLiteral("همین پیامک از همین فرستنده به همین گیرندگان %1 ارسال شد (SmsId = %2).\n"
+                        "دوباره فرستاده شود؟")
+      .arg(when)
+      .arg(batchSmsId);
+}
+
 QString PasteMenuText() { return QStringLiteral("چسباندن"); }
 
 QString DeleteMenuText() { return QStringLiteral("حذف"); }

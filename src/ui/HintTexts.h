@@ -26,6 +26,9 @@ QString MoreRecipientsHint(std::int32_t batchSmsId);
 // Asked before a send whose list holds rows that do not look like mobile numbers.
 QString WrongRowsQuestion(int wrongRows);
 
+// Asked before a send that repeats a batch the service accepted minutesAgo minutes ago.
+QString RepeatQuestion(int minutesAgo, int batchSmsId);
+
 // The recipients list's context menu.
 QString PasteMenuText();
 QString DeleteMenuText();

@@ -10,13 +10,17 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <smsdesk/Client.h>
 #include <smsdesk/JournalledSend.h>
+#include <smsdesk/RepeatedBatch.h>
 
 #include "AccessibleTexts.h"
 #include "ActionContext.h"
@@ -362,6 +366,28 @@ bool TfrmMain::WrongRowsConfirmed() {
   return false;
 }
 
+// A batch the service accepted a moment ago, alike in everything, is most often a second
+// press: the user is asked, «خیر» the default. A journal that cannot be read asks nothing.
+bool TfrmMain::RepeatConfirmed() {
+  if (!journal_) return true;
+  namespace sending = smsdesk::sending;
+  std::vector<std::string> recipients;
+  for (const QString& number : RecipientNumbers()) recipients.push_back(number.toStdString());
+  const sending::BatchDraft draft{settings_.endpointUrl, UserName(),
+                                  ui_->edSenderNumber->text().toStdString(), recipients,
+                                  MessageText().toStdString(), ui_->chkFlash->isChecked()};
+  const auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  std::optional<sending::JournalBatch> earlier;
+  try {
+    earlier = sending::AcceptedRepeatOf(*journal_, draft, now);
+  } catch (const sending::JournalError&) {
+    return true;
+  }
+  if (!earlier) return true;
+  const auto minutes = std::chrono::floor<std::chrono::minutes>(now - earlier->writtenUtc);
+  return dialogs_.Ask(RepeatQuestion(static_cast<int>(minutes.count()), earlier->batchId.value_or(0)));
+}
+
 QStringList TfrmMain::RecipientNumbers() const { return ui_->lbxToNumbers->Rows(); }
 
 std::string TfrmMain::UserName() const { return ui_->edUserName->text().toStdString(); }
@@ -401,7 +427,7 @@ void TfrmMain::btnSendSMSClick() {
     if (!InputsPresent({RequiredInput::UserName, RequiredInput::Password,
                         RequiredInput::SenderNumber, RequiredInput::MessageText,
                         RequiredInput::Recipients}) ||
-        !WrongRowsConfirmed()) {
+        !WrongRowsConfirmed() || !RepeatConfirmed()) {
       return;
     }
     result_.Clear();

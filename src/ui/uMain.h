@@ -90,6 +90,8 @@ class TfrmMain : public QWidget {
 
   // Asks before sending to rows that do not look like mobile numbers.
   bool WrongRowsConfirmed();
+  // Asks before sending again a batch the journal shows accepted within 10 minutes.
+  bool RepeatConfirmed();
 
   QStringList RecipientNumbers() const;
   std::string UserName() const;

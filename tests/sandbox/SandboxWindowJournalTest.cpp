@@ -91,6 +91,8 @@ class SandboxWindowJournalTest : public QObject {
   void lostRequestEndsNotSentAndSafeToSendAgain();
   void closedMidCheckIsUnknownSaidAtTheNextStartAndSettledByItsSend();
   void unusableJournalSendsAsBeforeWithAWarningLine();
+  void aBatchAcceptedAMomentAgoIsAskedAboutBeforeItGoesAgain_data();
+  void aBatchAcceptedAMomentAgoIsAskedAboutBeforeItGoesAgain();
 
  private:
   std::shared_ptr<sending::SendJournal> Journal() {
@@ -197,6 +199,44 @@ void SandboxWindowJournalTest::unusableJournalSendsAsBeforeWithAWarningLine() {
   QVERIFY2(lines[2].startsWith(kNotJournalled) && lines[2].contains(QStringLiteral("/x/sending.sqlite")),
            qPrintable(lines[2]));
   QVERIFY(window.dialogs.messages.isEmpty());
+}
+
+void SandboxWindowJournalTest::aBatchAcceptedAMomentAgoIsAskedAboutBeforeItGoesAgain_data() {
+  QTest::addColumn<bool>("again");
+  QTest::newRow("no: the second batch does not go") << false;
+  QTest::newRow("yes: it goes") << true;
+}
+
+// Enter pressed twice on SendSMS once sent two identical batches.
+void SandboxWindowJournalTest::aBatchAcceptedAMomentAgoIsAskedAboutBeforeItGoesAgain() {
+  QFETCH(bool, again);
+  Sandbox sandbox({});
+  QVERIFY(sandbox.Started());
+  WindowHarness window(sandbox.Settings());
+  QVERIFY(window.Activate());
+  auto journal = Journal();
+  window.Window().UseSendJournal(journal, "", QuickChecks());
+  TypeDemoSend(window, QStringLiteral("دوبار فشردن"));
+  window.Click("btnSendSMS");
+  QCOMPARE(window.dialogs.questions, QStringList());  // nothing like it was sent before
+  const QString first = window.Result();
+  QVERIFY2(first.startsWith(QStringLiteral("ارسال با موفقيت انجام شد")), qPrintable(first));
+  const std::int32_t batchId = *journal->Newest(1).at(0).batchId;
+
+  window.dialogs.askAnswer = again;
+  window.Click("btnSendSMS");
+  QCOMPARE(window.dialogs.questions,
+           QStringList{QStringLiteral("همین پیامک از همین فرستنده به همین گیرندگان کمتر از یک "
+                                      "دقیقه پیش ارسال شد (SmsId = %1).\nدوباره فرستاده شود؟")
+                           .arg(batchId)});
+  QCOMPARE(journal->Newest(10).size(), std::size_t(again ? 2 : 1));
+  if (!again) QCOMPARE(window.Result(), first);
+
+  // Another text is another message: no question.
+  window.Memo("memMessage")->setPlainText(QStringLiteral("پیام دیگر"));
+  window.Click("btnSendSMS");
+  QCOMPARE(window.dialogs.questions.size(), 1);
+  QCOMPARE(journal->Newest(10).size(), std::size_t(again ? 3 : 2));
 }
 
 QTEST_MAIN(SandboxWindowJournalTest)

@@ -6,7 +6,9 @@
 #include "CommandOutput.h"
 #include "MessageParts.h"
 #include "Recipients.h"
+#include <smsdesk/JournalTime.h>
 #include <smsdesk/JournalledSend.h>
+#include <smsdesk/RepeatedBatch.h>
 
 namespace cli {
 
@@ -113,9 +115,17 @@ int RunSend(const CommandRun& run) {
 
   std::int64_t row = 0;
   if (journal) {
+    const sending::BatchDraft draft{run.settings.service.endpointUrl, account.userName, *a.from,
+                                    recipients.numbers, text, a.flash};
     try {
-      row = journal->Begin({run.settings.service.endpointUrl, account.userName, *a.from,
-                            recipients.numbers, text, a.flash});
+      // A script may mean to send it again: a warning, not a question.
+      if (const auto earlier = sending::AcceptedRepeatOf(*journal, draft, sending::UtcNow())) {
+        run.err << "smsdesk-cli: warning: the service accepted the same batch less than "
+                << sending::kRepeatWindow.count() << " minutes ago (batch id "
+                << earlier->batchId.value_or(0) << ", journal row " << earlier->row
+                << "); sending it again\n";
+      }
+      row = journal->Begin(draft);
     } catch (const sending::JournalError& error) {
       throw UsageError(std::string(error.what()) + "; nothing was sent");
     }

@@ -84,6 +84,22 @@ TEST_F(CliJournal, ALostReplyOfAnAcceptedBatchEndsAcceptedWithItsBatchId) {
   EXPECT_EQ(std::ifstream(JournalFile(), std::ios::binary).good(), true);
 }
 
+TEST_F(CliJournal, TheSameBatchAgainWithinTenMinutesIsSentWithAWarning) {
+  StartDropping({});
+  const json first = Send("twice", 0);
+  const auto again = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "twice"});
+  EXPECT_EQ(again.exitStatus, 0) << again.errorOutput;
+  EXPECT_NE(again.errorOutput.find("smsdesk-cli: warning: the service accepted the same batch less "
+                                   "than 10 minutes ago (batch id " +
+                                   std::to_string(first["batchId"].get<int>()) + ", journal row 1)"),
+            std::string::npos)
+      << again.errorOutput;
+  EXPECT_EQ(Listed("twice"), 2) << "a script may mean it";
+
+  const auto other = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "once"});
+  EXPECT_EQ(other.errorOutput.find("warning"), std::string::npos) << other.errorOutput;
+}
+
 TEST_F(CliJournal, ALostRequestEndsSurelyNotSentAndCostsNothing) {
   StartDropping({"--drop-requests", "1"});
   const json sent = Send("lost request", 3);

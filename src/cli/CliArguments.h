@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "CampaignArguments.h"
 #include "RunSettings.h"
 
 namespace cli {
 
-enum class Command { None, Credit, Send, Delivery, Inbox, Messages, Parts, History };
+enum class Command { None, Credit, Send, Delivery, Inbox, Messages, Parts, History, Campaign, OptOut };
 
 // A command line that cannot be run: one line for standard error, exit status 2.
 class UsageError : public std::runtime_error {
@@ -64,6 +65,8 @@ struct CliArguments {
   std::int32_t count = 10;  // and history's
   // history
   bool settle = false;
+  // campaign and opt-out
+  CampaignArguments campaign;
 };
 
 // Throws UsageError. With --help or --version the rest need not be complete.

@@ -12,6 +12,7 @@
 #include <smsdesk/DeliveryWait.h>
 
 #include "ArgumentText.h"
+#include "CampaignCommands.h"
 #include "CodeTexts.h"
 #include "CommandOutput.h"
 #include "DeliveryTotalsOutput.h"
@@ -37,18 +38,6 @@ constexpr int kMaxPages = 10000;
 
 }  // namespace
 
-std::string MessageText(const CommandRun& run) {
-  const CliArguments& a = run.arguments;
-  std::string text = a.text ? *a.text : WithoutFinalLineBreak(ReadInputText(*a.textFile, run.in));
-  CheckSendableText(text, "the message text");
-  // Blank as the service counts it: nothing above the space character.
-  const bool blank = std::none_of(text.begin(), text.end(),
-                                  [](char c) { return static_cast<unsigned char>(c) > ' '; });
-  if (blank) {
-    throw UsageError("the message text is empty");
-  }
-  return text;
-}
 
 namespace {
 
@@ -323,6 +312,19 @@ int RunParts(const CommandRun& run) {
 
 }  // namespace
 
+std::string MessageText(const CommandRun& run) {
+  const CliArguments& a = run.arguments;
+  std::string text = a.text ? *a.text : WithoutFinalLineBreak(ReadInputText(*a.textFile, run.in));
+  CheckSendableText(text, "the message text");
+  // Blank as the service counts it: nothing above the space character.
+  const bool blank = std::none_of(text.begin(), text.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) > ' '; });
+  if (blank) {
+    throw UsageError("the message text is empty");
+  }
+  return text;
+}
+
 int RunCommand(const CommandRun& run) {
   switch (run.arguments.command) {
     case Command::Credit: return RunCredit(run);
@@ -332,6 +334,8 @@ int RunCommand(const CommandRun& run) {
     case Command::Messages: return RunMessages(run);
     case Command::Parts: return RunParts(run);
     case Command::History: return RunHistory(run);
+    case Command::Campaign: return RunCampaignCommand(run);
+    case Command::OptOut: return RunOptOutCommand(run);
     case Command::None: break;
   }
   throw UsageError("no command");

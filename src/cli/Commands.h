@@ -36,8 +36,12 @@ struct CommandRun {
   // What standard error must say if the output is lost: a send's batch id, for one.
   std::string& lostOutputNote;
   double serviceTimeScale = 1.0;  // how much faster the service's clock runs than ours
+  bool progress = false;  // standard error is a terminal: long commands show how they go there
 };
 
 int RunCommand(const CommandRun& run);
+
+// The message text of --text or --text-file; throws UsageError when it is not UTF-8 or blank.
+std::string MessageText(const CommandRun& run);
 
 }  // namespace cli

@@ -55,6 +55,7 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
         UseColour(arguments.colour, streams, environment),
         lostOutputNote,
         settings.serviceTimeScale,
+        streams.errIsTerminal,
     };
     return RunCommand(run);
   } catch (const UsageError& error) {

@@ -19,6 +19,7 @@ struct CliStreams {
   bool outIsTerminal;  // colour only then
   // Why out failed, once it has; may be empty.
   std::function<std::string()> outFailureReason = {};
+  bool errIsTerminal = false;  // progress only then
 };
 
 // Flushes out before it returns: a result that could not be written is exit status 5.

@@ -14,6 +14,6 @@ int main(int argc, char* argv[]) {
   cli::DescriptorOutput outputBuffer(STDOUT_FILENO);
   std::ostream output(&outputBuffer);
   const cli::CliStreams streams{std::cin, output, std::cerr, isatty(STDOUT_FILENO) == 1,
-                                [&] { return outputBuffer.FailureReason(); }};
+                                [&] { return outputBuffer.FailureReason(); }, isatty(STDERR_FILENO) == 1};
   return cli::RunCli(args, streams, smsdesk::ProcessEnvironment(), cli::AskOnTerminal);
 }

@@ -62,6 +62,9 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
       {"service-time-scale",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.serviceTimeScale = CheckedTimeScale(value, source); }},
+      {"listing-recheck-ms",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path&) { settings.listingRecheck = CheckedTimeout(value, source); }},
   };
   return keys;
 }

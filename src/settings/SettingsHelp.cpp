@@ -50,7 +50,9 @@ std::string SettingsHelp(const Environment& environment) {
          "    state-dir (relative to the file), listing-tolerance-minutes (how far around a\n"
          "    batch's time the check of a lost reply looks in the service's list; built in: 10),\n"
          "    service-time-scale (SMSDESK_SERVICE_TIME_SCALE: how many times faster the service's\n"
-         "    clock runs, for a test service; --wait counts its pauses on it)\n";
+         "    clock runs, for a test service; --wait counts its pauses on it),\n"
+         "    listing-recheck-ms (how long it waits to look again for a batch the list does\n"
+         "    not show yet; built in: 3000)\n";
 }
 
 }  // namespace smsdesk

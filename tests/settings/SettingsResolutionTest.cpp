@@ -265,6 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadValueCase{"ZeroToleranceMinutes", "listing-tolerance-minutes = 0\n", {}, {}, {}, {},
                      {"listing-tolerance-minutes", "\"0\""}},
         BadValueCase{"EmptyStateDir", "state-dir =\n", {}, {}, {}, {}, {"state-dir", "empty"}},
+        BadValueCase{"WordRecheck", "listing-recheck-ms = soon\n", {}, {}, {}, {},
+                     {"listing-recheck-ms", "\"soon\""}},
         BadValueCase{"BadFileValueEvenWhenAnOptionOverridesIt", "endpoint = mailto:x\n", {},
                      "http://option.example/", {}, {}, {"mailto:x"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -276,10 +278,13 @@ TEST_F(SettingsResolution, StateFolderComesFromOptionVariableFileOrXdgInThatOrde
             folder_ / "xdg/smsdesk");
   EXPECT_EQ(Resolve({}, {{"XDG_STATE_HOME", "relative"}}).stateFolder, home / ".local/state/smsdesk")
       << "a relative XDG_STATE_HOME is ignored";
-  Write("home/.config/smsdesk/smsdesk.conf", "state-dir = journal\nlisting-tolerance-minutes = 25\n");
+  EXPECT_EQ(Resolve().listingRecheck, std::chrono::seconds(3));
+  Write("home/.config/smsdesk/smsdesk.conf",
+        "state-dir = journal\nlisting-tolerance-minutes = 25\nlisting-recheck-ms = 250\n");
   const RunSettings fromFile = Resolve({}, {{"XDG_STATE_HOME", (folder_ / "xdg").string()}});
   EXPECT_EQ(fromFile.stateFolder, DefaultFile().parent_path() / "journal") << "relative to the file";
   EXPECT_EQ(fromFile.listingTolerance, std::chrono::minutes(25));
+  EXPECT_EQ(fromFile.listingRecheck, std::chrono::milliseconds(250));
   EXPECT_EQ(Resolve({}, {{"SMSDESK_STATE_DIR", "/var/tmp/a"}}).stateFolder, "/var/tmp/a");
   SettingsOptions options;
   options.stateDir = "/var/tmp/b";

@@ -19,7 +19,7 @@ struct ProcessRun {
   std::string input;                   // standard input, closed after it
   // Variables set (a value) or removed (no value) in this process's environment.
   std::map<std::string, std::optional<std::string>> environment;
-  std::chrono::seconds deadline{60};
+  std::chrono::milliseconds deadline{std::chrono::seconds(60)};  // then SIGKILL
 };
 
 struct ProcessResult {

@@ -9,12 +9,15 @@ CommandDeclaration InboxCommand();
 CommandDeclaration MessagesCommand();
 CommandDeclaration PartsCommand();
 CommandDeclaration HistoryCommand();
+CommandDeclaration CampaignCommand();
+CommandDeclaration OptOutCommand();
 
 const std::vector<CommandDeclaration>& AllCommands() {
   static const std::vector<CommandDeclaration> commands{
       CreditCommand(), SendCommand(),     DeliveryCommand(),
       InboxCommand(),  MessagesCommand(), PartsCommand(),
       HistoryCommand(),
+      CampaignCommand(), OptOutCommand(),
   };
   return commands;
 }

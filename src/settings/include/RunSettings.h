@@ -48,6 +48,8 @@ struct RunSettings {
   // How many times faster the service's clock runs than ours (a test service's may): the
   // pauses between delivery reports are measured on the service's clock.
   double serviceTimeScale = 1.0;
+  // How long that check waits before it looks again for a batch the list does not show yet.
+  std::chrono::milliseconds listingRecheck{std::chrono::seconds(3)};
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

@@ -1,0 +1,37 @@
+// What the campaign and opt-out commands of smsdesk-cli are asked; the sender, text, flash
+// and --allow-any-number are send's own fields.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+inline constexpr std::int32_t kCampaignNew = 1;
+inline constexpr std::int32_t kCampaignRun = 2;
+inline constexpr std::int32_t kCampaignStatus = 3;
+inline constexpr std::int32_t kCampaignList = 4;
+inline constexpr std::int32_t kOptOutAdd = 1;
+inline constexpr std::int32_t kOptOutRemove = 2;
+inline constexpr std::int32_t kOptOutList = 3;
+
+struct CampaignArguments {
+  std::int32_t action = 0;  // kCampaign... for campaign, kOptOut... for opt-out
+  std::optional<std::string> name;
+  // new: the list, from --to-file (send's field), --csv or --xlsx
+  std::optional<std::string> csv;
+  std::optional<std::string> xlsx;
+  std::optional<std::string> column;
+  std::optional<std::string> sheet;
+  std::optional<std::string> optOutFile;
+  bool dryRun = false;
+  // run
+  std::int32_t rate = 0;  // batches a minute at most; 0 sets no limit
+  std::int32_t parallel = 1;
+  // opt-out
+  std::vector<std::string> numbers;
+};
+
+}  // namespace cli

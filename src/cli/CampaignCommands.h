@@ -1,0 +1,12 @@
+// smsdesk-cli campaign new|run|status|list and opt-out add|remove|list: lists of any size
+// sent in stored, resumable batches through the send journal.
+#pragma once
+
+#include "Commands.h"
+
+namespace cli {
+
+int RunCampaignCommand(const CommandRun& run);
+int RunOptOutCommand(const CommandRun& run);
+
+}  // namespace cli

@@ -1,0 +1,82 @@
+#include "CommandDeclaration.h"
+
+namespace cli {
+
+CommandDeclaration CampaignCommand() {
+  return {
+      Command::Campaign,
+      "campaign",
+      "send one message to a list of any size, in stored batches",
+      "A campaign is a named plan stored in the send journal: the recipients of a list\n"
+      "in batches of at most 100, each sent once, in order, resumable.\n"
+      "  campaign new NAME --from NUMBER (--to-file FILE | --csv FILE | --xlsx FILE)\n"
+      "      [--column COL] [--sheet NAME] (--text TEXT | --text-file FILE) [--flash]\n"
+      "      [--opt-out FILE] [--allow-any-number] [--dry-run]\n"
+      "  campaign run NAME [--rate N] [--parallel N]\n"
+      "  campaign status NAME\n"
+      "  campaign list",
+      "{column} in the text is that row's value of the list's header column; {{ and }}\n"
+      "write braces. Rows with the same text share batches; a row without a value the\n"
+      "text uses stops new before anything is stored. Numbers are read as send reads\n"
+      "them; duplicates, opted-out numbers (opt-out and --opt-out) and numbers that do\n"
+      "not look like mobile numbers are left out and counted. new reads the credit once\n"
+      "and stores the plan (--dry-run only shows it).\n"
+      "run stops, keeping its place, on code 8, 4, 9, 1, 2 or 10, and after exchange\n"
+      "failures; run it again to go on. Ctrl+C stops after the batch in flight.\n"
+      "run exits 0 when every batch was accepted, 1 when a code stopped it or refused a\n"
+      "batch, 3 when exchanges kept failing, 4 when a batch may or may not have been\n"
+      "taken, 130 after Ctrl+C.",
+      {{"an action", {"ACTION"}}},
+      [](CLI::App& campaign, CliArguments& a) {
+        ChoiceOption(campaign, "ACTION", a.campaign.action,
+                     {{"new", kCampaignNew}, {"run", kCampaignRun}, {"status", kCampaignStatus},
+                      {"list", kCampaignList}},
+                     "what to do");
+        campaign.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("NAME");
+        campaign.add_option("--from", a.from, "new: the sender line")->type_name("NUMBER");
+        campaign.add_option("--to-file", a.toFile, "new: a plain list of numbers, read as send reads them")
+            ->type_name("FILE|-");
+        campaign.add_option("--csv", a.campaign.csv, "new: a CSV list with a header row")->type_name("FILE");
+        campaign.add_option("--xlsx", a.campaign.xlsx, "new: a spreadsheet list with a header row")
+            ->type_name("FILE");
+        campaign.add_option("--column", a.campaign.column,
+                            "new: the numbers' column, by header name or from 1 (default: the\n"
+                            "first column of mobile numbers)")
+            ->type_name("COL");
+        campaign.add_option("--sheet", a.campaign.sheet, "new: the spreadsheet's sheet (default: the first)")
+            ->type_name("NAME");
+        DeclareMessageTextOptions(campaign, a);
+        campaign.add_flag("--flash", a.flash, "new: send as flash messages");
+        campaign.add_option("--opt-out", a.campaign.optOutFile,
+                            "new: numbers to leave out, besides the stored opt-out list")
+            ->type_name("FILE");
+        campaign.add_flag("--allow-any-number", a.allowAnyNumber,
+                          "new: send to numbers that do not look like mobile numbers");
+        campaign.add_flag("--dry-run", a.campaign.dryRun, "new: show the plan, store and send nothing");
+        WholeNumberOption(campaign, "--rate", a.campaign.rate, 1, "N", "run: at most N batches a minute");
+        WholeNumberOption(campaign, "--parallel", a.campaign.parallel, 1, "N",
+                          "run: N calls at once (default 1)");
+      },
+  };
+}
+
+CommandDeclaration OptOutCommand() {
+  return {
+      Command::OptOut,
+      "opt-out",
+      "the numbers no campaign sends to",
+      "The stored opt-out list: campaign new leaves its numbers out.\n"
+      "  opt-out add NUMBER...\n"
+      "  opt-out remove NUMBER...\n"
+      "  opt-out list",
+      "Numbers are stored as send reads them: 0912 123 4567 and +989121234567 are one.",
+      {{"an action", {"ACTION"}}},
+      [](CLI::App& optOut, CliArguments& a) {
+        ChoiceOption(optOut, "ACTION", a.campaign.action,
+                     {{"add", kOptOutAdd}, {"remove", kOptOutRemove}, {"list", kOptOutList}}, "what to do");
+        optOut.add_option("NUMBER", a.campaign.numbers, "numbers to add or remove")->type_name("NUMBER");
+      },
+  };
+}
+
+}  // namespace cli

@@ -13,7 +13,7 @@ Sheet ReportSheet(const std::vector<std::string>& fieldNames, const std::vector<
     row.insert(row.end(), line.fields.begin(), line.fields.end());
     // A line with fewer fields than the file has columns still keeps its later cells in place.
     row.resize(1 + fieldNames.size());
-    row.insert(row.end(), {std::to_string(line.batchId),
+    row.insert(row.end(), {line.batchId ? std::to_string(*line.batchId) : std::string(),
                            line.state == kNoStateYet ? std::string() : std::to_string(line.state),
                            line.meaning, line.seenAt});
     sheet.rows.push_back(std::move(row));

@@ -23,6 +23,7 @@ const std::vector<ReportLine> kLines{
     {"09000000001", {"علی رضايي", "plain"}, 41, 1, "رسيده به گوشي", "2026-12-24T06:40:00Z"},
     {"09000000002", {"Smith, \"Jo\"", "two\nlines"}, 41, 2, "نرسيده به گوشي", "2026-12-24T06:40:01Z"},
     {"09000000005", {"bell\x07here"}, 42, kNoStateYet, "too early", ""},
+    {"09000000006", {"unsent"}, std::nullopt, kNoStateYet, "not sent", ""},
 };
 
 class ReportExportTest : public ::testing::Test {
@@ -52,6 +53,7 @@ const json kExpectedRows = json::array({
     {"09000000001", "علی رضايي", "plain", "41", "1", "رسيده به گوشي", "2026-12-24T06:40:00Z"},
     {"09000000002", "Smith, \"Jo\"", "two\nlines", "41", "2", "نرسيده به گوشي", "2026-12-24T06:40:01Z"},
     {"09000000005", "bell\x07here", "", "42", "", "too early", ""},
+    {"09000000006", "unsent", "", "", "", "not sent", ""},
 });
 
 TEST_F(ReportExportTest, CsvReadsBackCellForCell) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,7 @@ struct Sheet {
 struct ReportLine {
   std::string number;
   std::vector<std::string> fields;  // the recipient's columns from the campaign's file
-  std::int32_t batchId = 0;
+  std::optional<std::int32_t> batchId;  // none: its batch was not accepted
   std::int32_t state = 0;
   std::string meaning;
   std::string seenAt;

@@ -13,6 +13,7 @@ inline constexpr std::int32_t kCampaignNew = 1;
 inline constexpr std::int32_t kCampaignRun = 2;
 inline constexpr std::int32_t kCampaignStatus = 3;
 inline constexpr std::int32_t kCampaignList = 4;
+inline constexpr std::int32_t kCampaignReport = 5;
 inline constexpr std::int32_t kOptOutAdd = 1;
 inline constexpr std::int32_t kOptOutRemove = 2;
 inline constexpr std::int32_t kOptOutList = 3;
@@ -20,9 +21,12 @@ inline constexpr std::int32_t kOptOutList = 3;
 struct CampaignArguments {
   std::int32_t action = 0;  // kCampaign... for campaign, kOptOut... for opt-out
   std::optional<std::string> name;
-  // new: the list, from --to-file (send's field), --csv or --xlsx
+  // new: the list, from --to-file (send's field), --csv or --xlsx; report: the files written
   std::optional<std::string> csv;
   std::optional<std::string> xlsx;
+  // new from a report: the campaign, and the final states whose recipients it takes
+  std::optional<std::string> fromReport;
+  std::optional<std::string> states;
   std::optional<std::string> column;
   std::optional<std::string> sheet;
   std::optional<std::string> optOutFile;

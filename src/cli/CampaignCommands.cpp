@@ -7,12 +7,14 @@
 #include <map>
 #include <sstream>
 
+#include "CampaignReportCommands.h"
 #include "CodeTexts.h"
 #include "InputText.h"
 #include "InterruptWatch.h"
 #include "Printer.h"
 #include "RecipientList.h"
 #include "TextFormats.h"
+#include "smsdesk/CampaignFields.h"
 #include "smsdesk/CampaignRun.h"
 
 namespace cli {
@@ -169,6 +171,12 @@ int RunNew(const CommandRun& run) {
   const CliArguments& a = run.arguments;
   const CampaignArguments& c = a.campaign;
   const std::string& name = NameOf(run, "new");
+  if (c.fromReport) {
+    SendJournal journal = OpenJournal(run);
+    CampaignStore store(journal);
+    if (store.Find(name)) throw UsageError("there is a campaign named \"" + name + "\" already");
+    return RunCampaignFromReport(run, journal, name, FindCampaign(store, *c.fromReport));
+  }
   CheckNewNeeds(a);
   const std::string text = MessageText(run);
   std::string source;
@@ -203,6 +211,7 @@ int RunNew(const CommandRun& run) {
   if (!c.dryRun) {
     created = store.Create({name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source},
                            plan);
+    StoreCampaignFields(journal, created->id, FieldsOfPlan(table, c.column, source, plan));
   }
   std::vector<std::string> texts;
   for (const PlannedBatch& batch : plan.batches) {
@@ -414,6 +423,11 @@ int RunCampaignCommand(const CommandRun& run) {
       case kCampaignRun: return RunRun(run);
       case kCampaignStatus: return RunStatus(run);
       case kCampaignList: return RunList(run);
+      case kCampaignReport: {
+        SendJournal journal = OpenJournal(run);
+        CampaignStore store(journal);
+        return RunCampaignReport(run, journal, FindCampaign(store, NameOf(run, "report")));
+      }
       default: break;
     }
   } catch (const CampaignError& error) {
@@ -421,7 +435,7 @@ int RunCampaignCommand(const CommandRun& run) {
   } catch (const JournalError& error) {
     throw UsageError(error.what());
   }
-  throw UsageError("campaign needs one of new, run, status, list");
+  throw UsageError("campaign needs one of new, run, status, report, list");
 }
 
 int RunOptOutCommand(const CommandRun& run) {

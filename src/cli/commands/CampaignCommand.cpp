@@ -13,7 +13,9 @@ CommandDeclaration CampaignCommand() {
       "      [--column COL] [--sheet NAME] (--text TEXT | --text-file FILE) [--flash]\n"
       "      [--opt-out FILE] [--allow-any-number] [--dry-run]\n"
       "  campaign run NAME [--rate N] [--parallel N]\n"
+      "  campaign new NAME --from-report CAMPAIGN --states 2,4,6,8\n"
       "  campaign status NAME\n"
+      "  campaign report NAME [--wait SECONDS] [--csv FILE|-] [--xlsx FILE]\n"
       "  campaign list",
       "{column} in the text is that row's value of the list's header column; {{ and }}\n"
       "write braces. Rows with the same text share batches; a row without a value the\n"
@@ -25,19 +27,31 @@ CommandDeclaration CampaignCommand() {
       "failures; run it again to go on. Ctrl+C stops after the batch in flight.\n"
       "run exits 0 when every batch was accepted, 1 when a code stopped it or refused a\n"
       "batch, 3 when exchanges kept failing, 4 when a batch may or may not have been\n"
-      "taken, 130 after Ctrl+C.",
+      "taken, 130 after Ctrl+C.\n"
+      "report asks the delivery report of every accepted batch not final yet, keeps each\n"
+      "recipient's latest state in the journal and prints the totals; with --wait it\n"
+      "asks again with a growing pause (15 s of the service's time, up to 5 minutes) and\n"
+      "exits 0 when every recipient was delivered, 1 when some final state is a failure,\n"
+      "6 when the time ran out with some still pending. new --from-report makes a\n"
+      "campaign of the recipients whose final state is one of --states, with the same\n"
+      "sender, texts and fields.",
       {{"an action", {"ACTION"}}},
       [](CLI::App& campaign, CliArguments& a) {
         ChoiceOption(campaign, "ACTION", a.campaign.action,
                      {{"new", kCampaignNew}, {"run", kCampaignRun}, {"status", kCampaignStatus},
-                      {"list", kCampaignList}},
+                      {"list", kCampaignList}, {"report", kCampaignReport}},
                      "what to do");
         campaign.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("NAME");
         campaign.add_option("--from", a.from, "new: the sender line")->type_name("NUMBER");
         campaign.add_option("--to-file", a.toFile, "new: a plain list of numbers, read as send reads them")
             ->type_name("FILE|-");
-        campaign.add_option("--csv", a.campaign.csv, "new: a CSV list with a header row")->type_name("FILE");
-        campaign.add_option("--xlsx", a.campaign.xlsx, "new: a spreadsheet list with a header row")
+        campaign.add_option("--csv", a.campaign.csv,
+                            "new: a CSV list with a header row; report: write the report\n"
+                            "there as CSV (UTF-8 with a byte order mark; - standard output)")
+            ->type_name("FILE");
+        campaign.add_option("--xlsx", a.campaign.xlsx,
+                            "new: a spreadsheet list with a header row; report: write the\n"
+                            "report there as a spreadsheet")
             ->type_name("FILE");
         campaign.add_option("--column", a.campaign.column,
                             "new: the numbers' column, by header name or from 1 (default: the\n"
@@ -53,6 +67,16 @@ CommandDeclaration CampaignCommand() {
         campaign.add_flag("--allow-any-number", a.allowAnyNumber,
                           "new: send to numbers that do not look like mobile numbers");
         campaign.add_flag("--dry-run", a.campaign.dryRun, "new: show the plan, store and send nothing");
+        campaign.add_option("--from-report", a.campaign.fromReport,
+                            "new: the recipients of this campaign's report, with --states")
+            ->type_name("CAMPAIGN");
+        campaign.add_option("--states", a.campaign.states,
+                            "new --from-report: the final states to send to again, such as\n"
+                            "2,4,6,8")
+            ->type_name("LIST");
+        WholeNumberOption(campaign, "--wait", a.waitSeconds, 0, "SECONDS",
+                          "report: ask again until every state is final or SECONDS have\n"
+                          "passed");
         WholeNumberOption(campaign, "--rate", a.campaign.rate, 1, "N", "run: at most N batches a minute");
         WholeNumberOption(campaign, "--parallel", a.campaign.parallel, 1, "N",
                           "run: N calls at once (default 1)");

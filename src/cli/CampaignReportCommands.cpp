@@ -1,0 +1,200 @@
+#include "CampaignReportCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <optional>
+#include <set>
+
+#include <smsdesk/CampaignFields.h>
+#include <smsdesk/CampaignReport.h>
+#include <smsdesk/DeliveryWait.h>
+#include <smsdesk/JournalTime.h>
+#include <smsdesk/ReportExport.h>
+
+#include "CommandOutput.h"
+#include "DeliveryTotalsOutput.h"
+#include "Printer.h"
+
+namespace cli {
+
+namespace {
+
+using nlohmann::json;
+using namespace smsdesk::sending;
+
+std::string SeenText(const std::optional<UtcTime>& seen) { return seen ? UtcText(*seen) : ""; }
+
+json RecipientJson(const CampaignReport& report, const ReportRecipient& recipient) {
+  json fields = json::object();
+  for (std::size_t i = 0; i < report.columns.size(); ++i) fields[report.columns[i]] = recipient.fields[i];
+  return {{"number", recipient.number},
+          {"batchId", recipient.batchId ? json(*recipient.batchId) : json(nullptr)},
+          {"state", recipient.state == kNoStateYet ? json(nullptr) : json(recipient.state)},
+          {"meaning", recipient.meaning},
+          {"seenAt", recipient.seenUtc ? json(UtcText(*recipient.seenUtc)) : json(nullptr)},
+          {"fields", fields}};
+}
+
+json BatchJson(const ReportBatch& batch) {
+  return {{"index", batch.index},
+          {"batchId", batch.batchId ? json(*batch.batchId) : json(nullptr)},
+          {"state", std::string(CampaignBatchStateName(batch.sendState))},
+          {"reportCode", batch.reportCode ? json(*batch.reportCode) : json(nullptr)},
+          {"final", batch.totals.AllFinal()},
+          {"totals", TotalsJson(batch.totals)},
+          {"counts", CountsJson(batch.totals)}};
+}
+
+Sheet SheetOf(const CampaignReport& report) {
+  std::vector<ReportLine> lines;
+  for (const ReportRecipient& r : report.recipients) {
+    lines.push_back({r.number, r.fields, r.batchId, r.state, r.meaning, SeenText(r.seenUtc)});
+  }
+  return ReportSheet(report.columns, lines);
+}
+
+void PrintReport(const CommandRun& run, const CampaignReport& report) {
+  Printer printer(run.out, run.colour);
+  printer.Fields({{"campaign", report.campaign.name},
+                  {"final", report.totals.AllFinal() ? "yes" : "no: some states may still change"}});
+  run.out << '\n';
+  PrintTotals(printer, report.totals);
+  run.out << '\n';
+  std::vector<std::vector<std::string>> rows;
+  for (const ReportBatch& batch : report.batches) {
+    const DeliveryTotals& t = batch.totals;
+    rows.push_back({std::to_string(batch.index), batch.batchId ? std::to_string(*batch.batchId) : "",
+                    std::string(CampaignBatchStateName(batch.sendState)),
+                    batch.reportCode ? std::to_string(*batch.reportCode) : "", std::to_string(t.delivered),
+                    std::to_string(t.notDelivered), std::to_string(t.pending),
+                    std::to_string(t.withoutReport + t.notSent)});
+  }
+  printer.Table({"batch", "batch id", "sent", "report", "delivered", "not delivered", "pending", "other"}, rows);
+}
+
+void Export(const CommandRun& run, const CampaignReport& report) {
+  const CampaignArguments& c = run.arguments.campaign;
+  try {
+    if (c.csv && *c.csv == "-") {
+      WriteCsv(run.out, SheetOf(report));
+    } else if (c.csv) {
+      WriteCsvFile(*c.csv, SheetOf(report));
+    }
+    if (c.xlsx) WriteXlsxFile(*c.xlsx, SheetOf(report));
+  } catch (const ExportError& error) {
+    throw UsageError(error.what());
+  }
+}
+
+}  // namespace
+
+std::set<std::int32_t> FinalStatesOption(const std::string& text) {
+  std::set<std::int32_t> states;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    const std::string_view piece(text.data() + start, end - start);
+    std::int32_t state = 0;
+    const auto [last, error] = std::from_chars(piece.data(), piece.data() + piece.size(), state);
+    if (piece.empty() || error != std::errc() || last != piece.data() + piece.size()) {
+      throw UsageError("--states takes state codes separated by commas, such as 2,4,6,8, not \"" + text + "\"");
+    }
+    if (!IsFinalState(state)) {
+      throw UsageError("--states: state " + std::to_string(state) + " is not final; a recipient in it may yet be reached");
+    }
+    states.insert(state);
+    start = end + 1;
+  }
+  return states;
+}
+
+int RunCampaignReport(const CommandRun& run, SendJournal& journal, const CampaignRecord& campaign) {
+  const CliArguments& a = run.arguments;
+  const CampaignArguments& c = a.campaign;
+  if (c.csv && *c.csv == "-" && a.json) throw UsageError("--csv - and --json both write to standard output");
+  if (c.xlsx && *c.xlsx == "-") throw UsageError("--xlsx writes a file; - (standard output) is for --csv");
+
+  const Credentials account = run.credentials();
+  const DeliveryPageFetch fetch = FetchWith(run.service, account.userName, account.password);
+  std::optional<sms::Failure> failure;
+  const auto round = [&] {
+    failure = RefreshCampaignReport(journal, campaign, fetch);
+    if (failure) return RoundEnd::Failed;
+    return ReadCampaignReport(journal, campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
+  };
+  if (a.waitSeconds >= 0) {
+    AskUntilFinal(round, std::chrono::seconds(a.waitSeconds), run.serviceTimeScale);
+  } else {
+    round();
+  }
+  if (failure) return FailedExchange(run, "campaign report", *failure);
+
+  const CampaignReport report = ReadCampaignReport(journal, campaign);
+  Export(run, report);
+  if (a.json) {
+    json batches = json::array();
+    for (const ReportBatch& batch : report.batches) batches.push_back(BatchJson(batch));
+    json recipients = json::array();
+    for (const ReportRecipient& r : report.recipients) recipients.push_back(RecipientJson(report, r));
+    run.out << json({{"command", "campaign report"},
+                     {"name", campaign.name},
+                     {"final", report.totals.AllFinal()},
+                     {"totals", TotalsJson(report.totals)},
+                     {"counts", CountsJson(report.totals)},
+                     {"batches", batches},
+                     {"recipients", recipients}})
+                   .dump(2, ' ', false, json::error_handler_t::replace)
+            << '\n';
+  } else if (!(c.csv && *c.csv == "-")) {
+    PrintReport(run, report);
+  }
+  const int status = a.waitSeconds >= 0 ? DeliveryStatus(report.totals) : kAccepted;
+  if (status == kStillPending) {
+    run.err << "smsdesk-cli: the time is up and the report of campaign " << campaign.name
+            << " is not final yet\n";
+  }
+  return status;
+}
+
+int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std::string& name,
+                          const CampaignRecord& from) {
+  const CliArguments& a = run.arguments;
+  const CampaignArguments& c = a.campaign;
+  if (!c.states) throw UsageError("--from-report needs --states, the final states to send to again (such as 2,4,6,8)");
+  if (a.from || a.text || a.textFile || a.toFile || c.csv || c.xlsx) {
+    throw UsageError("--from-report takes the sender, texts and fields of " + from.name +
+                     "; give no --from, --text, --text-file or list");
+  }
+  const std::set<std::int32_t> states = FinalStatesOption(*c.states);
+  const CampaignReport report = ReadCampaignReport(journal, from);
+  const CampaignPlan plan = PlanFromReport(report, states);
+  if (plan.recipients == 0) throw UsageError("no recipient of " + from.name + " is in one of those states");
+
+  CampaignStore store(journal);
+  const CampaignRecord created =
+      store.Create({name, from.endpoint, from.userName, from.sender, from.flash, "report of " + from.name}, plan);
+  CampaignFields fields{report.columns, {}};
+  for (const ReportRecipient& r : report.recipients) {
+    if (IsFinalState(r.state) && states.contains(r.state)) fields.cellsByNumber.try_emplace(r.number, r.fields);
+  }
+  StoreCampaignFields(journal, created.id, fields);
+
+  if (a.json) {
+    run.out << json({{"name", name}, {"from", from.sender}, {"fromReport", from.name},
+                     {"recipients", plan.recipients}, {"batches", plan.batches.size()},
+                     {"parts", plan.Parts()}})
+                   .dump(2, ' ', false, json::error_handler_t::replace)
+            << '\n';
+  } else {
+    Printer(run.out, run.colour)
+        .Fields({{"campaign", name},
+                 {"from", from.sender},
+                 {"recipients", std::to_string(plan.recipients) + " in " + std::to_string(plan.batches.size()) +
+                                    " batches, from the report of " + from.name},
+                 {"cost", std::to_string(plan.Parts()) + " SMS parts"}});
+  }
+  return kAccepted;
+}
+
+}  // namespace cli

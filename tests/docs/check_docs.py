@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the README and the guide in docs/ the way a reader would meet their faults:
 a relative link that leads nowhere, a smsdesk-cli example that names an option the
-program does not have, and a README that has grown past a front page."""
+program does not have, an option of the program's help that the guide never explains,
+and a README that has grown past a front page."""
 
 import argparse
 import re
@@ -140,6 +141,26 @@ def unknown_options(page, root, help):
     return problems
 
 
+OPTION = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
+
+
+def commands_of(help):
+    """The command names listed under "Commands:" in the program's help."""
+    listing = help.text("").split("Commands:", 1)[-1].split("\n\n", 1)[0]
+    return re.findall(r"^  ([a-z][a-z-]*)", listing, flags=re.M)
+
+
+def undocumented_options(root, help, pages):
+    """Options the program's help names that the guide's pages never mention."""
+    guide = "\n".join((root / "docs" / page).read_text(encoding="utf-8") for page in pages)
+    named = set(OPTION.findall(help.text("")))
+    for command in commands_of(help):
+        named |= set(OPTION.findall(help.text(command)))
+    return [f"smsdesk-cli's help names {option}, which {' or '.join('docs/' + p for p in pages)} never mention"
+            for option in sorted(named)
+            if not re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", guide)]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True, type=Path)
@@ -158,6 +179,7 @@ def main():
     for page in pages:
         problems += broken_links(page, root)
         problems += unknown_options(page, root, help)
+    problems += undocumented_options(root, help, ["command-line.md", "campaigns.md", "settings.md"])
     for problem in problems:
         print(problem)
     print(f"checked {len(pages)} pages: {len(problems)} problems")

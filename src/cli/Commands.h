@@ -36,7 +36,8 @@ struct CommandRun {
   // What standard error must say if the output is lost: a send's batch id, for one.
   std::string& lostOutputNote;
   double serviceTimeScale = 1.0;  // how much faster the service's clock runs than ours
-  bool progress = false;  // standard error is a terminal: long commands show how they go there
+  bool progress = false;          // standard error is a terminal: long commands show how they go there
+  std::int32_t partLimit = 10;    // the most SMS parts a send's text may take
 };
 
 int RunCommand(const CommandRun& run);

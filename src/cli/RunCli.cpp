@@ -56,6 +56,7 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
         lostOutputNote,
         settings.serviceTimeScale,
         streams.errIsTerminal,
+        arguments.maxParts > 0 ? arguments.maxParts : settings.maxParts,
     };
     return RunCommand(run);
   } catch (const UsageError& error) {

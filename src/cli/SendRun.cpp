@@ -109,6 +109,12 @@ int RunSend(const CommandRun& run) {
             << " sent once\n";
   }
   const sms::MessageParts parts = sms::CountMessageParts(text);
+  // What one send may cost is bounded before the password is even asked for.
+  if (parts.parts > static_cast<std::size_t>(run.partLimit)) {
+    throw UsageError("the text takes " + std::to_string(parts.parts) + " SMS parts, more than the " +
+                     std::to_string(run.partLimit) + " a send may take; nothing was sent (--max-parts N, "
+                     "or max-parts in the settings file, raises the limit)");
+  }
   std::optional<sending::SendJournal> journal = JournalFor(run);
   const Credentials account = run.credentials();
   const Printed batch{a, recipients, parts};

@@ -1,19 +1,15 @@
 #include "TextFormats.h"
 
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 
 #include "ArgumentText.h"
+#include "GeneralNumberText.h"
 #include "Utf8Text.h"
 
 namespace cli {
 
-std::string DecimalText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+std::string DecimalText(double value) { return sms::GeneralNumberText(value); }
 
 std::string IsoDateTime(sms::LocalDateTime value, bool withMilliseconds) {
   using namespace std::chrono;

@@ -9,7 +9,8 @@
 
 namespace cli {
 
-// The shortest text that reads back as the same double, with "." for the decimal point.
+// The window's general number format with "." for the decimal point: plain decimals below
+// 10^15 (100000, never 1e+05), at most 15 significant digits.
 std::string DecimalText(double value);
 
 // ISO 8601 with the machine's offset in force at that time, e.g.

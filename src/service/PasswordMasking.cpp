@@ -26,6 +26,25 @@ bool IsPasswordTag(std::string_view xml, std::size_t nameStart, std::size_t& nam
   return name == kLocalName;
 }
 
+void MaskContentLength(std::string& text) {
+  constexpr std::string_view kName = "content-length:";
+  for (std::size_t line = 0; line < text.size();) {
+    const std::size_t end = std::min(text.find('\n', line), text.size());
+    const std::string_view head(text.data() + line, end - line);
+    const bool named = head.size() >= kName.size() &&
+                       std::equal(kName.begin(), kName.end(), head.begin(), [](char a, char b) {
+                         return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+                       });
+    if (named) {
+      const std::size_t valueEnd = head.ends_with('\r') ? end - 1 : end;
+      text.replace(line + kName.size(), valueEnd - line - kName.size(), " ***");
+      return;
+    }
+    if (head.empty() || head == "\r") return;  // the head ends at the first empty line
+    line = end + 1;
+  }
+}
+
 }  // namespace
 
 std::string MaskPasswordElements(std::string_view xml) {
@@ -83,6 +102,8 @@ std::string PasswordRedaction::Apply(std::string_view text) const {
       redacted.replace(at, form.size(), kMask);
     }
   }
+  // The head's Content-Length of a text that held a password tells the password's length.
+  if (redacted != text) MaskContentLength(redacted);
   return redacted;
 }
 

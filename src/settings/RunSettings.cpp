@@ -56,6 +56,9 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
           const fs::path& folder) {
          settings.stateFolder = folder / CheckedNonEmpty(value, source);
        }},
+      {"max-parts",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path&) { settings.maxParts = CheckedPartLimit(value, source); }},
       {"listing-tolerance-minutes",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.listingTolerance = CheckedMinutes(value, source); }},

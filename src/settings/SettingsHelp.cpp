@@ -47,6 +47,7 @@ std::string SettingsHelp(const Environment& environment) {
          "), reply-timeout-ms (built in: " + std::to_string(built.replyTimeout.count()) + "),\n"
          "    user (the account name: the command line's, and the window's first box),\n"
          "    sender (the window's sender number box); the window never writes the file;\n"
+         "    max-parts (the most SMS parts the command line sends one text in; built in: 10),\n"
          "    state-dir (relative to the file), listing-tolerance-minutes (how far around a\n"
          "    batch's time the check of a lost reply looks in the service's list; built in: 10),\n"
          "    service-time-scale (SMSDESK_SERVICE_TIME_SCALE: how many times faster the service's\n"

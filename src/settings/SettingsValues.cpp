@@ -42,6 +42,26 @@ std::string CheckedEndpoint(std::string_view value, std::string_view source) {
       host.find_first_of(" \t\r\n") != std::string_view::npos) {
     Refuse(source, "the endpoint URL " + Quoted(value) + " names no host");
   }
+  if (host.find('@') != std::string_view::npos) {
+    // The value is not repeated: what comes before "@" may be a password.
+    Refuse(source, "the endpoint URL holds a user name or password before \"@\": name the host "
+                   "alone (the account is given apart, never in the URL)");
+  }
+  // The port after the host, or after the "]" of an IPv6 address.
+  const std::size_t hostEnd = host.front() == '[' ? host.find(']') : 0;
+  if (hostEnd == std::string_view::npos) {
+    Refuse(source, "the endpoint URL " + Quoted(value) + " names no host");
+  }
+  if (const std::size_t colon = host.find(':', hostEnd); colon != std::string_view::npos) {
+    const std::string_view port = host.substr(colon + 1);
+    unsigned number = 0;
+    const auto read = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || read.ec != std::errc() || read.ptr != port.data() + port.size() ||
+        number < 1 || number > 65535) {
+      Refuse(source, "the endpoint URL " + Quoted(value) + " has the port " + Quoted(port) +
+                         "; a port is a whole number from 1 to 65535");
+    }
+  }
   return scheme + std::string(value.substr(schemeEnd));
 }
 
@@ -65,6 +85,16 @@ std::chrono::milliseconds CheckedMinutes(std::string_view value, std::string_vie
     Refuse(source, "a number of minutes must be whole, from 1 to 1440, not " + Quoted(value));
   }
   return std::chrono::minutes(minutes);
+}
+
+std::int32_t CheckedPartLimit(std::string_view value, std::string_view source) {
+  std::int32_t parts = 0;
+  const char* const end = value.data() + value.size();
+  const auto read = std::from_chars(value.data(), end, parts);
+  if (value.empty() || read.ec != std::errc() || read.ptr != end || parts < 1 || parts > 255) {
+    Refuse(source, "a number of SMS parts must be whole, from 1 to 255, not " + Quoted(value));
+  }
+  return parts;
 }
 
 std::string CheckedCaFile(std::string_view value, std::string_view source) {

@@ -8,7 +8,6 @@
 
 #include "CliHarness.h"
 #include "ScriptedServer.h"
-#include "ServiceReplies.h"
 #include "TestCertificates.h"
 
 namespace {
@@ -106,101 +105,6 @@ TEST_F(CliSendFailure, WithoutAReplyMayHaveBeenSent) {
   for (std::size_t i = 1; i < server.Requests().size(); ++i) {
     EXPECT_EQ(server.Requests()[i].find("SendBatchSms"), std::string::npos) << server.Requests()[i];
   }
-}
-
-}  // namespace
-
-namespace {
-
-// With no absolute home, "~/.config/smsdesk/smsdesk.conf" would be read from the working
-// folder, and whoever controls that folder could name the endpoint that gets the password.
-TEST_F(CliHarness, WithoutAnAbsoluteHomeTheWorkingFoldersSettingsFileIsNotRead) {
-  const ScriptedServer recorder(std::vector<std::string>{sms::testing::OperationReply(
-      "GetCredit", {sms::testing::Element("GetCreditResult", "5000")})});
-  Write("work/.config/smsdesk/smsdesk.conf", "user = demo\nendpoint = " + recorder.Url() + "\n");
-  // Only the file could give the user name and the endpoint.
-  environment_["SMSDESK_USER"] = std::nullopt;
-  environment_["SMSDESK_ENDPOINT"] = std::nullopt;
-  const std::vector<std::string> inWorkFolder{"/usr/bin/env", "-C", (home_ / "work").string(),
-                                              SMSDESK_CLI_EXECUTABLE};
-  const auto run = [&](std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), inWorkFolder.begin(), inWorkFolder.end());
-    return test_support::RunProcess({arguments, "", environment_});
-  };
-  for (const std::optional<std::string>& home :
-       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(".")}) {
-    environment_["HOME"] = home;
-    const auto result = run({"credit"});
-    EXPECT_EQ(result.exitStatus, 2) << result.errorOutput;
-    // Said once, and then the user name is missing: the file was not read.
-    EXPECT_EQ(result.errorOutput,
-              std::string("smsdesk-cli: ") + "HOME is not an absolute folder, so no settings file is "
-              "read (--config FILE names one)\nsmsdesk-cli: no user name: use --user NAME, set "
-              "SMSDESK_USER, or put user = NAME in the settings file\n");
-    EXPECT_EQ(recorder.Requests().size(), 0u) << "the file's endpoint got the password";
-  }
-  // --config still names a file.
-  const auto named = run({"credit", "--config", ".config/smsdesk/smsdesk.conf"});
-  EXPECT_EQ(named.exitStatus, 0) << named.errorOutput;
-  EXPECT_EQ(named.output, "credit  5000\n");
-  EXPECT_EQ(recorder.Requests().size(), 1u);
-}
-
-}  // namespace
-
-namespace {
-
-struct EmptyListingCase {
-  const char* name;
-  const char* credit;  // what GetCredit answers after the empty listing
-  int exitStatus;
-  int code;
-};
-void PrintTo(const EmptyListingCase& row, std::ostream* out) { *out << row.name; }
-
-class CliEmptyListing : public CliHarness, public ::testing::WithParamInterface<EmptyListingCase> {};
-
-// The service answers wrong credentials with an empty listing: the credit, asked once,
-// tells a refused account from an empty mailbox.
-TEST_P(CliEmptyListing, AsksTheCreditOnceToTellARefusedAccount) {
-  const EmptyListingCase& row = GetParam();
-  for (const bool asJson : {false, true}) {
-    const ScriptedServer server(std::vector<std::string>{
-        sms::testing::GetMessagesReply({}),
-        sms::testing::OperationReply("GetCredit", {sms::testing::Element("GetCreditResult", row.credit)})});
-    environment_["SMSDESK_ENDPOINT"] = server.Url();
-    std::vector<std::string> arguments{"messages", "--type", "in"};
-    if (asJson) arguments.push_back("--json");
-    const auto result = Cli(arguments);
-    EXPECT_EQ(result.exitStatus, row.exitStatus) << result.errorOutput;
-    const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_NE(requests[0].find("GetMessages"), std::string::npos);
-    EXPECT_NE(requests[1].find("GetCredit"), std::string::npos);
-    if (asJson) {
-      const json document = json::parse(result.output);
-      EXPECT_EQ(document["code"], row.code);
-      EXPECT_EQ(document["accepted"], row.code == 0);
-      EXPECT_EQ(document["messages"], json::array());
-    } else if (row.code == 0) {
-      EXPECT_EQ(result.output, "no messages\n");
-    } else {
-      EXPECT_TRUE(result.output.starts_with("code  " + std::to_string(row.code) + "  ")) << result.output;
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, CliEmptyListing,
-                         ::testing::Values(EmptyListingCase{"WrongCredentials", "-1", 1, -1},
-                                           EmptyListingCase{"InactiveUser", "-2", 1, -2},
-                                           EmptyListingCase{"EmptyMailbox", "5000", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(CliHarness, ANonEmptyListingAsksNothingMore) {
-  const ScriptedServer server(std::vector<std::string>{sms::testing::GetMessagesReply({{}})});
-  environment_["SMSDESK_ENDPOINT"] = server.Url();
-  EXPECT_EQ(Cli({"messages"}).exitStatus, 0);
-  EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 }  // namespace

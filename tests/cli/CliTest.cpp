@@ -230,6 +230,14 @@ TEST_F(CliAgainstSandbox, PasswordFromItsFileWinsAndNothingShowsIt) {
   // The trace shows the exchange with the password masked, and nothing else shows it.
   EXPECT_NE(traced.errorOutput.find("GetCredit"), std::string::npos);
   EXPECT_NE(traced.errorOutput.find("***"), std::string::npos);
+  // The request's Content-Length would tell the password's length; the reply's is shown.
+  const std::size_t reply = traced.errorOutput.find("HTTP/1.1 200");
+  ASSERT_NE(reply, std::string::npos) << traced.errorOutput;
+  const std::string request = traced.errorOutput.substr(0, reply);
+  EXPECT_NE(request.find("Content-Length: ***\r\n"), std::string::npos) << request;
+  EXPECT_EQ(request.find("Content-Length: 1"), std::string::npos) << request;
+  EXPECT_TRUE(std::regex_search(traced.errorOutput.substr(reply), std::regex("Content-Length: [0-9]+")))
+      << traced.errorOutput.substr(reply);
   for (const std::string& shown : {traced.output, traced.errorOutput, sandbox_->Log()}) {
     EXPECT_EQ(shown.find(kDemoPassword), std::string::npos) << shown;
   }

@@ -137,6 +137,7 @@ TEST_P(CliUsageErrors, ExitWithTwoAndOneLineAndNothingSent) {
   EXPECT_TRUE(IsOneErrorLine(result.errorOutput));
   EXPECT_NE(result.errorOutput.find(row.expected), std::string::npos) << result.errorOutput;
   EXPECT_EQ(result.errorOutput.find(kDemoPassword), std::string::npos);
+  EXPECT_EQ(result.errorOutput.find("secret"), std::string::npos);
   EXPECT_EQ(result.errorOutput.find('\x1b'), std::string::npos) << "raw terminal escapes";
   EXPECT_EQ(sandbox_->Log().find("SendBatchSms"), std::string::npos);
 }
@@ -193,6 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ExtraArgument", {"delivery", "1", "2"}, "delivery takes no argument \"2\""},
         UsageCase{"HelpOfAnUnknownCommand", {"help", "balance"}, "unknown command \"balance\""},
         UsageCase{"UnknownColour", {"credit", "--color", "sometimes"}, "auto, always or never"},
+        UsageCase{"TextOverTenParts", With(kSendTo, {"--text", std::string(1531, 'a')}),
+                  "the text takes 11 SMS parts, more than the 10 a send may take"},
+        UsageCase{"TextOverItsMaxParts", With(kSendTo, {"--text", std::string(307, 'a'), "--max-parts", "2"}),
+                  "the text takes 3 SMS parts, more than the 2"},
+        UsageCase{"MaxPartsZero", With(kSendHi, {"--max-parts", "0"}), "--max-parts takes a whole number from 1"},
         // What an XML 1.0 request cannot carry is refused before sending, naming where it is.
         UsageCase{"TextWithTerminalColours", With(kSendTo, {"--text", "\x1b[32mPASS\x1b[0m"}),
                   "the message text: character 1 is U+001B"},
@@ -221,8 +227,34 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CountNotPositive", {"messages", "--count", "0"}, "--count"},
         UsageCase{"UnknownType", {"messages", "--type", "sent"}, "in, out or scheduled"},
         UsageCase{"BadEndpoint", {"credit", "--endpoint", "ftp://x/"}, "http:// or https://"},
+        // An endpoint that cannot be used is a settings error at the start, not a failed exchange.
+        UsageCase{"EndpointWithUserInfo", {"credit", "--endpoint", "http://demo:secret@127.0.0.1/x"},
+                  "holds a user name or password before \"@\""},
+        UsageCase{"EndpointPortOutOfRange", {"credit", "--endpoint", "http://127.0.0.1:70000/x"},
+                  "a port is a whole number from 1 to 65535"},
+        UsageCase{"EndpointPortZero", {"credit", "--endpoint", "http://127.0.0.1:0/x"}, "\"0\""},
+        UsageCase{"EndpointPortNotANumber", {"--endpoint", "https://[::1]:x1/", "credit"}, "\"x1\""},
         UsageCase{"MissingConfig", {"credit", "--config", "/nonexistent.conf"}, "/nonexistent.conf"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliCommandLine, MaxPartsFromTheOptionOrTheSettingsFileRaisesTheLimit) {
+  StartSandbox();
+  const std::vector<std::string> send{"send", "--from", kDemoLine, "--to", "09121234567",
+                                      "--text", std::string(1531, 'a'), "--json"};
+  const auto raised = Cli(With(send, {"--max-parts", "11"}));
+  EXPECT_EQ(raised.exitStatus, 0) << raised.errorOutput;
+  EXPECT_EQ(json::parse(raised.output)["parts"], 11);
+
+  Write(".config/smsdesk/smsdesk.conf", "max-parts = 11\n");
+  EXPECT_EQ(Cli(send).exitStatus, 0);
+  // The option wins over the file.
+  EXPECT_EQ(Cli(With(send, {"--max-parts", "10"})).exitStatus, 2);
+
+  Write(".config/smsdesk/smsdesk.conf", "max-parts = 256\n");
+  const auto refused = Cli(send);
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.errorOutput.find("max-parts"), std::string::npos) << refused.errorOutput;
+}
 
 TEST_F(CliCommandLine, TabLineFeedAndCarriageReturnAreSent) {
   StartSandbox();

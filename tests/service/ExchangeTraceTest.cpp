@@ -96,7 +96,11 @@ TEST(ExchangeTrace, ShowsTheRequestAndTheReplyWithThePasswordMasked) {
   const std::string sent = server.Requests().at(0);
   const std::size_t at = sent.find(kEscapedPassword);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(shown.Traces()[0], std::string(sent).replace(at, kEscapedPassword.size(), "***"));
+  std::string expected = std::string(sent).replace(at, kEscapedPassword.size(), "***");
+  // The request's length would tell the password's; the reply's length stays.
+  const std::size_t length = expected.find("Content-Length: ") + 16;
+  expected.replace(length, expected.find('\r', length) - length, "***");
+  EXPECT_EQ(shown.Traces()[0], expected);
   EXPECT_EQ(shown.Traces()[1], reply);
   shown.ExpectNoPassword();
 }

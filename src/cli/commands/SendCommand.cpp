@@ -14,7 +14,9 @@ CommandDeclaration SendCommand() {
       "Each batch is written to the send journal before it goes. When no reply comes, the\n"
       "service's list of sent messages is asked what became of it: exit 0 with\n"
       "\"reconciled\": true when it was sent, 3 when it surely was not, 4 when that is still\n"
-      "unknown (run history --settle later; never just send it again).",
+      "unknown (run history --settle later; never just send it again).\n"
+      "A text of more SMS parts than --max-parts (10 unless the settings file's\n"
+      "max-parts says otherwise) is refused before anything is sent.",
       {{"the sender line", {"--from"}},
        {"recipients", {"--to", "--to-file"}},
        {"the text", {"--text", "--text-file"}, true}},
@@ -32,6 +34,8 @@ CommandDeclaration SendCommand() {
                       "send to numbers that do not look like mobile numbers");
         send.add_flag("--no-journal", a.noJournal,
                       "send even when the send journal cannot be used");
+        WholeNumberOption(send, "--max-parts", a.maxParts, 1, "N",
+                          "the most SMS parts the text may take (default 10)");
       },
   };
 }

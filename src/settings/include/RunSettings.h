@@ -50,6 +50,8 @@ struct RunSettings {
   double serviceTimeScale = 1.0;
   // How long that check waits before it looks again for a batch the list does not show yet.
   std::chrono::milliseconds listingRecheck{std::chrono::seconds(3)};
+  // The most SMS parts the command line sends one text in, unless --max-parts says otherwise.
+  std::int32_t maxParts = 10;
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

@@ -228,17 +228,22 @@ int RunMessages(const CommandRun& run) {
   const Credentials account = run.credentials();
   sms::ArrayOfMessageInfoRec messages;
   bool complete = false;
-  for (int page = 0; page < kMaxPages && !complete; ++page) {
-    const std::int64_t index = a.index + static_cast<std::int64_t>(page) * a.count;
-    if (index > INT32_MAX) break;
+  std::int64_t index = a.index;
+  for (int page = 0; page < kMaxPages && !complete && index <= INT32_MAX; ++page) {
     const sms::Outcome<sms::ArrayOfMessageInfoRec> read =
         run.service.GetMessages(account.userName, account.password, a.messageType, a.fromNumbers,
                                 static_cast<std::int32_t>(index), a.count);
     if (!read) return FailedExchange(run, "messages", read.failure());
     const sms::ArrayOfMessageInfoRec& pageMessages = read.value();
     messages.insert(messages.end(), pageMessages.begin(), pageMessages.end());
-    complete = pageMessages.size() < static_cast<std::size_t>(a.count);
-    if (!a.all) break;
+    if (!a.all) {
+      complete = pageMessages.size() < static_cast<std::size_t>(a.count);
+      break;
+    }
+    // The service may cut a page below the count asked for (to 1000 records, say), so a
+    // short page is not the end of the list: only an empty one is.
+    complete = pageMessages.empty();
+    index += static_cast<std::int64_t>(pageMessages.size());
   }
   if (messages.empty()) {
     // The service answers wrong credentials with an empty list too: the credit tells them

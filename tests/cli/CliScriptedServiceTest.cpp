@@ -114,6 +114,51 @@ TEST_F(CliHarness, ANonEmptyListingAsksNothingMore) {
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+sms::testing::MessageMembers MessageWithId(const std::string& id) {
+  sms::testing::MessageMembers members;
+  members.MessageId = id;
+  return members;
+}
+
+// A service may cut a page short of the count asked for (the sandbox gives at most 1000
+// records): --all goes on from where the last page ended until a page comes back empty.
+TEST_F(CliHarness, MessagesAllGoesOnPastAPageTheServiceCutShort) {
+  // Asked for three at a time, the service gives two, then one, then none.
+  const ScriptedServer server(std::vector<std::string>{
+      sms::testing::GetMessagesReply({MessageWithId("11"), MessageWithId("12")}),
+      sms::testing::GetMessagesReply({MessageWithId("13")}),
+      sms::testing::GetMessagesReply({})});
+  environment_["SMSDESK_ENDPOINT"] = server.Url();
+
+  const auto result = Cli({"messages", "--all", "--count", "3", "--index", "5", "--json"});
+  ASSERT_EQ(result.exitStatus, 0) << result.errorOutput;
+  const json document = json::parse(result.output);
+  EXPECT_EQ(document["complete"], true);
+  ASSERT_EQ(document["messages"].size(), 3u) << result.output;
+  EXPECT_EQ(document["messages"][0]["messageId"], 11);
+  EXPECT_EQ(document["messages"][2]["messageId"], 13);
+
+  // Each page starts right after the messages already read, not a whole count further on.
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  const char* const firstIndexes[] = {"<index>5</index>", "<index>7</index>", "<index>8</index>"};
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_NE(requests[i].find(firstIndexes[i]), std::string::npos) << requests[i];
+    EXPECT_NE(requests[i].find("<count>3</count>"), std::string::npos) << requests[i];
+  }
+}
+
+// Without --all a short page is the last one: one request, and the listing is complete.
+TEST_F(CliHarness, MessagesWithoutAllReadsOnePage) {
+  const ScriptedServer server(std::vector<std::string>{
+      sms::testing::GetMessagesReply({MessageWithId("11"), MessageWithId("12")})});
+  environment_["SMSDESK_ENDPOINT"] = server.Url();
+  const auto result = Cli({"messages", "--count", "3", "--json"});
+  ASSERT_EQ(result.exitStatus, 0) << result.errorOutput;
+  EXPECT_EQ(json::parse(result.output)["complete"], true);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
 }  // namespace
 
 namespace {

@@ -20,10 +20,11 @@ std::string NoStateMeaning(const ReportBatch& batch) {
       return std::string(sms::DeliveryResultText(*batch.reportCode));
     case CampaignBatchState::Unknown:
       return "sent without a reply: the service may or may not have taken it";
+    case CampaignBatchState::Sending:
+      return "being sent by a program that is still running";
     case CampaignBatchState::Refused:
       return "refused when sent";
     case CampaignBatchState::Pending:
-    case CampaignBatchState::Sending:
       break;
   }
   return "not sent";
@@ -40,6 +41,9 @@ void Count(const ReportBatch& batch, std::int32_t state, bool reportFinal, Deliv
       } else {
         totals.AddRecipient(state);
       }
+      return;
+    case CampaignBatchState::Sending:
+      totals.AddRecipient(kNoStateYet);  // its call is in flight: it may yet be sent
       return;
     case CampaignBatchState::Unknown:
       totals.AddWithoutReport();
@@ -64,6 +68,8 @@ CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& ca
       summary.reportCode = recorded.code;
       if (!recorded.code || IsInterimBatchResult(*recorded.code)) summary.totals.pendingBatches = 1;
       else if (*recorded.code != 0) summary.totals.closedBatches = 1;
+    } else if (batch.state == CampaignBatchState::Sending) {
+      summary.totals.pendingBatches = 1;
     } else if (batch.state == CampaignBatchState::Unknown) {
       summary.totals.unknownBatches = 1;
     }

@@ -1,39 +1,41 @@
 // campaign report and campaign new --from-report, run by the real smsdesk-cli against the
 // real sandbox whose clock runs fast: the states a report ends with are the sandbox's own
 // table of test numbers, its files read back by Python's csv module and openpyxl.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliHarness.h"
-#include "DeliveryProgress.h"
+#include "CodeTexts.h"
+#include "HoldingProxy.h"
 
 namespace {
 
 using nlohmann::json;
 
-// Every test number whose state ends final, and the state the sandbox's table gives it.
-std::map<std::string, int> FinalTestNumbers() {
-  std::map<std::string, int> numbers;
-  for (int code = 0; code <= 10; ++code) {
-    const std::string number =
-        std::string(sandbox::kMagicNumberPrefix) + (code < 10 ? "0" : "") + std::to_string(code);
-    const sandbox::DeliveryState state = sandbox::RecipientState(number, std::chrono::hours(1));
-    if (sandbox::IsFinal(state)) numbers[number] = static_cast<int>(state);
-  }
-  return numbers;
-}
-
 class CampaignReport : public CliHarness {
  protected:
   void SetUp() override {
     CliHarness::SetUp();
-    StartSandbox("600");
-    environment_["SMSDESK_SERVICE_TIME_SCALE"] = "600";
     environment_["XDG_STATE_HOME"] = (home_ / "state").string();
     expected_ = FinalTestNumbers();
+  }
+
+  void Start(const std::string& timeScale) {
+    StartSandbox(timeScale);
+    environment_["SMSDESK_SERVICE_TIME_SCALE"] = timeScale;
+  }
+
+  // "spring": every final test number, each with a name, in one batch, sent.
+  void SendSpring() {
+    Start("600");
     std::string list = "mobile,name\n";
     for (const auto& [number, state] : expected_) list += number + ",name " + number.substr(9) + "\n";
     const auto file = Write("list.csv", list);
@@ -62,6 +64,7 @@ class CampaignReport : public CliHarness {
 };
 
 TEST_F(CampaignReport, WaitEndsWhenAllAreFinalWithTheSandboxsTotalsAndFilesToHandOn) {
+  SendSpring();
   const json before = CliJson({"campaign", "status", "spring"});
   const auto csv = home_ / "report.csv";
   const auto xlsx = home_ / "report.xlsx";
@@ -75,12 +78,17 @@ TEST_F(CampaignReport, WaitEndsWhenAllAreFinalWithTheSandboxsTotalsAndFilesToHan
   EXPECT_EQ(report["counts"]["delivered"], 1);
   EXPECT_EQ(report["counts"]["notDelivered"], expected_.size() - 1);
   ASSERT_EQ(report["recipients"].size(), expected_.size());
+  std::map<std::string, json> fileRows;  // each recipient's row as the files are to hold it
   for (const json& recipient : report["recipients"]) {
     const std::string number = recipient["number"];
-    EXPECT_EQ(recipient["state"], expected_.at(number)) << number;
+    const int state = expected_.at(number);
+    EXPECT_EQ(recipient["state"], state) << number;
+    EXPECT_EQ(recipient["meaning"], std::string(sms::DeliveryStateText(state))) << number;
     EXPECT_EQ(recipient["fields"], json({{"mobile", number}, {"name", "name " + number.substr(9)}}));
     EXPECT_TRUE(recipient["seenAt"].is_string());
     EXPECT_TRUE(recipient["batchId"].is_number());
+    fileRows[number] = {number,        number, "name " + number.substr(9), std::to_string(recipient.value("batchId", 0)),
+                        std::to_string(state), recipient["meaning"], recipient["seenAt"]};
   }
 
   const json header = {"number", "mobile", "name", "batch id", "state", "meaning", "seen at"};
@@ -88,12 +96,7 @@ TEST_F(CampaignReport, WaitEndsWhenAllAreFinalWithTheSandboxsTotalsAndFilesToHan
     const json sheet = ReadBack(kind, file);
     ASSERT_TRUE(sheet.is_object()) << kind;
     EXPECT_EQ(sheet["rows"][0], header) << kind;
-    const std::map<std::string, json> rows = RowsByNumber(sheet);
-    ASSERT_EQ(rows.size(), expected_.size()) << kind;
-    for (const auto& [number, state] : expected_) {
-      EXPECT_EQ(rows.at(number)[4], std::to_string(state)) << kind << " " << number;
-      EXPECT_EQ(rows.at(number)[2], "name " + number.substr(9)) << kind;
-    }
+    EXPECT_EQ(RowsByNumber(sheet), fileRows) << kind;
   }
   EXPECT_TRUE(ReadBack("csv", csv)["bom"].get<bool>());
   EXPECT_TRUE(ReadBack("xlsx", xlsx)["rightToLeft"].get<bool>());
@@ -104,6 +107,7 @@ TEST_F(CampaignReport, WaitEndsWhenAllAreFinalWithTheSandboxsTotalsAndFilesToHan
 }
 
 TEST_F(CampaignReport, ResendToTheFailedPicksExactlyTheFailedNumbersWithTheirFields) {
+  SendSpring();
   CliJson({"campaign", "report", "spring", "--wait", "120"}, 1);
   const json made = CliJson({"campaign", "new", "retry", "--from-report", "spring", "--states", "2,4,6,8"});
   std::set<std::string> wanted;
@@ -122,12 +126,29 @@ TEST_F(CampaignReport, ResendToTheFailedPicksExactlyTheFailedNumbersWithTheirFie
   EXPECT_EQ(picked, wanted);
   EXPECT_EQ(retry["counts"]["notSent"], wanted.size());
 
+  // Sent, the service's own list holds the failed numbers twice, with the same text, and the
+  // others once.
+  const auto ran = Cli({"campaign", "run", "retry"});
+  EXPECT_EQ(ran.exitStatus, 0) << ran.errorOutput;
+  std::multiset<std::string> listed;
+  const json listing = CliJson({"messages", "--type", "out", "--all", "--count", "100"});
+  for (const json& message : listing["messages"]) {
+    EXPECT_EQ(message["content"], "Hello");
+    std::stringstream receivers(message["receiver"].get<std::string>());
+    for (std::string number; std::getline(receivers, number, ',');) listed.insert(number);
+  }
+  EXPECT_EQ(listed.size(), expected_.size() + wanted.size()) << listing.dump();
+  for (const auto& [number, state] : expected_) {
+    EXPECT_EQ(listed.count(number), wanted.contains(number) ? 2u : 1u) << number;
+  }
+
   const auto notFinal = Cli({"campaign", "new", "again", "--from-report", "spring", "--states", "2,5"});
   EXPECT_EQ(notFinal.exitStatus, 2);
   EXPECT_TRUE(IsOneErrorLine(notFinal.errorOutput)) << notFinal.errorOutput;
 }
 
 TEST_F(CampaignReport, CsvToStandardOutputAndATextTable) {
+  SendSpring();
   const auto csv = Cli({"campaign", "report", "spring", "--wait", "120", "--csv", "-"});
   EXPECT_EQ(csv.exitStatus, 1) << csv.errorOutput;
   EXPECT_TRUE(csv.output.starts_with("\xEF\xBB\xBFnumber,mobile,name,batch id,state,meaning,seen at\r\n"))
@@ -137,6 +158,81 @@ TEST_F(CampaignReport, CsvToStandardOutputAndATextTable) {
   EXPECT_EQ(text.exitStatus, 0) << text.errorOutput;
   EXPECT_NE(text.output.find("delivered      1\n"), std::string::npos) << text.output;
   EXPECT_NE(text.output.find("final     yes\n"), std::string::npos) << text.output;
+}
+
+// The relay holds the reply of the first batch's call: while its program runs the batch is in
+// flight, and once the program is killed it is in doubt. Neither is "not sent", and reading
+// the report settles nothing; the next run does, and the report then covers every recipient.
+TEST_F(CampaignReport, BatchesInFlightOrInDoubtSaySoInTheTotalsAndStayAsTheyWere) {
+  // Slow enough that the service's listed times stay within the journal's tolerance of ours.
+  Start("20");
+  const std::string sandboxUrl = sandbox_->EndpointUrl();
+  HoldingProxy proxy(static_cast<std::uint16_t>(std::stoi(sandboxUrl.substr(sandboxUrl.rfind(':') + 1))));
+  environment_["SMSDESK_ENDPOINT"] = proxy.Url("/SendService.svc");
+
+  // Two texts, so two batches: Tehran's goes first.
+  std::string list = "mobile,city\n";
+  std::set<std::string> tehran;
+  bool inTehran = true;
+  for (const auto& [number, state] : expected_) {
+    list += number + "," + (inTehran ? "Tehran" : "Shiraz") + "\n";
+    if (inTehran) tehran.insert(number);
+    inTehran = !inTehran;
+  }
+  const json made = CliJson({"campaign", "new", "doubt", "--from", kDemoLine, "--csv",
+                             Write("list.csv", list).string(), "--text", "Hello from {city}"});
+  ASSERT_EQ(made["batches"], 2);
+
+  proxy.SetMode(HoldingProxy::Mode::HoldReply);
+  const pid_t run = SpawnCli({"campaign", "run", "doubt"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(proxy.Held(), 1);
+  proxy.SetMode(HoldingProxy::Mode::PassThrough);
+
+  const json inFlight = CliJson({"campaign", "report", "doubt"});
+  EXPECT_EQ(inFlight["batches"][0]["state"], "sending");
+  EXPECT_EQ(inFlight["final"], false);
+  EXPECT_EQ(inFlight["counts"]["pendingBatches"], 1);
+  EXPECT_EQ(inFlight["counts"]["pending"], tehran.size());
+  EXPECT_EQ(inFlight["counts"]["notSent"], expected_.size() - tehran.size());
+  EXPECT_EQ(inFlight["recipients"][0]["meaning"], "being sent by a program that is still running");
+
+  ::kill(run, SIGKILL);
+  ::waitpid(run, nullptr, 0);
+  const json before = CliJson({"campaign", "status", "doubt"});
+  ASSERT_EQ(before["batchList"][0]["state"], "unknown");
+
+  // Nothing a report can ask settles it, so waiting ends at once, and not with success.
+  const json inDoubt = CliJson({"campaign", "report", "doubt", "--wait", "60"}, 1);
+  EXPECT_EQ(inDoubt["final"], true);
+  EXPECT_EQ(inDoubt["counts"]["unknownBatches"], 1);
+  EXPECT_EQ(inDoubt["counts"]["withoutReport"], tehran.size());
+  EXPECT_EQ(inDoubt["counts"]["notSent"], expected_.size() - tehran.size());
+  EXPECT_EQ(inDoubt["totals"], json::object());
+  std::set<std::string> withoutBatchId;
+  for (const json& recipient : inDoubt["recipients"]) {
+    if (recipient["batchId"].is_null()) withoutBatchId.insert(recipient["number"].get<std::string>());
+  }
+  EXPECT_EQ(withoutBatchId.size(), expected_.size());
+  const auto text = Cli({"campaign", "report", "doubt"});
+  EXPECT_EQ(text.exitStatus, 0) << text.errorOutput;
+  EXPECT_NE(text.output.find("\nbatches sent without a reply  1\n"), std::string::npos) << text.output;
+  EXPECT_EQ(CliJson({"campaign", "status", "doubt"}), before);
+
+  // The service did take it: the next run finds it in the list, and sends the other batch.
+  const auto again = Cli({"campaign", "run", "doubt"});
+  EXPECT_EQ(again.exitStatus, 0) << again.errorOutput;
+  const json done = CliJson({"campaign", "report", "doubt", "--wait", "120"}, 1);
+  EXPECT_EQ(done["final"], true);
+  EXPECT_EQ(done["counts"]["unknownBatches"], 0);
+  EXPECT_EQ(done["counts"]["withoutReport"], 0);
+  EXPECT_EQ(done["counts"]["notSent"], 0);
+  for (const json& recipient : done["recipients"]) {
+    EXPECT_EQ(recipient["state"], expected_.at(recipient["number"].get<std::string>())) << recipient;
+  }
 }
 
 }  // namespace

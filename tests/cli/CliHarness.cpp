@@ -5,7 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+
+#include "DeliveryProgress.h"
 
 namespace {
 
@@ -65,11 +70,40 @@ nlohmann::json CliHarness::CliJson(std::vector<std::string> arguments,
   return document.is_discarded() ? nlohmann::json::object() : document;
 }
 
+pid_t CliHarness::SpawnCli(std::vector<std::string> arguments) const {
+  arguments.insert(arguments.begin(), SMSDESK_CLI_EXECUTABLE);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& [name, value] : environment_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::freopen("/dev/null", "w", stdout);
+    ::freopen("/dev/null", "w", stderr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 std::filesystem::path CliHarness::Write(const std::string& name, const std::string& text) {
   const std::filesystem::path path = home_ / name;
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+std::map<std::string, int> FinalTestNumbers() {
+  std::map<std::string, int> numbers;
+  for (int code = 0; code <= 10; ++code) {
+    const std::string number =
+        std::string(sandbox::kMagicNumberPrefix) + (code < 10 ? "0" : "") + std::to_string(code);
+    const sandbox::DeliveryState state = sandbox::RecipientState(number, std::chrono::hours(1));
+    if (sandbox::IsFinal(state)) numbers[number] = static_cast<int>(state);
+  }
+  return numbers;
 }
 
 ::testing::AssertionResult IsOneErrorLine(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
@@ -33,6 +34,10 @@ class CliHarness : public ::testing::Test {
   nlohmann::json CliJson(std::vector<std::string> arguments,
                          std::optional<int> expectedStatus = 0);
 
+  // Starts smsdesk-cli with these arguments and returns at once, its output thrown away: for
+  // a test that kills it at a moment of its own choosing. The caller waits for it.
+  pid_t SpawnCli(std::vector<std::string> arguments) const;
+
   std::filesystem::path Write(const std::string& name, const std::string& text);
 
   // The environment every run gets; a test changes it before running.
@@ -41,6 +46,10 @@ class CliHarness : public ::testing::Test {
   std::unique_ptr<test_support::SandboxProcess> sandbox_;
   int refusingSocket_ = -1;  // holds the refusing port, so that no sandbox can take it
 };
+
+// Every sandbox test number whose state ends final, with the state the sandbox's table
+// gives it: 1 to 4 and 6 to 10.
+std::map<std::string, int> FinalTestNumbers();
 
 // One line ending in a line break, starting with the program's name.
 ::testing::AssertionResult IsOneErrorLine(const std::string& text);

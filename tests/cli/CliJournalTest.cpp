@@ -152,27 +152,7 @@ TEST_F(CliJournal, AJournalThatCannotBeUsedStopsTheSendUnlessToldOtherwise) {
 }
 
 // Killed mid-call with SIGKILL, at the moment the relay holds the call.
-class CliKilled : public CliJournal, public ::testing::WithParamInterface<HoldingProxy::Mode> {
- protected:
-  pid_t SpawnSend(const std::string& text) {
-    std::vector<std::string> arguments{SMSDESK_CLI_EXECUTABLE, "send", "--from", kDemoLine,
-                                       "--to", "09121234567", "--text", text};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      for (const auto& [name, value] : environment_) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
-      }
-      std::vector<char*> argv;
-      for (std::string& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      ::freopen("/dev/null", "w", stdout);
-      ::freopen("/dev/null", "w", stderr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    return pid;
-  }
-};
+class CliKilled : public CliJournal, public ::testing::WithParamInterface<HoldingProxy::Mode> {};
 
 TEST_P(CliKilled, LeavesASendingRowThatSettlingDecides) {
   const bool serviceActed = GetParam() == HoldingProxy::Mode::HoldReply;
@@ -183,7 +163,7 @@ TEST_P(CliKilled, LeavesASendingRowThatSettlingDecides) {
   environment_["SMSDESK_ENDPOINT"] = proxy.Url("/SendService.svc");
 
   proxy.SetMode(GetParam());
-  const pid_t cli = SpawnSend("killed");
+  const pid_t cli = SpawnCli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "killed"});
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);

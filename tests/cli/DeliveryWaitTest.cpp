@@ -13,18 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-// Every test number whose state ends final, and the state the sandbox's table gives it.
-std::map<std::string, int> FinalTestNumbers() {
-  std::map<std::string, int> numbers;
-  for (int code = 0; code <= 10; ++code) {
-    const std::string number = std::string(sandbox::kMagicNumberPrefix) + (code < 10 ? "0" : "") +
-                               std::to_string(code);
-    const sandbox::DeliveryState state = sandbox::RecipientState(number, std::chrono::hours(1));
-    if (sandbox::IsFinal(state)) numbers[number] = static_cast<int>(state);
-  }
-  return numbers;
-}
-
 class DeliveryWait : public CliHarness {
  protected:
   void Start(const std::string& timeScale) {

@@ -42,7 +42,8 @@ struct DeliveryTotals {
   std::size_t closedBatches = 0;
   // Sent without a reply, so there is no batch id to ask about.
   std::size_t unknownBatches = 0;
-  // Their report is not to be had yet: too early (-5), in the operators' queue (-4).
+  // Their report is not to be had yet: too early (-5), in the operators' queue (-4), or the
+  // call that sends the batch is still running in some program.
   std::size_t pendingBatches = 0;
 
   void AddRecipient(std::int32_t state);

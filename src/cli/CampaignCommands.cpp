@@ -138,7 +138,7 @@ struct CreditRead {
 };
 
 CreditRead ReadCredit(const CommandRun& run, const Credentials& account) {
-  const sms::Outcome<double> read = run.service.GetCredit(account.userName, account.password);
+  const sms::Outcome<double> read = run.service.GetCredit(account.userName, account.password.Text());
   if (!read) return {std::nullopt, std::nullopt, read.failure().detail};
   if (read.value() == -1 || read.value() == -2) return {std::nullopt, static_cast<int>(read.value()), ""};
   return {read.value(), std::nullopt, ""};
@@ -304,10 +304,10 @@ int RunRun(const CommandRun& run) {
   const sms::Client& client = run.service;
   const CampaignService service{
       [&](const std::vector<std::string>& to, const std::string& text) {
-        return client.SendBatchSms(account.userName, account.password, to, campaign.sender, text, campaign.flash);
+        return client.SendBatchSms(account.userName, account.password.Text(), to, campaign.sender, text, campaign.flash);
       },
       [&](const std::string& sender, std::int32_t index, std::int32_t count) {
-        const auto page = client.GetMessages(account.userName, account.password, kSentMessages, {sender}, index, count);
+        const auto page = client.GetMessages(account.userName, account.password.Text(), kSentMessages, {sender}, index, count);
         if (!page) return ListingPage{std::nullopt, page.failure().detail};
         return ListingPage{page.value(), ""};
       }};

@@ -116,7 +116,7 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   if (c.xlsx && *c.xlsx == "-") throw UsageError("--xlsx writes a file; - (standard output) is for --csv");
 
   const Credentials account = run.credentials();
-  const DeliveryPageFetch fetch = FetchWith(run.service, account.userName, account.password);
+  const DeliveryPageFetch fetch = FetchWith(run.service, account.userName, account.password.Text());
   std::optional<sms::Failure> failure;
   const auto round = [&] {
     failure = RefreshCampaignReport(journal, campaign, fetch);

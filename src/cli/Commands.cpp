@@ -47,7 +47,7 @@ std::string EncodingName(sms::MessageEncoding encoding) {
 
 int RunCredit(const CommandRun& run) {
   const Credentials account = run.credentials();
-  const sms::Outcome<double> read = run.service.GetCredit(account.userName, account.password);
+  const sms::Outcome<double> read = run.service.GetCredit(account.userName, account.password.Text());
   if (!read) return FailedExchange(run, "credit", read.failure());
   const double credit = read.value();
   const bool accepted = credit != -1 && credit != -2;
@@ -71,7 +71,7 @@ int RunInbox(const CommandRun& run) {
   const Credentials account = run.credentials();
   const bool isRead = !run.arguments.unread;
   const sms::Outcome<std::int32_t> read =
-      run.service.GetInboxCount(account.userName, account.password, isRead);
+      run.service.GetInboxCount(account.userName, account.password.Text(), isRead);
   if (!read) return FailedExchange(run, "inbox", read.failure());
   const std::int32_t count = read.value();
   const bool accepted = count != -1;
@@ -95,7 +95,7 @@ int RunDeliveryWait(const CommandRun& run) {
   const CliArguments& a = run.arguments;
   const Credentials account = run.credentials();
   const sending::DeliveryPageFetch fetch =
-      sending::FetchWith(run.service, account.userName, account.password);
+      sending::FetchWith(run.service, account.userName, account.password.Text());
   std::optional<sms::Failure> failure;
   sending::BatchDelivery delivery;
   sending::AskUntilFinal(
@@ -157,7 +157,7 @@ int RunDelivery(const CommandRun& run) {
   bool complete = false;
   for (int page = 0; page < kMaxPages && !complete; ++page) {
     const sms::Outcome<sms::DeliveryPage> read =
-        run.service.GetBatchDelivery(account.userName, account.password, a.batchId,
+        run.service.GetBatchDelivery(account.userName, account.password.Text(), a.batchId,
                                      1 + page * kDeliveryPageSize, kDeliveryPageSize);
     if (!read) return FailedExchange(run, "delivery", read.failure());
     code = read.value().code;
@@ -231,7 +231,7 @@ int RunMessages(const CommandRun& run) {
   std::int64_t index = a.index;
   for (int page = 0; page < kMaxPages && !complete && index <= INT32_MAX; ++page) {
     const sms::Outcome<sms::ArrayOfMessageInfoRec> read =
-        run.service.GetMessages(account.userName, account.password, a.messageType, a.fromNumbers,
+        run.service.GetMessages(account.userName, account.password.Text(), a.messageType, a.fromNumbers,
                                 static_cast<std::int32_t>(index), a.count);
     if (!read) return FailedExchange(run, "messages", read.failure());
     const sms::ArrayOfMessageInfoRec& pageMessages = read.value();
@@ -248,7 +248,7 @@ int RunMessages(const CommandRun& run) {
   if (messages.empty()) {
     // The service answers wrong credentials with an empty list too: the credit tells them
     // apart.
-    const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password);
+    const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password.Text());
     if (!credit) return FailedExchange(run, "messages", credit.failure());
     if (credit.value() == -1 || credit.value() == -2) {
       const int code = static_cast<int>(credit.value());

@@ -1,6 +1,9 @@
 #include "Credentials.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "ArgumentText.h"
 
@@ -16,16 +19,42 @@ bool IsBlank(const std::string& text) {
   return true;
 }
 
-std::string FirstLineOf(const std::string& file, std::istream& standardInput) {
-  std::ifstream opened;
-  if (file != "-") opened.open(file, std::ios::binary);
-  std::istream& stream = file == "-" ? standardInput : opened;
-  std::string line;
-  if ((file != "-" && !opened.is_open()) || (!std::getline(stream, line) && !stream.eof())) {
-    throw UsageError(file == "-" ? std::string("cannot read the password from standard input")
-                                 : "cannot read the password file " + file);
+// Read with plain system calls into buffers that are wiped: a stream's own buffer would
+// keep a copy of the password after it is closed.
+sms::SecretText FirstLineOfFile(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw UsageError("cannot read the password file " + file);
+  sms::SecretText line;
+  char block[512];
+  bool failed = false;
+  for (bool lineEnded = false; !lineEnded;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    const std::string_view read(block, static_cast<std::size_t>(got));
+    const std::size_t end = read.find('\n');
+    lineEnded = end != std::string_view::npos;
+    line.Append(read.substr(0, end));
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  sms::WipeBytes(block, sizeof block);
+  close(fd);
+  if (failed) throw UsageError("cannot read the password file " + file);
+  return line;
+}
+
+sms::SecretText FirstLineOfStandardInput(std::istream& standardInput) {
+  sms::SecretText line;
+  for (char c = 0; standardInput.get(c) && c != '\n';) line.Append(c);
+  if (standardInput.bad()) throw UsageError("cannot read the password from standard input");
+  return line;
+}
+
+sms::SecretText FirstLineOf(const std::string& file, std::istream& standardInput) {
+  sms::SecretText line = file == "-" ? FirstLineOfStandardInput(standardInput) : FirstLineOfFile(file);
+  if (!line.Empty() && line.Text().back() == '\r') line.PopBack();
   return line;
 }
 
@@ -36,12 +65,12 @@ std::string UserName(const CliArguments& arguments, const smsdesk::RunSettings& 
   return settings.user;
 }
 
-std::string Password(const CliArguments& arguments, const std::string& userName,
-                     const smsdesk::Environment& environment, const PasswordPrompt& prompt,
-                     std::istream& standardInput) {
+sms::SecretText Password(const CliArguments& arguments, const std::string& userName,
+                         const smsdesk::Environment& environment, const PasswordPrompt& prompt,
+                         std::istream& standardInput) {
   if (arguments.passwordFile) return FirstLineOf(*arguments.passwordFile, standardInput);
-  if (auto password = environment("SMSDESK_PASSWORD")) return *password;
-  if (auto typed = prompt("Password for " + userName + ": ")) return *typed;
+  if (auto password = environment("SMSDESK_PASSWORD")) return sms::SecretText(std::move(*password));
+  if (auto typed = prompt("Password for " + userName + ": ")) return std::move(*typed);
   throw UsageError(
       "no password: set SMSDESK_PASSWORD, use --password-file FILE, or run on a terminal to "
       "type it");
@@ -61,8 +90,8 @@ Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSet
   }
   CheckSendableText(credentials.userName, "the user name");
   credentials.password = Password(arguments, credentials.userName, environment, prompt, standardInput);
-  CheckSendableText(credentials.password, "the password", true);
-  if (IsBlank(credentials.password)) {
+  CheckSendableText(credentials.password.Text(), "the password", true);
+  if (IsBlank(credentials.password.Text())) {
     throw UsageError("the password is empty");
   }
   return credentials;

@@ -5,15 +5,18 @@
 #include <istream>
 #include <string>
 
+#include <smsdesk/SecretText.h>
+
 #include "CliArguments.h"
 #include "RunSettings.h"
 #include "TerminalPrompt.h"
 
 namespace cli {
 
+// The password is wiped when the command's credentials end.
 struct Credentials {
   std::string userName;
-  std::string password;
+  sms::SecretText password;
 };
 
 // Throws UsageError when either is missing or blank. "--password-file -" reads the first

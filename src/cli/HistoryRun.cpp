@@ -52,7 +52,7 @@ int RunSettle(const CommandRun& run, sending::SendJournal& journal) {
   options.tolerance = run.settings.listingTolerance;
   const auto settled = sending::SettleOpenBatches(
       journal, run.settings.service.endpointUrl, account.userName,
-      sending::ClientListing(run.service, account.userName, account.password), options);
+      sending::ClientListing(run.service, account.userName, account.password.Text()), options);
 
   bool stillUnknown = false;
   json rows = json::array();

@@ -137,7 +137,7 @@ int RunSend(const CommandRun& run) {
     }
   }
   const sms::Outcome<sms::SendResult> sent = run.service.SendBatchSms(
-      account.userName, account.password, recipients.numbers, *a.from, text, a.flash);
+      account.userName, account.password.Text(), recipients.numbers, *a.from, text, a.flash);
 
   sending::BatchState state = sending::BatchState::Unknown;
   if (journal) {
@@ -154,7 +154,7 @@ int RunSend(const CommandRun& run) {
     return FailedExchange(run, "send", sent.failure());
   }
   const sending::Finding finding =
-      sending::Reconcile(*journal, row, sending::ClientListing(run.service, account.userName, account.password),
+      sending::Reconcile(*journal, row, sending::ClientListing(run.service, account.userName, account.password.Text()),
                          CheckOptions(run));
   return PrintChecked(run, batch, sent.failure(), finding, row);
 }

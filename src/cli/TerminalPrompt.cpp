@@ -63,28 +63,28 @@ void Write(int fd, const std::string& text) {
 }
 
 // Removes the last UTF-8 character.
-void EraseLastCharacter(std::string& line) {
-  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) {
-    line.pop_back();
+void EraseLastCharacter(sms::SecretText& line) {
+  while (!line.Empty() && (static_cast<unsigned char>(line.Text().back()) & 0xC0) == 0x80) {
+    line.PopBack();
   }
-  if (!line.empty()) line.pop_back();
+  line.PopBack();
 }
 
 }  // namespace
 
-std::optional<std::string> AskOnTerminal(const std::string& question) {
+std::optional<sms::SecretText> AskOnTerminal(const std::string& question) {
   const TerminalFile terminal;
   if (terminal.Fd() < 0) return std::nullopt;
   const QuietTerminal quiet(terminal.Fd());
   if (!quiet.Active()) return std::nullopt;
 
   Write(terminal.Fd(), question);
-  std::string line;
+  sms::SecretText line;
   for (;;) {
     char key = 0;
     const ssize_t got = read(terminal.Fd(), &key, 1);
     if (got < 0 && errno == EINTR) continue;
-    const bool cancelled = got <= 0 || key == '\x03' || (key == '\x04' && line.empty());
+    const bool cancelled = got <= 0 || key == '\x03' || (key == '\x04' && line.Empty());
     if (cancelled) {
       Write(terminal.Fd(), "\n");
       throw UsageError("no password typed");
@@ -93,9 +93,9 @@ std::optional<std::string> AskOnTerminal(const std::string& question) {
     if (key == '\x7f' || key == '\b') {
       EraseLastCharacter(line);
     } else if (key == '\x15') {  // Ctrl+U
-      line.clear();
+      line = sms::SecretText();
     } else if (key != '\x04') {
-      line.push_back(key);
+      line.Append(key);
     }
   }
   Write(terminal.Fd(), "\n");

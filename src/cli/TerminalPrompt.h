@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
+#include <smsdesk/SecretText.h>
+
 namespace cli {
 
 // The typed line; an empty optional when there is no terminal to ask on.
 // Throws UsageError when the typing is cancelled (Ctrl+C, or Ctrl+D on an empty line).
-using PasswordPrompt = std::function<std::optional<std::string>(const std::string& question)>;
+using PasswordPrompt = std::function<std::optional<sms::SecretText>(const std::string& question)>;
 
 // Asks on /dev/tty, whatever standard input and output are.
-std::optional<std::string> AskOnTerminal(const std::string& question);
+std::optional<sms::SecretText> AskOnTerminal(const std::string& question);
 
 }  // namespace cli

@@ -1,5 +1,7 @@
 #include "BatchDelivery.h"
 
+#include <smsdesk/SecretText.h>
+
 #include <algorithm>
 
 namespace smsdesk::sending {
@@ -33,9 +35,9 @@ DeliveryTotals BatchDelivery::Totals() const {
 }
 
 DeliveryPageFetch FetchWith(const sms::Client& client, std::string userName, std::string password) {
-  return [&client, userName = std::move(userName), password = std::move(password)](
+  return [&client, userName = std::move(userName), password = sms::SecretText(std::move(password))](
              std::int32_t batchId, std::int32_t index, std::int32_t count) {
-    return client.GetBatchDelivery(userName, password, batchId, index, count);
+    return client.GetBatchDelivery(userName, password.Text(), batchId, index, count);
   };
 }
 

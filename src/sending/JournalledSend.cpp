@@ -1,5 +1,7 @@
 #include "JournalledSend.h"
 
+#include <smsdesk/SecretText.h>
+
 #include <memory>
 
 namespace smsdesk::sending {
@@ -34,10 +36,10 @@ SentListing ClientListing(const sms::Client& client, std::string userName, std::
   // An account the service does not know lists nothing, which would read as "not sent":
   // the credentials are checked once, before the first page.
   auto checked = std::make_shared<bool>(false);
-  return [&client, userName = std::move(userName), password = std::move(password), checked](
+  return [&client, userName = std::move(userName), password = sms::SecretText(std::move(password)), checked](
              const std::string& sender, std::int32_t index, std::int32_t count) {
     if (!*checked) {
-      const sms::Outcome<double> credit = client.GetCredit(userName, password);
+      const sms::Outcome<double> credit = client.GetCredit(userName, password.Text());
       if (!credit) return ListingPage{std::nullopt, credit.failure().detail};
       if (credit.value() == -1) {
         return ListingPage{std::nullopt, "the service refused the user name or password"};
@@ -45,7 +47,7 @@ SentListing ClientListing(const sms::Client& client, std::string userName, std::
       *checked = true;
     }
     sms::Outcome<sms::ArrayOfMessageInfoRec> page =
-        client.GetMessages(userName, password, kSentMessages, {sender}, index, count);
+        client.GetMessages(userName, password.Text(), kSentMessages, {sender}, index, count);
     if (!page) return ListingPage{std::nullopt, page.failure().detail};
     return ListingPage{std::move(page).value(), ""};
   };

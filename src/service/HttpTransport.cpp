@@ -14,6 +14,8 @@
 #include <optional>
 #include <sstream>
 
+#include <smsdesk/SecretText.h>
+
 #include "BuildSettings.h"
 #include "ExchangeFailure.h"
 #include "FailureText.h"
@@ -103,11 +105,11 @@ class ExchangeStream {
       total += buffer.size();
     }
     if (tls_ != nullptr) {
-      // One TLS record for the lot rather than one per header field.
-      std::string joined;
-      joined.reserve(total);
-      for (std::string_view piece : pieces) joined.append(piece);
-      tls_->Write({joined}, deadline_, error);
+      // One TLS record for the lot rather than one per header field; it holds the password.
+      SecretText joined;
+      joined.Reserve(total);
+      for (std::string_view piece : pieces) joined.Append(piece);
+      tls_->Write({joined.Text()}, deadline_, error);
     } else {
       connection_.Write(pieces, deadline_, error);
     }
@@ -156,7 +158,11 @@ class Exchange {
     ExchangeStream stream{connection, tls ? &*tls : nullptr,
                           std::chrono::steady_clock::now() + settings_.replyTimeout};
     const auto request = RequestFor(address_, soapAction, body);
-    if (trace_) trace_(HeadText(request.base()) + body);
+    if (trace_) {
+      SecretText shown{HeadText(request.base())};  // the body holds the password
+      shown.Append(body);
+      trace_(shown.Text());
+    }
     error_code error;
     http::write(stream, request, error);
     if (error) throw SendFailure(error, stream);

@@ -81,22 +81,25 @@ std::string MaskPasswordElements(std::string_view xml) {
   return masked;
 }
 
-PasswordRedaction::PasswordRedaction(const std::vector<std::string>& passwords) {
-  for (const std::string& password : passwords) {
+PasswordRedaction::PasswordRedaction(const std::vector<std::string_view>& passwords) {
+  const auto add = [this](SecretText form) {
+    const auto same = [&](const SecretText& kept) { return kept.Text() == form.Text(); };
+    if (std::none_of(forms_.begin(), forms_.end(), same)) forms_.push_back(std::move(form));
+  };
+  for (const std::string_view password : passwords) {
     if (password.empty()) continue;
-    forms_.push_back(password);
-    forms_.push_back(EscapeXmlText(password));
+    add(SecretText(password));
+    add(SecretText(EscapeXmlText(password)));
   }
-  std::sort(forms_.begin(), forms_.end(),
-            [](const std::string& a, const std::string& b) {
-              return a.size() != b.size() ? a.size() > b.size() : a < b;
-            });
-  forms_.erase(std::unique(forms_.begin(), forms_.end()), forms_.end());
+  std::sort(forms_.begin(), forms_.end(), [](const SecretText& a, const SecretText& b) {
+    return a.Size() != b.Size() ? a.Size() > b.Size() : a.Text() < b.Text();
+  });
 }
 
 std::string PasswordRedaction::Apply(std::string_view text) const {
   std::string redacted = MaskPasswordElements(text);
-  for (const std::string& form : forms_) {
+  for (const SecretText& secret : forms_) {
+    const std::string& form = secret.Text();
     for (std::size_t at = redacted.find(form); at != std::string::npos;
          at = redacted.find(form, at + kMask.size())) {
       redacted.replace(at, form.size(), kMask);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <smsdesk/SecretText.h>
+
 namespace sms {
 
 // The XML text with the content of every password element (any prefix, any attributes)
@@ -16,11 +18,11 @@ std::string MaskPasswordElements(std::string_view xml);
 // every further occurrence of a password, as written or XML-escaped, replaced by "***".
 class PasswordRedaction {
  public:
-  explicit PasswordRedaction(const std::vector<std::string>& passwords);
+  explicit PasswordRedaction(const std::vector<std::string_view>& passwords);
   std::string Apply(std::string_view text) const;
 
  private:
-  std::vector<std::string> forms_;  // longest first, so a longer form is never half-replaced
+  std::vector<SecretText> forms_;  // longest first, so a longer form is never half-replaced
 };
 
 }  // namespace sms

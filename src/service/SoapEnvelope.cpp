@@ -13,28 +13,66 @@ constexpr char kEnvelopeStart[] =
     R"( xmlns:soapenc="http://schemas.xmlsoap.org/soap/encoding/">)";
 constexpr char kContractName[] = "ISendService";
 
-void AppendElement(std::string& out, const std::string& name, const std::string& content) {
-  out += '<' + name + '>' + content + "</" + name + '>';
+// Every piece goes straight into the envelope: no temporary string ever holds a value.
+void AppendEscaped(SecretText& out, std::string_view text) {
+  std::size_t copied = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char* entity = nullptr;
+    switch (text[at]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      default: continue;
+    }
+    out.Append(text.substr(copied, at - copied));
+    out.Append(entity);
+    copied = at + 1;
+  }
+  out.Append(text.substr(copied));
 }
 
-void AppendParameter(std::string& out, const ParameterElement& parameter,
+void AppendStartTag(SecretText& out, std::string_view name) {
+  out.Append('<');
+  out.Append(name);
+  out.Append('>');
+}
+
+void AppendEndTag(SecretText& out, std::string_view name) {
+  out.Append("</");
+  out.Append(name);
+  out.Append('>');
+}
+
+void AppendTextElement(SecretText& out, std::string_view name, std::string_view text) {
+  AppendStartTag(out, name);
+  AppendEscaped(out, text);
+  AppendEndTag(out, name);
+}
+
+void AppendParameter(SecretText& out, const ParameterElement& parameter,
                      const ServiceSettings& settings) {
   std::visit(
       [&](const auto& value) {
         using Value = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<Value, std::string>) {
-          AppendElement(out, parameter.name, EscapeXmlText(value));
+          AppendTextElement(out, parameter.name, value);
         } else if constexpr (std::is_same_v<Value, bool>) {
-          AppendElement(out, parameter.name, value ? "true" : "false");
+          AppendTextElement(out, parameter.name, value ? "true" : "false");
         } else if constexpr (std::is_same_v<Value, std::int32_t>) {
-          AppendElement(out, parameter.name, std::to_string(value));
+          AppendTextElement(out, parameter.name, std::to_string(value));
         } else if constexpr (std::is_same_v<Value, ArrayOfString>) {
-          out += '<' + parameter.name + " xmlns:a=\"" + settings.arraysNamespace + "\">";
-          for (const std::string& item : value) AppendElement(out, "a:string", EscapeXmlText(item));
-          out += "</" + parameter.name + '>';
+          out.Append('<');
+          out.Append(parameter.name);
+          out.Append(" xmlns:a=\"");
+          out.Append(settings.arraysNamespace);
+          out.Append("\">");
+          for (const std::string& item : value) AppendTextElement(out, "a:string", item);
+          AppendEndTag(out, parameter.name);
         } else {
           static_assert(std::is_same_v<Value, EmptyValue>);
-          out += '<' + parameter.name + "/>";
+          out.Append('<');
+          out.Append(parameter.name);
+          out.Append("/>");
         }
       },
       parameter.value);
@@ -42,8 +80,12 @@ void AppendParameter(std::string& out, const ParameterElement& parameter,
 
 }  // namespace
 
-ParameterElement TextParameter(std::string name, std::string text) {
-  return {std::move(name), ParameterValue{std::in_place_type<std::string>, std::move(text)}};
+ParameterElement::~ParameterElement() {
+  if (auto* text = std::get_if<std::string>(&value)) Wipe(*text);
+}
+
+ParameterElement TextParameter(std::string name, std::string_view text) {
+  return {std::move(name), ParameterValue{std::in_place_type<std::string>, text}};
 }
 
 ParameterElement IntegerParameter(std::string name, std::int32_t value) {
@@ -62,31 +104,27 @@ ParameterElement EmptyParameter(std::string name) {
   return {std::move(name), ParameterValue{std::in_place_type<EmptyValue>}};
 }
 
-std::string EscapeXmlText(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
+std::string EscapeXmlText(std::string_view text) {
+  SecretText escaped;
+  AppendEscaped(escaped, text);
+  return escaped.Text();
 }
 
-std::string EnvelopeText(const SoapRequest& request, const ServiceSettings& settings) {
-  std::string out;
-  out += kDeclaration;
-  out += kEnvelopeStart;
-  out += "<soap:Body>";
-  out += '<' + request.operation + " xmlns=\"" + settings.serviceNamespace + "\">";
+SecretText EnvelopeText(const SoapRequest& request, const ServiceSettings& settings) {
+  SecretText out;
+  out.Append(kDeclaration);
+  out.Append(kEnvelopeStart);
+  out.Append("<soap:Body>");
+  out.Append('<');
+  out.Append(request.operation);
+  out.Append(" xmlns=\"");
+  out.Append(settings.serviceNamespace);
+  out.Append("\">");
   for (const ParameterElement& parameter : request.parameters) {
     AppendParameter(out, parameter, settings);
   }
-  out += "</" + request.operation + '>';
-  out += "</soap:Body></soap:Envelope>";
+  AppendEndTag(out, request.operation);
+  out.Append("</soap:Body></soap:Envelope>");
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include <smsdesk/SecretText.h>
 #include <smsdesk/ServiceSettings.h>
 #include <smsdesk/ServiceTypes.h>
 
@@ -17,13 +18,16 @@ struct EmptyValue {
 
 using ParameterValue = std::variant<std::string, std::int32_t, bool, ArrayOfString, EmptyValue>;
 
+// A text value (the password among them) is wiped when its element ends, every copy of it.
 struct ParameterElement {
   std::string name;
   ParameterValue value;
+
+  ~ParameterElement();
 };
 
 // Named constructors, so a literal never turns into a Boolean by accident.
-ParameterElement TextParameter(std::string name, std::string text);
+ParameterElement TextParameter(std::string name, std::string_view text);
 ParameterElement IntegerParameter(std::string name, std::int32_t value);
 ParameterElement BooleanParameter(std::string name, bool value);
 ParameterElement StringArrayParameter(std::string name, ArrayOfString items);
@@ -35,9 +39,10 @@ struct SoapRequest {
 };
 
 // "&", "<" and ">" as entity references; everything else unchanged (UTF-8).
-std::string EscapeXmlText(const std::string& text);
+std::string EscapeXmlText(std::string_view text);
 
-std::string EnvelopeText(const SoapRequest& request, const ServiceSettings& settings);
+// The envelope holds the password, so it is wiped when it ends.
+SecretText EnvelopeText(const SoapRequest& request, const ServiceSettings& settings);
 
 // The SOAPAction header's value, quotes included.
 std::string SoapActionOf(const std::string& operation, const ServiceSettings& settings);

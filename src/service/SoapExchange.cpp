@@ -9,8 +9,8 @@
 namespace sms {
 namespace {
 
-std::vector<std::string> PasswordsOf(const SoapRequest& request) {
-  std::vector<std::string> passwords;
+std::vector<std::string_view> PasswordsOf(const SoapRequest& request) {
+  std::vector<std::string_view> passwords;
   for (const ParameterElement& parameter : request.parameters) {
     if (parameter.name != "password") continue;
     if (const auto* text = std::get_if<std::string>(&parameter.value)) passwords.push_back(*text);
@@ -50,7 +50,7 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
   try {
     // The body stays in this one string; the parser reads it in place.
     const std::string reply = PostSoapRequest(settings, SoapActionOf(request.operation, settings),
-                                              EnvelopeText(request, settings), maskedTrace, stop);
+                                              EnvelopeText(request, settings).Text(), maskedTrace, stop);
     return ReplyDocument::Parse(reply, limits);
   } catch (const HttpStatusFailure& failure) {
     throw redacted(WithFaultText(failure));

@@ -25,7 +25,7 @@ const SoapRequest kCreditRequest{"GetCredit",
 TEST(HttpTransport, SendsExactlyTheRequestHeadThenTheBody) {
   ScriptedServer server(std::vector<std::string>{HttpReply(200, "<ok/>")});
   const ServiceSettings settings = SettingsFor(server);
-  const std::string body = EnvelopeText(kCreditRequest, settings);
+  const std::string body = EnvelopeText(kCreditRequest, settings).Text();
 
   EXPECT_EQ(PostSoapRequest(settings, SoapActionOf("GetCredit", settings), body), "<ok/>");
 
@@ -312,7 +312,7 @@ TEST(SoapExchange, PostsTheEnvelopeAndParsesTheReply) {
   const ServiceSettings settings = SettingsFor(server);
   const ReplyDocument reply = SoapExchange(kCreditRequest, settings);
   EXPECT_EQ(ValueAt(reply, {0, 0}), "ok");
-  EXPECT_EQ(server.LastRequestBody(), EnvelopeText(kCreditRequest, settings));
+  EXPECT_EQ(server.LastRequestBody(), EnvelopeText(kCreditRequest, settings).Text());
   EXPECT_NE(server.Requests()[0].find(std::string("SOAPAction: \"") + build_values::kServiceNamespace +
                                       "ISendService/GetCredit\"\r\n"),
             std::string::npos);

@@ -19,7 +19,7 @@ ServiceSettings BuildNamespaces() {
 
 TEST(EnvelopeText, WritesTheCreditRequestOnOneLineWithTheFourNamespaces) {
   const SoapRequest request{"GetCredit", {TextParameter("userName", "u1"), TextParameter("password", "p1")}};
-  EXPECT_EQ(EnvelopeText(request, BuildNamespaces()),
+  EXPECT_EQ(EnvelopeText(request, BuildNamespaces()).Text(),
             R"(<?xml version="1.0" encoding="utf-8"?>)"
             R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/")"
             R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")"
@@ -41,7 +41,7 @@ class EnvelopeParameters : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(EnvelopeParameters, AreWrittenInOrderWithTheirEncoding) {
   const SoapRequest request{"Op", GetParam().parameters};
-  EXPECT_EQ(EnvelopeText(request, BuildNamespaces()),
+  EXPECT_EQ(EnvelopeText(request, BuildNamespaces()).Text(),
             RequestEnvelope("Op", GetParam().expectedElements));
 }
 
@@ -93,7 +93,7 @@ TEST(EnvelopeText, TakesBothNamespacesFromTheSettings) {
   settings.serviceNamespace = "http://example.org/sms/";
   settings.arraysNamespace = "urn:arrays";
   const SoapRequest request{"Op", {StringArrayParameter("list", {"1"})}};
-  const std::string text = EnvelopeText(request, settings);
+  const std::string text = EnvelopeText(request, settings).Text();
   EXPECT_NE(text.find(R"(<soap:Body><Op xmlns="http://example.org/sms/"><list xmlns:a="urn:arrays">)"
                       R"(<a:string>1</a:string></list></Op></soap:Body>)"),
             std::string::npos)

@@ -1,10 +1,13 @@
 // Campaigns of 10,000 recipients from CSV and XLSX files made here, run by the real
-// smsdesk-cli against the real sandbox: with replies lost and the program killed at random
-// moments, the sandbox's own list still shows every recipient exactly once, and the credit
-// fell by exactly what the accepted batches cost.
+// smsdesk-cli against the real sandbox: with requests and replies lost and the program
+// killed at random moments, the sandbox's own list still shows every recipient exactly
+// once, and the credit fell by exactly what the accepted batches cost.
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -82,16 +85,17 @@ class Campaign : public CliHarness {
     return numbers;
   }
 
-  std::filesystem::path WriteCsv() {
+  // The recipients numbered from `first` on.
+  std::filesystem::path WriteCsv(std::size_t first = 0) {
     std::string csv = "\xEF\xBB\xBFname;mobile;city\r\n";
     for (std::size_t at = 0; at < kRecipients; ++at) {
       // Written as people write them: some in groups, some without the zero a sheet dropped.
-      std::string number = Number(at);
+      std::string number = Number(first + at);
       if (at % 3 == 1) number = number.substr(0, 4) + " " + number.substr(4, 3) + " " + number.substr(7);
       if (at % 3 == 2) number = number.substr(1);
       csv += "\"Customer " + std::to_string(at) + "\";" + number + ";" + kCities[at % kCities.size()] + "\r\n";
     }
-    return Write("customers.csv", csv);
+    return Write("customers-" + std::to_string(first) + ".csv", csv);
   }
 
   std::filesystem::path WriteXlsx() {
@@ -114,8 +118,8 @@ class Campaign : public CliHarness {
   }
 
   // The list made into a campaign; its plan's cost in parts.
-  std::size_t New(const std::vector<std::string>& list) {
-    std::vector<std::string> arguments{"campaign", "new", "spring", "--from", kLine};
+  std::size_t New(const std::vector<std::string>& list, const std::string& name = "spring") {
+    std::vector<std::string> arguments{"campaign", "new", name, "--from", kLine};
     arguments.insert(arguments.end(), list.begin(), list.end());
     arguments.insert(arguments.end(), {"--text", "Our {city} shop opens on Friday"});
     const json plan = CliJson(arguments);
@@ -126,20 +130,52 @@ class Campaign : public CliHarness {
     return plan.value("parts", 0u);
   }
 
-  // What the sandbox took is the campaign, once, and what it charged is what it took.
-  void ExpectEveryRecipientOnce() {
+  // What the sandbox took is the campaigns (each one's recipients numbered on from the last
+  // one's), every recipient once, and what it charged is what it took.
+  void ExpectEveryRecipientOnce(const std::vector<std::string>& campaigns = {"spring"}) {
     std::size_t chargedParts = 0;
     const std::multiset<std::string> listed = Listed(chargedParts);
-    EXPECT_EQ(listed.size(), kRecipients);
+    EXPECT_EQ(listed.size(), kRecipients * campaigns.size());
+    std::size_t twice = 0;
     std::size_t missing = 0;
-    for (std::size_t at = 0; at < kRecipients; ++at) {
-      if (listed.count(Number(at)) != 1) ++missing;
+    for (std::size_t at = 0; at < kRecipients * campaigns.size(); ++at) {
+      const std::size_t count = listed.count(Number(at));
+      twice += count > 1;
+      missing += count == 0;
     }
-    EXPECT_EQ(missing, 0u);
+    EXPECT_EQ(twice, 0u) << "recipients who got the message more than once";
+    EXPECT_EQ(missing, 0u) << "recipients who never got it";
     EXPECT_EQ(initialCredit_ - Credit(), static_cast<double>(chargedParts));
-    const json status = CliJson({"campaign", "status", "spring"});
-    EXPECT_EQ(status.value("sent", 0u), kRecipients);
-    EXPECT_EQ(status.value("pending", 1u) + status.value("unknown", 1u) + status.value("refused", 1u), 0u);
+    for (const std::string& campaign : campaigns) {
+      const json status = CliJson({"campaign", "status", campaign});
+      EXPECT_EQ(status.value("sent", 0u), kRecipients) << campaign;
+      EXPECT_EQ(status.value("pending", 1u) + status.value("unknown", 1u) + status.value("refused", 1u), 0u)
+          << campaign;
+    }
+  }
+
+  // Runs the campaign, killing the program at random moments up to 20 times (each run with one
+  // to four calls at a time), then lets it finish; how many runs were cut short.
+  int RunKilledAtRandomMoments(const std::string& campaign, std::mt19937& random) {
+    std::uniform_int_distribution<int> moment(5, 120);
+    std::uniform_int_distribution<int> calls(1, 4);
+    int killed = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+      test_support::ProcessRun run{
+          {SMSDESK_CLI_EXECUTABLE, "campaign", "run", campaign, "--parallel", std::to_string(calls(random))},
+          "",
+          environment_,
+          std::chrono::milliseconds(moment(random))};
+      const test_support::ProcessResult result = test_support::RunProcess(run);
+      if (result.exitStatus == 0) return killed;  // done before its moment came
+      killed += result.exitStatus == -1;
+    }
+    int status = -1;
+    for (int attempt = 0; attempt < 5 && status != 0; ++attempt) {
+      status = Cli({"campaign", "run", campaign, "--parallel", "4"}).exitStatus;
+    }
+    EXPECT_EQ(status, 0) << campaign;
+    return killed;
   }
 
   double initialCredit_ = 0;
@@ -166,26 +202,39 @@ TEST_F(Campaign, FromXlsxWithRepliesLostAQuarterOfTheTime) {
   ExpectEveryRecipientOnce();
 }
 
-TEST_F(Campaign, KilledAtRandomMomentsAndRunAgainUntilDone) {
-  StartSandboxWith(100000, {"--drop-replies", "0.25", "--seed", "11"});
-  New({"--csv", WriteCsv().string()});
-  std::mt19937 random(20261224);
-  std::uniform_int_distribution<int> moment(5, 120);
+// The kill soak (ctest label "campaign"): campaign after campaign, each killed at random
+// moments while the sandbox loses requests and replies, for SMSDESK_CAMPAIGN_SOAK_SECONDS (a
+// few seconds in the suite; scripts/soak.sh --campaign runs it for a minute). The seed, given
+// in SMSDESK_CAMPAIGN_SOAK_SEED or made at random, is printed so that a failure can be rerun.
+class CampaignSoak : public Campaign {
+ protected:
+  static std::string Variable(const char* name, const std::string& otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : otherwise;
+  }
+};
+
+TEST_F(CampaignSoak, KilledAtRandomMomentsWithRequestsAndRepliesLostEveryRecipientOnce) {
+  const double seconds = std::stod(Variable("SMSDESK_CAMPAIGN_SOAK_SECONDS", "3"));
+  const unsigned seed =
+      static_cast<unsigned>(std::stoul(Variable("SMSDESK_CAMPAIGN_SOAK_SEED", std::to_string(std::random_device()()))));
+  std::cout << "campaign soak: " << seconds << " s, seed " << seed << std::endl;
+  SCOPED_TRACE("SMSDESK_CAMPAIGN_SOAK_SEED=" + std::to_string(seed));
+  StartSandboxWith(1e9, {"--drop-requests", "0.1", "--drop-replies", "0.25", "--seed", std::to_string(seed)});
+  std::mt19937 random(seed);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<std::string> campaigns;
   int killed = 0;
-  for (int kill = 0; kill < 20; ++kill) {
-    test_support::ProcessRun run{{SMSDESK_CLI_EXECUTABLE, "campaign", "run", "spring"}, "", environment_,
-                                 std::chrono::milliseconds(moment(random))};
-    const test_support::ProcessResult result = test_support::RunProcess(run);
-    if (result.exitStatus == 0) break;  // done before its moment came
-    killed += result.exitStatus == -1;
-  }
+  do {
+    const std::string name = "round-" + std::to_string(campaigns.size() + 1);
+    New({"--csv", WriteCsv(campaigns.size() * kRecipients).string()}, name);
+    campaigns.push_back(name);
+    killed += RunKilledAtRandomMoments(name, random);
+  } while (std::chrono::steady_clock::now() < end && !HasFailure());
   EXPECT_GE(killed, 5) << "the runs were to be cut short";
-  int status = -1;
-  for (int attempt = 0; attempt < 5 && status != 0; ++attempt) {
-    status = Cli({"campaign", "run", "spring"}).exitStatus;
-  }
-  EXPECT_EQ(status, 0);
-  ExpectEveryRecipientOnce();
+  ExpectEveryRecipientOnce(campaigns);
+  std::cout << "campaign soak: " << campaigns.size() << " campaigns of " << kRecipients << " recipients, "
+            << killed << " runs killed" << std::endl;
 }
 
 TEST_F(Campaign, CreditRunningOutHalfWayKeepsThePlaceAndStatusShowsWhatIsLeft) {

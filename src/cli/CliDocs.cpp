@@ -92,6 +92,14 @@ std::string Words(const std::vector<std::string>& words) {
   return text;
 }
 
+// The words of the command's first positional when it is a choice (campaign's actions).
+std::vector<std::string> FirstPositionalWords(const std::vector<const CLI::Option*>& options) {
+  for (const CLI::Option* option : options) {
+    if (option->get_positional()) return ChoiceWords(*option);
+  }
+  return {};
+}
+
 std::vector<std::string> OptionNames(const std::vector<const CLI::Option*>& options) {
   std::vector<std::string> names;
   for (const CLI::Option* option : options) {
@@ -136,7 +144,7 @@ std::string BashCompletion() {
   std::string choiceCases;
   std::set<std::string> choiceSeen;
   for (const CLI::Option* option : everyOption) {
-    if (option->get_positional() || option->get_type_size_max() == 0) continue;
+    if (option->get_positional() || option->get_expected_max() == 0) continue;
     for (const std::string& name : OptionNames({option})) {
       const std::vector<std::string> words = ChoiceWords(*option);
       if (!words.empty()) {
@@ -163,9 +171,12 @@ std::string BashCompletion() {
   const std::string common = Words(OptionNames(std::as_const(*program).get_options()));
   std::string commandCases;
   for (const CommandDeclaration& declaration : AllCommands()) {
-    commandCases += "    " + declaration.name + ") words=\"" +
-                    Words(OptionNames(CommandOptions(*program->get_subcommand(declaration.name)))) +
-                    " $common\" ;;\n";
+    const auto options = CommandOptions(*program->get_subcommand(declaration.name));
+    commandCases += "    " + declaration.name + ") words=\"" + Words(OptionNames(options)) + " $common\"";
+    if (const auto actions = FirstPositionalWords(options); !actions.empty()) {
+      commandCases += "; ((positionals == 0)) && words=\"" + Words(actions) + " $words\"";
+    }
+    commandCases += " ;;\n";
   }
 
   const std::string commands = Words(commandNames);
@@ -174,11 +185,13 @@ std::string BashCompletion() {
   return "# bash completion of smsdesk-cli, made from its option declarations by the build.\n"
          "_smsdesk_cli() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-         "  local command='' words i\n"
+         "  local command='' words i positionals=0\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
          "    case ${COMP_WORDS[i]} in\n"
          "      " + alternatives(valueOptions) + ") ((i++)) ;;\n"
-         "      " + commandPattern + "|" + kHelpCommand + ") command=${COMP_WORDS[i]}; break ;;\n"
+         "      -*) ;;\n"
+         "      *) if [[ -n $command ]]; then ((positionals++));\n"
+         "         elif [[ ${COMP_WORDS[i]} == @(" + commandPattern + "|" + kHelpCommand + ") ]]; then command=${COMP_WORDS[i]}; fi ;;\n"
          "    esac\n"
          "  done\n"
          "  case $prev in\n"

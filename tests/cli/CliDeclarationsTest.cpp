@@ -12,7 +12,8 @@
 
 namespace {
 
-const std::vector<std::string> kCommands{"credit", "send", "delivery", "inbox", "messages", "parts"};
+const std::vector<std::string> kCommands{"credit",   "send",    "delivery", "inbox",  "messages",
+                                          "parts",    "history", "campaign", "opt-out"};
 
 // The option names a help text lists at the start of its lines ("  --to NUMBER  ...").
 std::set<std::string> ListedOptions(const std::string& help) {
@@ -101,6 +102,17 @@ TEST_F(CliDeclarations, CompletionOffersWhatTheHelpLists) {
   EXPECT_EQ(Words(Complete({"help", "pa"})), std::set<std::string>{"parts"});
   // A value that is a command's name is a value: the command is still to come.
   EXPECT_TRUE(Words(Complete({"--user", "send", ""})).contains("credit"));
+  // A flag takes no value: the word after it is the command, or another option.
+  EXPECT_EQ(Words(Complete({"--json", "send", "--fl"})), std::set<std::string>{"--flash"});
+  EXPECT_TRUE(Words(Complete({"send", "--flash", ""})).contains("--text"));
+  // A command's actions first, then its options; after the action, the options alone.
+  EXPECT_EQ(Words(Complete({"campaign", "r"})), (std::set<std::string>{"run", "report"}));
+  EXPECT_EQ(Words(Complete({"--json", "opt-out", ""})).count("add"), 1u);
+  EXPECT_EQ(Words(Complete({"campaign", "--from", kDemoLine, "n"})), std::set<std::string>{"new"});
+  const std::set<std::string> afterAction = Words(Complete({"campaign", "new", ""}));
+  EXPECT_TRUE(afterAction.contains("--dry-run"));
+  EXPECT_FALSE(afterAction.contains("run"));
+  EXPECT_FALSE(Words(Complete({"opt-out", "add", ""})).contains("remove"));
   // After an option that takes a file, the folder's files.
   Write("numbers.txt", "09121234567\n");
   EXPECT_NE(Complete({"send", "--to-file", (home_ / "num").string()}).find("numbers.txt"), std::string::npos);
@@ -109,15 +121,18 @@ TEST_F(CliDeclarations, CompletionOffersWhatTheHelpLists) {
 TEST_F(CliDeclarations, ManualPageNamesEveryOptionAndFormatsCleanly) {
   const std::string page = ReadFile(SMSDESK_CLI_MANUAL);
   EXPECT_EQ(page.find("generated: COMMANDS"), std::string::npos);
+  const auto roff = [](const std::string& text) {
+    std::string escaped;
+    for (const char c : text) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    return escaped;
+  };
   std::set<std::string> options;
   for (const std::string& command : kCommands) {
-    EXPECT_NE(page.find("\\fB" + command + "\\fP"), std::string::npos) << command;
+    EXPECT_NE(page.find("\\fB" + roff(command) + "\\fP"), std::string::npos) << command;
     for (const std::string& option : ListedOptions(Cli({command, "--help"}).output)) options.insert(option);
   }
   for (const std::string& option : options) {
-    std::string roff;
-    for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(page.find(roff), std::string::npos) << option;
+    EXPECT_NE(page.find(roff(option)), std::string::npos) << option;
   }
   for (const char* status : {".B 0\n", ".B 3\n", ".B 4\n", ".B 5\n"}) {
     EXPECT_NE(page.find(status), std::string::npos) << status;

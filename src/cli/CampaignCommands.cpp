@@ -14,6 +14,7 @@
 #include "Printer.h"
 #include "RecipientList.h"
 #include "TextFormats.h"
+#include "smsdesk/CampaignCounts.h"
 #include "smsdesk/CampaignFields.h"
 #include "smsdesk/CampaignRun.h"
 
@@ -24,36 +25,12 @@ namespace {
 using nlohmann::json;
 using namespace smsdesk::sending;
 
-constexpr std::int32_t kSentMessages = 2;  // GetMessages' type of the messages sent
 constexpr std::size_t kMostRowsShown = 10;
 constexpr std::size_t kTextsShown = 3;
 constexpr int kInterrupted = 130;  // 128 + SIGINT, as a shell reports a Ctrl+C
 
 void PrintJson(const CommandRun& run, const json& document) {
   run.out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-}
-
-// Recipients counted by their batch's state; a batch a live program is sending may yet go
-// either way, so it counts as unknown.
-struct CampaignCounts {
-  std::size_t recipients = 0, batches = 0, sent = 0, refused = 0, pending = 0, unknown = 0;
-};
-
-CampaignCounts CountsOf(const std::vector<CampaignBatch>& batches) {
-  CampaignCounts counts;
-  for (const CampaignBatch& batch : batches) {
-    const std::size_t size = batch.recipients.size();
-    counts.recipients += size;
-    ++counts.batches;
-    switch (batch.state) {
-      case CampaignBatchState::Sent: counts.sent += size; break;
-      case CampaignBatchState::Refused: counts.refused += size; break;
-      case CampaignBatchState::Pending: counts.pending += size; break;
-      case CampaignBatchState::Sending:
-      case CampaignBatchState::Unknown: counts.unknown += size; break;
-    }
-  }
-  return counts;
 }
 
 json SummaryJson(const CampaignRecord& campaign, const CampaignCounts& counts) {
@@ -301,16 +278,7 @@ int RunRun(const CommandRun& run) {
   if (account.userName != campaign.userName) {
     throw UsageError("campaign \"" + name + "\" belongs to the account " + campaign.userName);
   }
-  const sms::Client& client = run.service;
-  const CampaignService service{
-      [&](const std::vector<std::string>& to, const std::string& text) {
-        return client.SendBatchSms(account.userName, account.password.Text(), to, campaign.sender, text, campaign.flash);
-      },
-      [&](const std::string& sender, std::int32_t index, std::int32_t count) {
-        const auto page = client.GetMessages(account.userName, account.password.Text(), kSentMessages, {sender}, index, count);
-        if (!page) return ListingPage{std::nullopt, page.failure().detail};
-        return ListingPage{page.value(), ""};
-      }};
+  const CampaignService service = ClientCampaignService(run.service, account.userName, account.password.Text(), campaign);
   CampaignRunOptions options;
   options.batchesPerMinute = c.rate;
   options.parallel = c.parallel;

@@ -6,6 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include <smsdesk/SecretText.h>
+
+#include "JournalledSend.h"
+
 namespace smsdesk::sending {
 
 namespace {
@@ -208,6 +212,16 @@ CampaignRunResult RunCampaign(CampaignStore& store, SendJournal& journal, const 
     ~Release() { store.Release(id); }
   } release{store, campaign.id};
   return CampaignRunner(store, journal, campaign, service, options, std::move(interrupt), progress).Run();
+}
+
+CampaignService ClientCampaignService(const sms::Client& client, std::string userName, std::string password,
+                                      const CampaignRecord& campaign) {
+  SentListing listing = ClientListing(client, userName, password);
+  return {[&client, userName = std::move(userName), password = sms::SecretText(std::move(password)),
+           sender = campaign.sender, flash = campaign.flash](const std::vector<std::string>& to, const std::string& text) {
+            return client.SendBatchSms(userName, password.Text(), to, sender, text, flash);
+          },
+          std::move(listing)};
 }
 
 }  // namespace smsdesk::sending

@@ -30,6 +30,9 @@ const QList<AccessibleText>& AccessibleTexts() {
       {"btnGetInboxCount", QStringLiteral("تعداد پیامک‌های دریافتی"), QString()},
       {"btnGetMessages", QStringLiteral("پیامک‌های ارسالی و دریافتی"),
        QStringLiteral("ده پیامک تازه‌تر خط فرستنده، با همه ویژگی‌هایشان")},
+      {"btnSendToList", QStringLiteral("ارسال به فهرست"),
+       QStringLiteral("یک متن به فهرستی از هر اندازه، از فایل یا فهرست گیرندگان، در دسته‌های 100 "
+                      "تایی که پس از بسته شدن برنامه هم ادامه می‌یابد")},
       {"memResult", QStringLiteral("نتیجه"),
        QStringLiteral("نتیجه هر کار اینجا نوشته و خوانده می‌شود")},
       {"lblMessageCost", QStringLiteral("هزینه پیامک"), QString()},

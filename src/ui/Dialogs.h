@@ -28,4 +28,18 @@ class Dialogs {
 
   // The standard error box, for an error that escaped a click handler.
   virtual void ShowError(const QString& text) = 0;
+
+  // The file boxes: a file to read, a file to write (filter as Qt's file dialog takes it);
+  // the empty text when cancelled.
+  virtual QString OpenFile(const QString& caption, const QString& filter) {
+    static_cast<void>(caption);
+    static_cast<void>(filter);
+    return {};
+  }
+  virtual QString SaveFile(const QString& caption, const QString& filter, const QString& suggested) {
+    static_cast<void>(caption);
+    static_cast<void>(filter);
+    static_cast<void>(suggested);
+    return {};
+  }
 };

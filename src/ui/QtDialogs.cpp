@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -98,4 +99,12 @@ QString QtDialogs::InputBox(const QString& caption, const QString& prompt,
   layout->addWidget(buttons);
 
   return dialog.exec() == QDialog::Accepted ? edit->text() : startText;
+}
+
+QString QtDialogs::OpenFile(const QString& caption, const QString& filter) {
+  return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+}
+
+QString QtDialogs::SaveFile(const QString& caption, const QString& filter, const QString& suggested) {
+  return QFileDialog::getSaveFileName(nullptr, caption, suggested, filter);
 }

@@ -16,6 +16,8 @@ class QtDialogs final : public Dialogs {
                    const QString& startText) override;
   void ShowError(const QString& text) override;
   bool Ask(const QString& question) override;
+  QString OpenFile(const QString& caption, const QString& filter) override;
+  QString SaveFile(const QString& caption, const QString& filter, const QString& suggested) override;
 
  private:
   QString applicationTitle_;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <smsdesk/CampaignCounts.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/JournalledSend.h>
 #include <smsdesk/RepeatedBatch.h>
@@ -25,6 +26,9 @@
 #include "AccessibleTexts.h"
 #include "ActionContext.h"
 #include "AsciiDigitsValidator.h"
+#include "CampaignDialog.h"
+#include "CampaignTexts.h"
+#include "CampaignWorker.h"
 #include "CodeTexts.h"
 #include "Dialogs.h"
 #include "ErrorBoxText.h"
@@ -118,6 +122,8 @@ TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* par
 }
 
 TfrmMain::~TfrmMain() {
+  delete campaignDialog_;
+  campaigns_.reset();
   calls_.reset();
   // The controls go after this object's own parts: what they signal then is not for us.
   disconnect(ui_->lbxToNumbers->model(), nullptr, this, nullptr);
@@ -138,12 +144,32 @@ void TfrmMain::UseSendJournal(std::shared_ptr<smsdesk::sending::SendJournal> jou
       open += batch.batch.endpoint == settings_.endpointUrl ? 1 : 0;
     }
   } catch (const smsdesk::sending::JournalError&) {
-    return;  // the next send says so
+    // the next send says so
   }
   if (open > 0) result_.Append(UnsettledAtStartLine(open));
+  UseCampaigns();
+}
+
+void TfrmMain::UseCampaigns() {
+  namespace sending = smsdesk::sending;
+  sending::CampaignRunOptions options;
+  options.reconcile = checkOptions_;
+  campaigns_ = std::make_unique<CampaignWorker>(settings_, trace_, journal_->File().parent_path(), options);
+  QStringList unfinished;
+  try {
+    sending::CampaignStore store(*journal_);
+    for (const sending::CampaignRecord& campaign : sending::UnfinishedCampaigns(store, settings_.endpointUrl)) {
+      unfinished << QString::fromStdString(campaign.name);
+    }
+  } catch (const sending::JournalError&) {
+    return;  // the dialog says so
+  }
+  if (!unfinished.isEmpty()) result_.Append(UnfinishedCampaignsLine(unfinished));
 }
 
 bool TfrmMain::CallInProgress() const { return calls_->Busy(); }
+
+bool TfrmMain::CampaignInProgress() const { return campaigns_ && campaigns_->Running(); }
 
 void TfrmMain::PrefillAccount(const QString& userName, const QString& senderNumber) {
   if (!userName.isEmpty()) ui_->edUserName->setText(userName);
@@ -228,6 +254,7 @@ void TfrmMain::ConnectHandlers() {
   connect(ui_->btnGetInboxCount, &QAbstractButton::clicked, this,
           &TfrmMain::btnGetInboxCountClick);
   connect(ui_->btnGetMessages, &QAbstractButton::clicked, this, &TfrmMain::btnGetMessagesClick);
+  connect(ui_->btnSendToList, &QAbstractButton::clicked, this, &TfrmMain::btnSendToListClick);
   connect(ui_->lbxToNumbers, &RecipientsListBox::addRequested, this,
           &TfrmMain::btnAddNumberClick);
 
@@ -655,5 +682,28 @@ void TfrmMain::btnGetMessagesClick() {
             result_.Append(MessageBlock(static_cast<int>(i + 1), (*messages)[i]));
           }
         });
+  });
+}
+
+void TfrmMain::btnSendToListClick() {
+  RunHandler([this] {
+    if (campaignDialog_) {
+      campaignDialog_->raise();
+      campaignDialog_->activateWindow();
+      return;
+    }
+    if (!InputsPresent({RequiredInput::UserName, RequiredInput::Password, RequiredInput::SenderNumber})) {
+      return;
+    }
+    if (!campaigns_) {
+      dialogs_.ShowMessage(CampaignsNeedJournalText(journalUnusable_));
+      return;
+    }
+    CampaignAccount account{UserName(), Password(), ui_->edSenderNumber->text().toStdString(), MessageText(),
+                            ui_->chkFlash->isChecked(), RecipientNumbers()};
+    auto* dialog = new CampaignDialog(*campaigns_, dialogs_, settings_, trace_, std::move(account), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    campaignDialog_ = dialog;
+    dialog->show();
   });
 }

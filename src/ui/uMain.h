@@ -2,6 +2,7 @@
 // list, one button per operation and the result area.
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -17,6 +18,8 @@
 #include <smsdesk/Reconciliation.h>
 
 class ActionContext;
+class CampaignDialog;
+class CampaignWorker;
 class Dialogs;
 class ServiceCallRunner;
 
@@ -52,6 +55,8 @@ class TfrmMain : public QWidget {
 
   // Whether a service call runs; the window then ignores clicks and keys.
   bool CallInProgress() const;
+  // Whether a campaign is being sent; the window takes clicks and keys meanwhile.
+  bool CampaignInProgress() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +71,7 @@ class TfrmMain : public QWidget {
   void btnGetDeliveryClick();
   void btnGetInboxCountClick();
   void btnGetMessagesClick();
+  void btnSendToListClick();
 
  private:
   enum class RequiredInput { UserName, Password, SenderNumber, MessageText, Recipients, SmsId };
@@ -114,10 +120,15 @@ class TfrmMain : public QWidget {
   // After a send whose reply was lost: the service's list of sent messages, asked on the
   // worker; its line goes into the result area.
   void CheckLostReply(std::int64_t row);
+  // The campaign worker, on the journal's folder; a line for campaigns left unfinished.
+  void UseCampaigns();
 
   std::shared_ptr<smsdesk::sending::SendJournal> journal_;
   std::string journalUnusable_;
   bool journalOffered_ = false;  // UseSendJournal was called
   smsdesk::sending::ReconcileOptions checkOptions_;
+  // Campaigns run here, so that their dialog may close; it needs the journal.
+  std::unique_ptr<CampaignWorker> campaigns_;
+  QPointer<CampaignDialog> campaignDialog_;
   std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first
 };

@@ -13,6 +13,7 @@
 
 #include <smsdesk/SendJournal.h>
 
+#include "QtSandbox.h"
 #include "WindowHarness.h"
 
 namespace {
@@ -26,41 +27,6 @@ const QString kCheckedNotSent = QStringLiteral("پيامک ارسال نشده �
 const QString kNotJournalled = QStringLiteral("هشدار: اين ارسال در دفتر ارسال ثبت نشد");
 const QString kUnsettledAtStart = QStringLiteral("1 ارسال پيشين نامعلوم مانده است");
 const QString kEarlierNotSent = QStringLiteral("): پيامک ارسال نشده است");
-
-// A sandbox whose clock runs at this machine's pace, dropping as told.
-class Sandbox {
- public:
-  explicit Sandbox(const QStringList& drops) {
-    process_.start(QStringLiteral(SANDBOX_EXECUTABLE),
-                   QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                               QStringLiteral("--accounts"), QStringLiteral(SANDBOX_DEMO_ACCOUNTS)} +
-                       drops);
-  }
-  ~Sandbox() {
-    process_.terminate();
-    if (!process_.waitForFinished(10000)) process_.kill();
-  }
-  [[nodiscard]] bool Started() {
-    if (!process_.waitForStarted(10000)) return false;
-    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:[0-9]+/SendService\\.svc)"));
-    QByteArray output;
-    if (!QTest::qWaitFor([&] { return (output += process_.readAllStandardOutput(), listening.match(output).hasMatch()); },
-                         10000)) {
-      return false;
-    }
-    url_ = listening.match(output).captured(1);
-    return true;
-  }
-  sms::ServiceSettings Settings() const {
-    sms::ServiceSettings settings = sms::BuiltInServiceSettings();
-    settings.endpointUrl = url_.toStdString();
-    return settings;
-  }
-
- private:
-  QProcess process_;
-  QString url_;
-};
 
 void TypeDemoSend(WindowHarness& window, const QString& text) {
   window.Edit("edUserName")->setText(QStringLiteral("demo"));

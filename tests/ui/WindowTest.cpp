@@ -125,6 +125,7 @@ class WindowTest : public QObject {
     row("btnGetInboxCount", "QPushButton", {425, 123, 257, 25}, "GetInboxCount <- گرفتن تعداد پيامک هاي دريافتي");
     row("btnGetMessages", "QPushButton", {425, 155, 257, 25}, "GetMessages <- گرفتن پيامهاي ارسالي و دريافتي");
     row("memResult", "QPlainTextEdit", {8, 32, 387, 336});
+    row("btnSendToList", "QPushButton", {425, 187, 257, 25}, "ارسال به فهرست…");
   }
 
   void controlsSitWhereTheFormPlacesThem() {
@@ -243,13 +244,13 @@ class WindowTest : public QObject {
                             "chkFlash",       "lbxToNumbers",     "edSmsId",
                             "btnSendSMS",     "btnGetCredit",     "btnGetDelivery",
                             "btnGetInboxCount", "btnGetMessages", "memResult",
-                            "edUserName"};
+                            "btnSendToList",  "edUserName"};
     for (const QString& next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), next);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("memResult"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnSendToList"));
   }
 
   void settingsFillTheUserNameAndSenderButNeverThePassword() {

@@ -32,6 +32,11 @@ struct CampaignService {
   SentListing listing;
 };
 
+// The campaign's account through the client: its sender line and flash for every batch. The
+// client must outlive the service.
+CampaignService ClientCampaignService(const sms::Client& client, std::string userName, std::string password,
+                                      const CampaignRecord& campaign);
+
 struct CampaignProgress {
   std::size_t batchesDone = 0;  // settled, this run or before
   std::size_t batches = 0;

@@ -1,0 +1,106 @@
+// The campaign dialog: one text to a list of any size, from a file or the window's recipients
+// list, planned and seen before it goes, then run in batches by the window's campaign worker;
+// the campaigns with their states, and the delivery report of each. The dialog may close at
+// any time: the run goes on in the worker, and the journal keeps its place.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <smsdesk/CampaignRun.h>
+#include <smsdesk/CampaignStore.h>
+#include <smsdesk/SendJournal.h>
+#include <smsdesk/ServiceSettings.h>
+
+#include "BackgroundJob.h"
+
+class CampaignWorker;
+class Dialogs;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+
+// What the main window hands the dialog: its account, sender, text, flash and recipients.
+struct CampaignAccount {
+  std::string userName;
+  std::string password;
+  std::string sender;
+  QString text;
+  bool flash = false;
+  QStringList recipients;
+};
+
+class CampaignDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Throws smsdesk::sending::JournalError when the worker's journal cannot be opened.
+  CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::ServiceSettings settings,
+                 sms::ExchangeTrace trace, CampaignAccount account, QWidget* parent = nullptr);
+  ~CampaignDialog() override;
+
+  // A plan or a report is being asked of the service.
+  bool Busy() const { return job_.Busy(); }
+
+ private:
+  struct Planned;
+
+  QWidget* BuildPlanPage();
+  QWidget* BuildCampaignsPage();
+  QWidget* BuildRunBar();
+  void ApplyAccessibleTexts();
+
+  void ChooseList();
+  void PlanList();
+  void ShowPlan();
+  void ForgetPlan();
+  void StartCampaign();
+  void RunOn();
+  void Run(const smsdesk::sending::CampaignRecord& campaign);
+
+  void ShowCampaigns();
+  void ShowProgress(const smsdesk::sending::CampaignProgress& progress);
+  void ShowRunEnd(const smsdesk::sending::CampaignRunResult& result, const QString& problem);
+  void SelectRow(int row);
+  void UpdateButtons();
+  std::optional<smsdesk::sending::CampaignRecord> SelectedCampaign();
+
+  CampaignWorker& worker_;
+  Dialogs& dialogs_;
+  sms::ServiceSettings settings_;
+  sms::ExchangeTrace trace_;
+  CampaignAccount account_;
+  smsdesk::sending::SendJournal journal_;
+  smsdesk::sending::CampaignStore store_;
+  std::shared_ptr<const Planned> planned_;
+
+  QTabWidget* tabs_ = nullptr;
+  QRadioButton* fromFile_ = nullptr;
+  QLineEdit* listFile_ = nullptr;
+  QRadioButton* fromRecipients_ = nullptr;
+  QComboBox* column_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QPlainTextEdit* template_ = nullptr;
+  QPushButton* plan_ = nullptr;
+  QLabel* counts_ = nullptr;
+  QPlainTextEdit* preview_ = nullptr;
+  QLabel* cost_ = nullptr;
+  QPushButton* start_ = nullptr;
+  QTableWidget* campaigns_ = nullptr;
+  QPushButton* runOn_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* progressLine_ = nullptr;
+  QPushButton* pause_ = nullptr;
+
+  BackgroundJob job_;  // last: its thread ends before the rest goes
+};

@@ -1,0 +1,112 @@
+#include "CampaignTexts.h"
+
+#include <QStringList>
+
+#include "CodeTexts.h"
+#include "GeneralNumberFormat.h"
+
+namespace sending = smsdesk::sending;
+
+QString PlanCountsLine(const sending::CampaignPlan& plan) {
+  return QStringLiteral("سطرها: %1، درست: %2، نادرست: %3، تکراری: %4، لغو اشتراک: %5")
+      .arg(plan.rows)
+      .arg(plan.recipients)
+      .arg(plan.invalid.size())
+      .arg(plan.duplicates)
+      .arg(plan.optedOut);
+}
+
+QString PlanCostLine(const sending::CampaignPlan& plan, std::optional<double> credit,
+                     const QString& creditProblem) {
+  const std::size_t parts = plan.Parts();
+  QString line = QStringLiteral("هزینه: %1 پیامک در %2 دسته؛ ").arg(parts).arg(plan.batches.size());
+  if (!credit) return line + QStringLiteral("اعتبار خوانده نشد (%1)").arg(creditProblem);
+  line += QStringLiteral("مانده اعتبار: ") + FormatGeneral(*credit);
+  if (*credit < static_cast<double>(parts)) {
+    line += QStringLiteral(" — کمتر از هزینه: ارسال با تمام شدن اعتبار می‌ایستد و بعد ادامه می‌یابد");
+  }
+  return line;
+}
+
+QString ProgressLine(const sending::CampaignProgress& progress) {
+  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4")
+      .arg(progress.batchesDone)
+      .arg(progress.batches)
+      .arg(progress.recipientsDone)
+      .arg(progress.recipients);
+}
+
+QString RunEndLine(const sending::CampaignRunResult& result, const QString& problem) {
+  const auto codeText = [&] {
+    return QString::fromUtf8(sms::SendResultText(result.code.value_or(0))) +
+           QStringLiteral(" (کد %1)").arg(result.code.value_or(0));
+  };
+  switch (result.end) {
+    case sending::CampaignRunEnd::Done:
+      return QStringLiteral("همه دسته‌ها پذیرفته شد");
+    case sending::CampaignRunEnd::Refused:
+      return QStringLiteral("همه دسته‌ها فرستاده شد، برخی پذیرفته نشد: ") + codeText();
+    case sending::CampaignRunEnd::StoppedByCode:
+      return QStringLiteral("ایستاد: ") + codeText() +
+             QStringLiteral("؛ جای ارسال نگه داشته شد و «ادامه ارسال» از همان‌جا می‌فرستد");
+    case sending::CampaignRunEnd::StoppedByExchange:
+      if (!problem.isEmpty()) return QStringLiteral("دفتر ارسال به کار نیامد: ") + problem;
+      return QStringLiteral("ارتباط با سرویس‌دهنده برقرار نشد (%1)؛ هیچ ارسالی نامعلوم نیست")
+          .arg(QString::fromStdString(result.detail));
+    case sending::CampaignRunEnd::Unknown:
+      return QStringLiteral("برخی دسته‌ها نامعلوم ماند؛ «ادامه ارسال» نخست از فهرست پیامک‌های ارسالی می‌پرسد");
+    case sending::CampaignRunEnd::Interrupted:
+      return QStringLiteral("متوقف شد؛ دسته در راه ثبت شد و «ادامه ارسال» از همان‌جا می‌فرستد");
+    case sending::CampaignRunEnd::Busy:
+      return QStringLiteral("برنامه دیگری این فهرست را می‌فرستد");
+  }
+  return {};
+}
+
+QString CampaignStateText(const sending::CampaignCounts& counts, bool running) {
+  if (running) return QStringLiteral("در حال ارسال");
+  return counts.Finished() ? QStringLiteral("پایان یافته") : QStringLiteral("ناتمام");
+}
+
+QString UnfinishedCampaignsLine(const QStringList& names) {
+  return QStringLiteral("%1 ارسال به فهرست ناتمام مانده است (%2)؛ با «ارسال به فهرست…» ادامه‌اش دهید")
+      .arg(names.size())
+      .arg(names.join(QStringLiteral("، ")));
+}
+
+QString CampaignsNeedJournalText(const std::string& detail) {
+  QString text = QStringLiteral("ارسال به فهرست جای خود را در دفتر ارسال نگه می‌دارد و بی آن ممکن نیست");
+  if (!detail.empty()) text += QStringLiteral(":\n") + QString::fromStdString(detail);
+  return text;
+}
+
+const QList<AccessibleText>& CampaignAccessibleTexts() {
+  static const QList<AccessibleText> texts{
+      {"tabCampaign", QStringLiteral("بخش‌های ارسال به فهرست"), QString()},
+      {"rbListFile", QStringLiteral("فهرست از فایل"), QStringLiteral("متن ساده، CSV یا XLSX")},
+      {"edListFile", QStringLiteral("فایل فهرست"), QString()},
+      {"btnChooseList", QStringLiteral("انتخاب فایل فهرست"), QString()},
+      {"rbRecipientsList", QStringLiteral("فهرست گیرندگان پنجره"), QString()},
+      {"cbxColumn", QStringLiteral("ستون شماره‌ها"),
+       QStringLiteral("خودکار: نخستین ستونی که شبیه شماره همراه است")},
+      {"edCampaignName", QStringLiteral("نام ارسال"), QString()},
+      {"memTemplate", QStringLiteral("متن پیامک"),
+       QStringLiteral("{نام ستون} مقدار همان ستون از سطر هر گیرنده را می‌گذارد")},
+      {"btnPlan", QStringLiteral("بررسی فهرست"),
+       QStringLiteral("شمارش سطرها، نخستین متن‌ها، و هزینه کنار مانده اعتبار")},
+      {"memPreview", QStringLiteral("نخستین متن‌ها"), QString()},
+      {"btnStart", QStringLiteral("شروع ارسال"), QString()},
+      {"tblCampaigns", QStringLiteral("ارسال‌ها به فهرست"), QStringLiteral("هر سطر یک ارسال و وضعیتش")},
+      {"btnRunOn", QStringLiteral("ادامه ارسال برگزیده"), QString()},
+      {"btnPause", QStringLiteral("توقف ارسال"),
+       QStringLiteral("دسته در راه ثبت می‌شود و جای ارسال نگه داشته می‌شود")},
+      {"pbrCampaign", QStringLiteral("پیشرفت ارسال"), QString()},
+      {"cbxStateFilter", QStringLiteral("پالایش بر پایه وضعیت"), QString()},
+      {"tblReport", QStringLiteral("گیرندگان و وضعیت تحویل"), QString()},
+      {"btnRefresh", QStringLiteral("تازه کردن گزارش"), QStringLiteral("از سرویس‌دهنده می‌پرسد")},
+      {"btnExport", QStringLiteral("خروجی گزارش"), QStringLiteral("فایل CSV یا XLSX")},
+      {"btnResend", QStringLiteral("ارسال دوباره به ناموفق‌ها"),
+       QStringLiteral("ارسالی تازه به گیرندگانی که پیامک به آنها نرسید")},
+  };
+  return texts;
+}

@@ -1,0 +1,60 @@
+#include "CampaignWorker.h"
+
+#include <memory>
+#include <utility>
+
+#include <smsdesk/Client.h>
+#include <smsdesk/SecretText.h>
+#include <smsdesk/SendJournal.h>
+
+namespace sending = smsdesk::sending;
+
+CampaignWorker::CampaignWorker(sms::ServiceSettings settings, sms::ExchangeTrace trace,
+                               std::filesystem::path journalFolder, sending::CampaignRunOptions options,
+                               QObject* parent)
+    : QObject(parent),
+      settings_(std::move(settings)),
+      trace_(std::move(trace)),
+      journalFolder_(std::move(journalFolder)),
+      options_(options) {}
+
+CampaignWorker::~CampaignWorker() {
+  abandon_.request_stop();
+  job_.Stop();
+}
+
+void CampaignWorker::Run(const sending::CampaignRecord& campaign, std::string password) {
+  if (job_.Busy()) return;
+  name_ = QString::fromStdString(campaign.name);
+  progress_.reset();
+  struct Ended {
+    sending::CampaignRunResult result;
+    QString problem;
+  };
+  auto ended = std::make_shared<Ended>();
+  job_.Start(
+      [this, ended, campaign, password = sms::SecretText(std::move(password)), abandon = abandon_.get_token()](
+          std::stop_token pause) {
+        try {
+          // A connection of this thread's own: the window's stays free for its sends.
+          sending::SendJournal journal = sending::SendJournal::Open(journalFolder_);
+          sending::CampaignStore store(journal);
+          const sms::Client client(settings_, trace_, abandon);
+          const sending::CampaignService service =
+              sending::ClientCampaignService(client, campaign.userName, password.Text(), campaign);
+          ended->result = sending::RunCampaign(
+              store, journal, campaign, service, options_, pause, [this](const sending::CampaignProgress& now) {
+                job_.Post([this, now] {
+                  progress_ = now;
+                  emit progressed(now);
+                });
+              });
+        } catch (const std::exception& error) {
+          ended->result.end = sending::CampaignRunEnd::StoppedByExchange;
+          ended->problem = QString::fromUtf8(error.what());
+        }
+      },
+      [this, ended](std::exception_ptr) { emit finished(ended->result, ended->problem); });
+}
+
+void CampaignWorker::Pause() { job_.Stop(); }

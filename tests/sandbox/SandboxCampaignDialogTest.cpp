@@ -1,0 +1,246 @@
+// The campaign dialog of the real window against the real sandbox: a CSV list with merge
+// fields planned, run and listed by the sandbox with each recipient once; a dialog closed
+// mid-run whose campaign goes on; a paused campaign, a window closed mid-run, and the next
+// window that lists it and runs it on from the journal.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <smsdesk/CampaignCounts.h>
+#include <smsdesk/Client.h>
+#include <smsdesk/SendJournal.h>
+
+#include "CampaignDialog.h"
+#include "QtSandbox.h"
+#include "WindowHarness.h"
+
+namespace {
+
+namespace sending = smsdesk::sending;
+
+constexpr char kUser[] = "demo";
+constexpr char kPassword[] = "demo-pass";
+constexpr char kLine[] = "30001234";
+constexpr int kRunDeadlineMs = 60000;
+const QString kAllAccepted = QStringLiteral("همه دسته‌ها پذیرفته شد");
+
+// A CSV list of count numbers from 09120000000 on, each with one of two names (so two texts),
+// then the rows a plan leaves out: a duplicate of the first number and a row that is no
+// mobile number.
+QString WriteList(const QTemporaryDir& folder, int count) {
+  QString csv = QStringLiteral("name;mobile\r\n");
+  for (int i = 0; i < count; ++i) {
+    csv += QStringLiteral("\"Name, %1\";0912%2\r\n").arg(i % 2 ? u'B' : u'A').arg(i, 7, 10, QLatin1Char('0'));
+  }
+  csv += QStringLiteral("again;09120000000\r\nwrong;12345\r\n");
+  const QString path = folder.filePath(QStringLiteral("list.csv"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(QByteArray("\xEF\xBB\xBF") + csv.toUtf8());
+  return path;
+}
+
+// The demo accounts with a daily limit that lets a test send a few thousand.
+QString WriteAccounts(const QTemporaryDir& folder) {
+  QFile demo(QStringLiteral(SANDBOX_DEMO_ACCOUNTS));
+  if (!demo.open(QIODevice::ReadOnly)) return {};
+  const QString path = folder.filePath(QStringLiteral("accounts.txt"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(demo.readAll().replace("daily-limit 1000\n", "daily-limit 100000\n"));
+  return path;
+}
+
+// Every receiver of the line's sent messages, counted, as the sandbox lists them.
+std::map<std::string, int> Listed(const sms::ServiceSettings& settings) {
+  std::map<std::string, int> listed;
+  const sms::Client client(settings);
+  for (std::int32_t index = 1;; index += 1000) {
+    const auto page = client.GetMessages(kUser, kPassword, 2, {kLine}, index, 1000);
+    if (!page) return {};
+    for (const sms::TMessageInfoRec& record : page.value()) {
+      for (const QString& number : QString::fromStdString(record.Receiver).split(u',')) {
+        ++listed[number.toStdString()];
+      }
+    }
+    if (page.value().size() < 1000) return listed;
+  }
+}
+
+}  // namespace
+
+class SandboxCampaignDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void aCsvListIsPlannedRunAndListedByTheServiceWithEachRecipientOnce();
+  void aDialogClosedMidRunLeavesTheCampaignRunning();
+  void aPausedCampaignAndAWindowClosedMidRunAreRunOnByTheNextWindow();
+
+ private:
+  // A window of the demo account on the sandbox, with the test's journal.
+  std::unique_ptr<WindowHarness> OpenWindow() {
+    auto window = std::make_unique<WindowHarness>(sandbox_->Settings());
+    if (!window->Activate()) return nullptr;
+    sending::ReconcileOptions checks;
+    checks.pause = std::chrono::milliseconds(0);
+    window->Window().UseSendJournal(std::make_shared<sending::SendJournal>(Journal()), "", checks);
+    window->Edit("edUserName")->setText(QString::fromLatin1(kUser));
+    window->Edit("edPassword")->setText(QString::fromLatin1(kPassword));
+    window->Edit("edSenderNumber")->setText(QString::fromLatin1(kLine));
+    window->Memo("memMessage")->setPlainText(QStringLiteral("سلام {name}"));
+    return window;
+  }
+
+  static CampaignDialog* OpenDialog(WindowHarness& window) {
+    window.Click("btnSendToList");
+    return window.Window().findChild<CampaignDialog*>();
+  }
+
+  template <typename Control>
+  static Control* In(CampaignDialog* dialog, const char* name) {
+    return dialog->findChild<Control*>(QString::fromLatin1(name));
+  }
+
+  static void Press(CampaignDialog* dialog, const char* button) {
+    QTest::mouseClick(In<QPushButton>(dialog, button), Qt::LeftButton);
+  }
+
+  // Plans the list and starts it; false when the plan was not what the list makes.
+  [[nodiscard]] static bool PlanAndStart(CampaignDialog* dialog, const QString& list, int count) {
+    In<QLineEdit>(dialog, "edListFile")->setText(list);
+    Press(dialog, "btnPlan");
+    if (!QTest::qWaitFor([&] { return !dialog->Busy(); }, kRunDeadlineMs)) return false;
+    const QString counts = In<QLabel>(dialog, "lblCounts")->text();
+    if (counts != QStringLiteral("سطرها: %1، درست: %2، نادرست: 1، تکراری: 1، لغو اشتراک: 0")
+                      .arg(count + 2)
+                      .arg(count)) {
+      qWarning() << counts;
+      return false;
+    }
+    Press(dialog, "btnStart");
+    return true;
+  }
+
+  sending::SendJournal Journal() { return sending::SendJournal::Open(folder_->path().toStdString()); }
+
+  sending::CampaignCounts Counts() {
+    sending::SendJournal journal = Journal();
+    sending::CampaignStore store(journal);
+    const auto campaigns = store.All();
+    return campaigns.empty() ? sending::CampaignCounts{} : sending::CountsOf(store.Batches(campaigns.back().id));
+  }
+
+  void VerifyEachListedOnce(int count) {
+    const std::map<std::string, int> listed = Listed(sandbox_->Settings());
+    QCOMPARE(listed.size(), static_cast<std::size_t>(count));
+    for (const auto& [number, times] : listed) QVERIFY2(times == 1, number.c_str());
+  }
+
+  std::unique_ptr<QTemporaryDir> folder_;
+  std::unique_ptr<Sandbox> sandbox_;
+};
+
+void SandboxCampaignDialogTest::init() {
+  folder_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(folder_->isValid());
+  sandbox_ = std::make_unique<Sandbox>(QStringList{}, WriteAccounts(*folder_));
+  QVERIFY(sandbox_->Started());
+}
+
+void SandboxCampaignDialogTest::cleanup() {
+  sandbox_.reset();
+  folder_.reset();
+}
+
+void SandboxCampaignDialogTest::aCsvListIsPlannedRunAndListedByTheServiceWithEachRecipientOnce() {
+  constexpr int kCount = 250;
+  const auto window = OpenWindow();
+  QVERIFY(window);
+  CampaignDialog* dialog = OpenDialog(*window);
+  QVERIFY(dialog && dialog->isVisible());
+  In<QLineEdit>(dialog, "edCampaignName")->setText(QStringLiteral("spring"));
+  QVERIFY(PlanAndStart(dialog, WriteList(*folder_, kCount), kCount));
+
+  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
+  QCOMPARE(window->dialogs.messages, QStringList{});
+  VerifyEachListedOnce(kCount);
+  const sending::CampaignCounts counts = Counts();
+  QCOMPARE(counts.sent, std::size_t{kCount});
+  QCOMPARE(counts.batches, std::size_t{4});  // 125 of each text, in batches of 100
+  auto* campaigns = In<QTableWidget>(dialog, "tblCampaigns");
+  QCOMPARE(campaigns->rowCount(), 1);
+  QCOMPARE(campaigns->item(0, 0)->text(), QStringLiteral("spring"));
+  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("پایان یافته"));
+}
+
+void SandboxCampaignDialogTest::aDialogClosedMidRunLeavesTheCampaignRunning() {
+  constexpr int kCount = 3000;
+  const auto window = OpenWindow();
+  QVERIFY(window);
+  QPointer<CampaignDialog> dialog = OpenDialog(*window);
+  QVERIFY(dialog);
+  QVERIFY(PlanAndStart(dialog, WriteList(*folder_, kCount), kCount));
+  QVERIFY(window->Window().CampaignInProgress());
+  dialog->close();
+  QTRY_VERIFY(dialog.isNull());
+
+  QTRY_VERIFY_WITH_TIMEOUT(!window->Window().CampaignInProgress(), kRunDeadlineMs);
+  QVERIFY(Counts().Finished());
+  VerifyEachListedOnce(kCount);
+  // A dialog opened again shows where the campaign ended.
+  dialog = OpenDialog(*window);
+  QVERIFY(dialog);
+  QVERIFY2(In<QLabel>(dialog, "lblProgress")->text().contains(QStringLiteral("گیرنده 3000 از 3000")),
+           qPrintable(In<QLabel>(dialog, "lblProgress")->text()));
+}
+
+void SandboxCampaignDialogTest::aPausedCampaignAndAWindowClosedMidRunAreRunOnByTheNextWindow() {
+  constexpr int kCount = 3000;
+  auto window = OpenWindow();
+  QVERIFY(window);
+  CampaignDialog* dialog = OpenDialog(*window);
+  QVERIFY(dialog);
+  In<QLineEdit>(dialog, "edCampaignName")->setText(QStringLiteral("autumn"));
+  QVERIFY(PlanAndStart(dialog, WriteList(*folder_, kCount), kCount));
+  Press(dialog, "btnPause");
+  QTRY_VERIFY_WITH_TIMEOUT(!window->Window().CampaignInProgress(), kRunDeadlineMs);
+  QVERIFY2(In<QLabel>(dialog, "lblProgress")->text().contains(QStringLiteral("متوقف شد")),
+           qPrintable(In<QLabel>(dialog, "lblProgress")->text()));
+  QVERIFY(Counts().pending > 0);
+
+  // Run on, and the window closed while batches are in flight.
+  Press(dialog, "btnRunOn");
+  QVERIFY(window->Window().CampaignInProgress());
+  window.reset();
+  QVERIFY(!Counts().Finished());
+
+  window = OpenWindow();
+  QVERIFY(window);
+  QVERIFY2(window->Result().contains(QStringLiteral("1 ارسال به فهرست ناتمام مانده است (autumn)")),
+           qPrintable(window->Result()));
+  dialog = OpenDialog(*window);
+  QVERIFY(dialog);
+  auto* campaigns = In<QTableWidget>(dialog, "tblCampaigns");
+  QCOMPARE(campaigns->selectedItems().value(0)->text(), QStringLiteral("autumn"));
+  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("ناتمام"));
+  Press(dialog, "btnRunOn");
+  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
+  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("پایان یافته"));
+  VerifyEachListedOnce(kCount);
+}
+
+QTEST_MAIN(SandboxCampaignDialogTest)
+#include "SandboxCampaignDialogTest.moc"

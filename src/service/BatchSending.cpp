@@ -18,7 +18,8 @@ std::optional<Failure> SendBatch(const Client& client, const std::string& userNa
   RequireArgument(text, kMessageTextEmpty);
   if (to.empty()) throw ServiceArgumentError(kNoRecipients);
 
-  return Guarded(
+  bool partRead = false;
+  auto failure = Guarded(
       [&] {
         ReplyDocument reply =
             SoapExchange({"SendBatchSms",
@@ -28,9 +29,11 @@ std::optional<Failure> SendBatch(const Client& client, const std::string& userNa
                            BooleanParameter("isFlash", isFlash), EmptyParameter("batchSmsId")}},
                          client.Settings(), client.Trace(), client.StopToken());
         batchId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
+        partRead = true;
         result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
       },
       kBatchMayHaveBeenAccepted);
+  return AfterPartOfTheValue(std::move(failure), partRead);
 }
 
 std::optional<Failure> BatchDelivery(const Client& client, const std::string& userName,
@@ -40,7 +43,8 @@ std::optional<Failure> BatchDelivery(const Client& client, const std::string& us
   RequireArgument(userName, kUserNameEmpty);
   RequireArgument(password, kPasswordEmpty);
 
-  return Guarded([&] {
+  bool partRead = false;
+  auto failure = Guarded([&] {
     ReplyDocument reply =
         SoapExchange({"GetBatchDelivery",
                       {TextParameter("userName", userName), TextParameter("password", password),
@@ -50,6 +54,7 @@ std::optional<Failure> BatchDelivery(const Client& client, const std::string& us
                      client.Settings(), client.Trace(), client.StopToken());
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
     if (result != 0) return;
+    partRead = true;
 
     // The list of numbers gives the length; the states are paired with it by position.
     std::size_t entries = CountAt(reply, {0, 1});
@@ -62,6 +67,7 @@ std::optional<Failure> BatchDelivery(const Client& client, const std::string& us
       states[i] = ParseIntegerOr(ValueAt(reply, {0, 2, i}), -8);
     }
   });
+  return AfterPartOfTheValue(std::move(failure), partRead);
 }
 
 }  // namespace sms::reads

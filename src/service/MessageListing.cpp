@@ -10,7 +10,8 @@ std::optional<Failure> Messages(const Client& client, const std::string& userNam
                                 const std::string& password, std::int32_t type,
                                 const ArrayOfString& fromNumbers, std::int32_t index,
                                 std::int32_t count, ArrayOfMessageInfoRec& messages) {
-  return Guarded([&] {
+  bool partRead = false;
+  auto failure = Guarded([&] {
     ReplyDocument reply = SoapExchange(
         {"GetMessages",
          {TextParameter("userName", userName), TextParameter("password", password),
@@ -21,9 +22,11 @@ std::optional<Failure> Messages(const Client& client, const std::string& userNam
     if (listed == 0) return;
     reply.Charge(listed * sizeof(TMessageInfoRec), std::to_string(listed) + " messages");
     messages.resize(listed);
+    partRead = true;
     const MachineZone zone;  // read once: a look at the zone file per message costs more than the rest
     for (std::size_t i = 0; i < listed; ++i) ReadMessage(reply, i, messages[i], zone);
   });
+  return AfterPartOfTheValue(std::move(failure), partRead);
 }
 
 }  // namespace sms::reads

@@ -44,6 +44,12 @@ std::optional<Failure> Guarded(Body&& body, const char* sentWithoutReplyWarning 
   }
 }
 
+// The failure, marked as one that came once part of the value had been read.
+inline std::optional<Failure> AfterPartOfTheValue(std::optional<Failure> failure, bool partRead) {
+  if (failure) failure->valueReadInPart = partRead;
+  return failure;
+}
+
 // A conversion that refuses its text fails the exchange.
 template <class T>
 T Required(std::optional<T> converted, const char* what) {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -52,14 +53,16 @@ void ServiceCallRunner::Start(Work work, Finish finish) {
   finish_ = std::move(finish);
   SetBusy(true);
   worker_ = std::jthread([this, work = std::move(work)](std::stop_token stop) {
-    std::exception_ptr error;
+    Continuation continuation;
     try {
-      work(stop);
+      continuation = work(stop);
     } catch (...) {
-      error = std::current_exception();
+      continuation = [error = std::current_exception()] { std::rethrow_exception(error); };
     }
     // Queued to this object: dropped unread if the window is gone by then.
-    QMetaObject::invokeMethod(this, [this, error] { End(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, continuation = std::move(continuation)] { End(continuation); },
+        Qt::QueuedConnection);
   });
 }
 
@@ -69,13 +72,13 @@ void ServiceCallRunner::Abandon() {
   finish_ = nullptr;
 }
 
-void ServiceCallRunner::End(std::exception_ptr error) {
+void ServiceCallRunner::End(const Continuation& continuation) {
   worker_.join();
   // Not busy, and the boxes the finish may show take clicks and keys with the usual cursor;
   // but the window's controls take none until its result is shown.
   busy_ = false;
   QGuiApplication::restoreOverrideCursor();
-  if (Finish finish = std::exchange(finish_, nullptr)) finish(error);
+  if (Finish finish = std::exchange(finish_, nullptr)) finish(continuation);
   // Input that came while the call ran but still waits in the queue goes too: a second
   // Enter pressed on SendSMS must not send the batch again once the first has answered.
   QCoreApplication::processEvents();

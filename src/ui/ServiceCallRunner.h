@@ -7,7 +7,6 @@
 
 #include <QObject>
 
-#include <exception>
 #include <functional>
 #include <stop_token>
 #include <thread>
@@ -18,10 +17,14 @@ class ServiceCallRunner final : public QObject {
   Q_OBJECT
 
  public:
-  // Runs on the worker; the stop token is set when the call is abandoned.
-  using Work = std::function<void(std::stop_token stop)>;
-  // Runs on the GUI thread once the work is done, with what the work threw, if anything.
-  using Finish = std::function<void(std::exception_ptr error)>;
+  // What is left to do on the GUI thread once the work is done.
+  using Continuation = std::function<void()>;
+  // Runs on the worker; the stop token is set when the call is abandoned. It gives its
+  // continuation, which carries what the call gave.
+  using Work = std::function<Continuation(std::stop_token stop)>;
+  // Runs on the GUI thread once the work is done, with the work's continuation, or one that
+  // rethrows what the work threw.
+  using Finish = std::function<void(const Continuation& continuation)>;
 
   explicit ServiceCallRunner(QWidget& window);
   // Abandons a call in progress and waits for its worker, which then ends at once.
@@ -39,7 +42,7 @@ class ServiceCallRunner final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void End(std::exception_ptr error);
+  void End(const Continuation& continuation);
   void SetBusy(bool busy);
 
   QWidget& window_;

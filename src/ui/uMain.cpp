@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,6 @@
 #include <smsdesk/RepeatedBatch.h>
 
 #include "AccessibleTexts.h"
-#include "ActionContext.h"
 #include "AsciiDigitsValidator.h"
 #include "CampaignDialog.h"
 #include "CampaignTexts.h"
@@ -41,6 +41,7 @@
 #include "SendJournalLines.h"
 #include "ServiceCallRunner.h"
 #include "ui_uMain.h"
+#include "uSmsUtils.h"
 
 namespace {
 
@@ -51,6 +52,18 @@ constexpr int kRecipientRowHeight = 13;
 constexpr std::int32_t kFirstIndex = 1;
 constexpr std::int32_t kPageSize = 10;
 constexpr std::int32_t kListedMessageType = 2;
+// Between a delivery report's code and its listing: 34 hyphens.
+const QString kDeliveryRule = QStringLiteral("----------------------------------");
+
+// What a send did on the worker: the send's own outcome, and its journal's part.
+struct SendAttempt {
+  sms::Outcome<sms::SendResult> sent;
+  // Batches an earlier run left open, settled before this one went.
+  std::vector<smsdesk::sending::SettledRow> earlier;
+  std::string journalProblem;  // why the batch is not journalled, if it is not
+  std::int64_t row = 0;        // its journal row; 0: not journalled
+  smsdesk::sending::BatchState state = smsdesk::sending::BatchState::Sending;
+};
 
 // Tahoma where it is installed; elsewhere DejaVu Sans, which has the Persian letters
 // with their joining forms and, at 11 px, a 13 px line as Tahoma has (a font made for
@@ -314,22 +327,22 @@ void TfrmMain::RunHandler(const std::function<void()>& handler) {
   }
 }
 
-void TfrmMain::RunServiceCall(ServiceCall call, Presentation present) {
-  auto action = std::make_shared<ActionContext>(settings_, trace_);
+template <class R>
+void TfrmMain::RunServiceCall(ServiceCall<R> call, Presenter<R> present) {
   calls_->Start(
-      [action, call = std::move(call)](std::stop_token stop) {
-        call(action->Context(std::move(stop)));
+      [call = std::move(call), present = std::move(present), settings = settings_,
+       trace = trace_](std::stop_token stop) -> ServiceCallRunner::Continuation {
+        const sms::Client client(settings, trace, std::move(stop));
+        return [present, result = call(client)] { present(result); };
       },
-      [this, action, present = std::move(present)](std::exception_ptr error) {
-        RunHandler([&] {
-          action->ShowFailures(dialogs_);
-          if (error) {
-            std::rethrow_exception(error);
-          }
-          present(*action);
-        });
+      [this](const ServiceCallRunner::Continuation& continuation) {
+        RunHandler(continuation);
         result_.ShowStart();
       });
+}
+
+void TfrmMain::ShowFailure(const sms::Failure& failure) {
+  dialogs_.ShowFailure(ExchangeFailureText(), QString::fromStdString(failure.detail));
 }
 
 TfrmMain::InputCheck TfrmMain::CheckFor(RequiredInput input) const {
@@ -463,101 +476,100 @@ void TfrmMain::btnSendSMSClick() {
       toNumbers.push_back(number.toStdString());
     }
     namespace sending = smsdesk::sending;
-    struct Sent {
-      std::int32_t code = -1;
-      std::int32_t batchSmsId = 0;
-      std::int64_t row = 0;  // 0: not journalled
-      sending::BatchState state = sending::BatchState::Sending;
-      std::string journalProblem;
-      std::vector<sending::SettledRow> earlier;
-    };
-    auto sent = std::make_shared<Sent>();
-    if (journalOffered_ && !journal_) sent->journalProblem = journalUnusable_;
-    RunServiceCall(
-        [sent, journal = journal_, settings = settings_, trace = trace_, options = checkOptions_,
-         userName = UserName(), password = Password(), toNumbers = std::move(toNumbers),
+    RunServiceCall<SendAttempt>(
+        [journal = journal_, journalProblem = journalOffered_ && !journal_ ? journalUnusable_ : "",
+         endpoint = settings_.endpointUrl, options = checkOptions_, userName = UserName(),
+         password = Password(), toNumbers = std::move(toNumbers),
          fromNumber = ui_->edSenderNumber->text().toStdString(),
          message = MessageText().toStdString(),
-         isFlash = ui_->chkFlash->isChecked()](const sms::ServiceContext& context) {
+         isFlash = ui_->chkFlash->isChecked()](const sms::Client& client) {
+          std::vector<sending::SettledRow> earlier;
+          std::string problem = journalProblem;
+          std::int64_t row = 0;  // 0: not journalled
           if (journal) {
             try {
               // Batches of this account that an earlier run left unknown are settled first.
               if (!journal->InStates({sending::BatchState::Sending, sending::BatchState::Unknown})
                        .empty()) {
-                const sms::Client client(settings, trace, context.stop);
-                sent->earlier = sending::SettleOpenBatches(
-                    *journal, settings.endpointUrl, userName,
-                    sending::ClientListing(client, userName, password), options, context.stop);
+                earlier = sending::SettleOpenBatches(
+                    *journal, endpoint, userName,
+                    sending::ClientListing(client, userName, password), options,
+                    client.StopToken());
               }
-              sent->row = journal->Begin(
-                  {settings.endpointUrl, userName, fromNumber, toNumbers, message, isFlash});
+              row = journal->Begin({endpoint, userName, fromNumber, toNumbers, message, isFlash});
             } catch (const sending::JournalError& error) {
-              sent->journalProblem = error.what();
+              problem = error.what();
             }
           }
-          bool failed = false;
-          bool mayHaveActed = false;
-          std::string detail;
-          sms::ServiceContext watched = context;
-          watched.failureNotice = [&](const sms::ExchangeFailureReport& report) {
-            failed = true;
-            mayHaveActed = report.requestSentWithoutReply;
-            detail = report.detail;
-            context.failureNotice(report);
-          };
-          sent->code = sms::TSendSmsWS::SendBatchSms(userName, password, toNumbers, fromNumber,
-                                                     message, isFlash, sent->batchSmsId, watched);
-          if (sent->row == 0) return;
+          SendAttempt attempt{
+              client.SendBatchSms(userName, password, toNumbers, fromNumber, message, isFlash),
+              std::move(earlier), std::move(problem), row, sending::BatchState::Sending};
+          if (row == 0) return attempt;
           try {
-            if (failed) {
-              sent->state = mayHaveActed ? sending::BatchState::Unknown : sending::BatchState::NotSent;
-              if (mayHaveActed) journal->MarkUnknown(sent->row, detail);
-              else journal->MarkNotSent(sent->row, detail);
-            } else if (sent->code == 0) {
-              sent->state = sending::BatchState::Accepted;
-              journal->MarkAccepted(sent->row, sent->batchSmsId);
+            const sms::Outcome<sms::SendResult>& sent = attempt.sent;
+            if (!sent) {
+              const sms::Failure& failure = sent.failure();
+              attempt.state = failure.requestSentWithoutReply ? sending::BatchState::Unknown
+                                                              : sending::BatchState::NotSent;
+              if (failure.requestSentWithoutReply) {
+                journal->MarkUnknown(row, failure.detail);
+              } else {
+                journal->MarkNotSent(row, failure.detail);
+              }
+            } else if (sent.value().code == 0) {
+              attempt.state = sending::BatchState::Accepted;
+              journal->MarkAccepted(row, sent.value().batchId);
             } else {
-              sent->state = sending::BatchState::Refused;
-              journal->MarkRefused(sent->row, sent->code);
+              attempt.state = sending::BatchState::Refused;
+              journal->MarkRefused(row, sent.value().code);
             }
           } catch (const sending::JournalError& error) {
-            sent->journalProblem = error.what();
-            sent->row = 0;
+            attempt.journalProblem = error.what();
+            attempt.row = 0;
           }
+          return attempt;
         },
-        [this, sent](const ActionContext&) {
-          QString text = GetSendResultText(sent->code);
-          if (sent->code == 0) {
-            text += QStringLiteral("\nSmsId = ") + QString::number(sent->batchSmsId);
-            // The delivery report asks for this batch next.
-            ui_->edSmsId->setText(QString::number(sent->batchSmsId));
+        [this](const SendAttempt& attempt) {
+          const sms::Outcome<sms::SendResult>& sent = attempt.sent;
+          if (!sent) {
+            ShowFailure(sent.failure());
+            result_.SetText(ExchangeFailureText());
+          } else {
+            QString text = GetSendResultText(sent.value().code);
+            if (sent.value().code == 0) {
+              const QString batchId = QString::number(sent.value().batchId);
+              text += QStringLiteral("\nSmsId = ") + batchId;
+              // The delivery report asks for this batch next.
+              ui_->edSmsId->setText(batchId);
+            }
+            result_.SetText(text);
           }
-          result_.SetText(text);
-          for (const sending::SettledRow& earlier : sent->earlier) {
+          for (const sending::SettledRow& earlier : attempt.earlier) {
             if (earlier.finding) result_.Append(EarlierBatchLine(earlier.before, *earlier.finding));
           }
-          if (!sent->journalProblem.empty()) result_.Append(NotJournalledLine(sent->journalProblem));
-          if (sent->row != 0 && sent->state == sending::BatchState::Unknown) CheckLostReply(sent->row);
+          if (!attempt.journalProblem.empty()) {
+            result_.Append(NotJournalledLine(attempt.journalProblem));
+          }
+          if (attempt.row != 0 && attempt.state == sending::BatchState::Unknown) {
+            CheckLostReply(attempt.row);
+          }
         });
   });
 }
 
 void TfrmMain::CheckLostReply(std::int64_t row) {
-  auto finding = std::make_shared<smsdesk::sending::Finding>();
-  RunServiceCall(
-      [finding, row, journal = journal_, settings = settings_, trace = trace_,
-       options = checkOptions_, userName = UserName(),
-       password = Password()](const sms::ServiceContext& context) {
+  RunServiceCall<smsdesk::sending::Finding>(
+      [row, journal = journal_, options = checkOptions_, userName = UserName(),
+       password = Password()](const sms::Client& client) {
         // Its failures are the line's to tell, not a second box.
-        const sms::Client client(settings, trace, context.stop);
-        *finding = smsdesk::sending::Reconcile(
+        return smsdesk::sending::Reconcile(
             *journal, row, smsdesk::sending::ClientListing(client, userName, password), options,
-            context.stop);
+            client.StopToken());
       },
-      [this, finding](const ActionContext&) {
-        result_.Append(CheckedSendLine(*finding));
-        if (finding->state == smsdesk::sending::BatchState::Accepted) {
-          ui_->edSmsId->setText(QString::number(*finding->batchId));
+      [this](const smsdesk::sending::Finding& finding) {
+        result_.Append(CheckedSendLine(finding));
+        if (finding.state == smsdesk::sending::BatchState::Accepted) {
+          ui_->edSmsId->setText(QString::number(*finding.batchId));
         }
       });
 }
@@ -568,20 +580,20 @@ void TfrmMain::btnGetCreditClick() {
       return;
     }
     result_.Clear();
-    auto credit = std::make_shared<double>(0.0);
-    RunServiceCall(
-        [credit, userName = UserName(), password = Password()](const sms::ServiceContext& context) {
-          *credit = sms::TSendSmsWS::GetCredit(userName, password, context);
+    RunServiceCall<sms::Outcome<double>>(
+        [userName = UserName(), password = Password()](const sms::Client& client) {
+          return client.GetCredit(userName, password);
         },
-        [this, credit](const ActionContext& action) {
-          if (action.ExchangeFailed()) {
+        [this](const sms::Outcome<double>& credit) {
+          if (!credit) {
+            ShowFailure(credit.failure());
             result_.SetText(ExchangeFailureText());
-          } else if (*credit == -1) {
+          } else if (credit.value() == -1) {
             result_.SetText(WrongCredentialsText());
-          } else if (*credit == -2) {
+          } else if (credit.value() == -2) {
             result_.SetText(QString::fromUtf8(sms::InactiveUserText()));
           } else {
-            result_.SetText(QStringLiteral("مانده اعتبار : ") + FormatGeneral(*credit) +
+            result_.SetText(QStringLiteral("مانده اعتبار : ") + FormatGeneral(credit.value()) +
                             QStringLiteral(" پيامک"));
           }
         });
@@ -594,18 +606,18 @@ void TfrmMain::btnGetInboxCountClick() {
       return;
     }
     result_.Clear();
-    auto count = std::make_shared<std::int32_t>(-1);
-    RunServiceCall(
-        [count, userName = UserName(), password = Password()](const sms::ServiceContext& context) {
-          *count = sms::TSendSmsWS::GetInboxCount(userName, password, true, context);
+    RunServiceCall<sms::Outcome<std::int32_t>>(
+        [userName = UserName(), password = Password()](const sms::Client& client) {
+          return client.GetInboxCount(userName, password, true);
         },
-        [this, count](const ActionContext& action) {
-          if (action.ExchangeFailed()) {
+        [this](const sms::Outcome<std::int32_t>& count) {
+          if (!count) {
+            ShowFailure(count.failure());
             result_.SetText(ExchangeFailureText());
-          } else if (*count == -1) {
+          } else if (count.value() == -1) {
             result_.SetText(WrongCredentialsText());
           } else {
-            result_.SetText(QString::number(*count));
+            result_.SetText(QString::number(count.value()));
           }
         });
   });
@@ -619,36 +631,35 @@ void TfrmMain::btnGetDeliveryClick() {
     }
     result_.Clear();
     const std::int32_t batchSmsId = IntegerFromText(ui_->edSmsId->text());
-    struct Report {
-      std::int32_t code = -1;
-      sms::ArrayOfString numbers;
-      sms::ArrayOfInteger states;
-    };
-    auto report = std::make_shared<Report>();
-    RunServiceCall(
-        [report, batchSmsId, userName = UserName(),
-         password = Password()](const sms::ServiceContext& context) {
-          report->code = sms::TSendSmsWS::GetBatchDelivery(userName, password, batchSmsId,
-                                                           report->numbers, report->states,
-                                                           kFirstIndex, kPageSize, context);
+    RunServiceCall<sms::Outcome<sms::DeliveryPage>>(
+        [batchSmsId, userName = UserName(), password = Password()](const sms::Client& client) {
+          return client.GetBatchDelivery(userName, password, batchSmsId, kFirstIndex, kPageSize);
         },
-        [this, report, batchSmsId](const ActionContext& action) {
-          // A report cut short while its lists were read is no report.
-          if (action.ExchangeFailed() && report->code == 0) {
-            result_.SetText(ExchangeFailureText());
+        [this, batchSmsId](const sms::Outcome<sms::DeliveryPage>& report) {
+          if (!report) {
+            ShowFailure(report.failure());
+            // A report cut short while its lists were read is no report; one that failed
+            // before its code reads as the failure's code.
+            if (report.failure().valueReadInPart) {
+              result_.SetText(ExchangeFailureText());
+            } else {
+              result_.Append(ExchangeFailureText());
+              result_.Append(kDeliveryRule);
+            }
             return;
           }
-          result_.Append(GetDeliveryResultText(report->code));
-          result_.Append(QStringLiteral("----------------------------------"));
-          if (report->code == 0) {
+          const sms::DeliveryPage& page = report.value();
+          result_.Append(GetDeliveryResultText(page.code));
+          result_.Append(kDeliveryRule);
+          if (page.code == 0) {
             QString listing;
-            for (std::size_t i = 0; i < report->states.size(); ++i) {
-              listing += QStringLiteral("شماره = ") + QString::fromStdString(report->numbers[i]) +
-                         QStringLiteral(", وضعيت = ") + GetDeliveryStateText(report->states[i]) +
+            for (std::size_t i = 0; i < page.states.size(); ++i) {
+              listing += QStringLiteral("شماره = ") + QString::fromStdString(page.numbers[i]) +
+                         QStringLiteral(", وضعيت = ") + GetDeliveryStateText(page.states[i]) +
                          u'\n';
             }
             result_.Append(listing);
-            if (report->states.size() >= static_cast<std::size_t>(kPageSize)) {
+            if (page.states.size() >= static_cast<std::size_t>(kPageSize)) {
               result_.Append(MoreRecipientsHint(batchSmsId));
             }
           }
@@ -663,23 +674,23 @@ void TfrmMain::btnGetMessagesClick() {
       return;
     }
     result_.Clear();
-    auto messages = std::make_shared<sms::ArrayOfMessageInfoRec>();
-    RunServiceCall(
-        [messages, userName = UserName(), password = Password(),
+    RunServiceCall<sms::Outcome<sms::ArrayOfMessageInfoRec>>(
+        [userName = UserName(), password = Password(),
          fromNumbers = sms::ArrayOfString{ui_->edSenderNumber->text().toStdString()}](
-            const sms::ServiceContext& context) {
-          sms::TSendSmsWS::GetMessages(userName, password, kListedMessageType, fromNumbers,
-                                       kFirstIndex, kPageSize, *messages, context);
+            const sms::Client& client) {
+          return client.GetMessages(userName, password, kListedMessageType, fromNumbers,
+                                    kFirstIndex, kPageSize);
         },
-        [this, messages](const ActionContext& action) {
+        [this](const sms::Outcome<sms::ArrayOfMessageInfoRec>& messages) {
           // Records the exchange never finished reading are not messages. A failure before
-          // they were counted leaves nothing to list, and the area stays empty.
-          if (action.ExchangeFailed() && !messages->empty()) {
-            result_.SetText(ExchangeFailureText());
+          // any was read leaves nothing to list, and the area stays empty.
+          if (!messages) {
+            ShowFailure(messages.failure());
+            if (messages.failure().valueReadInPart) result_.SetText(ExchangeFailureText());
             return;
           }
-          for (std::size_t i = 0; i < messages->size(); ++i) {
-            result_.Append(MessageBlock(static_cast<int>(i + 1), (*messages)[i]));
+          for (std::size_t i = 0; i < messages.value().size(); ++i) {
+            result_.Append(MessageBlock(static_cast<int>(i + 1), messages.value()[i]));
           }
         });
   });

@@ -14,10 +14,9 @@
 
 #include "MessageCostLabel.h"
 #include "ResultArea.h"
-#include "uSmsUtils.h"
+#include <smsdesk/Client.h>
 #include <smsdesk/Reconciliation.h>
 
-class ActionContext;
 class CampaignDialog;
 class CampaignWorker;
 class Dialogs;
@@ -81,10 +80,13 @@ class TfrmMain : public QWidget {
     QString message;
   };
   // The part of an action that talks to the service: on the worker thread, with copies of
-  // the inputs, never touching a control.
-  using ServiceCall = std::function<void(const sms::ServiceContext& context)>;
-  // The rest of the action, back on the GUI thread once the failure boxes have shown.
-  using Presentation = std::function<void(const ActionContext& action)>;
+  // the inputs, never touching a control. It gives one call's Outcome, or what a send and
+  // its journal did.
+  template <class R>
+  using ServiceCall = std::function<R(const sms::Client& client)>;
+  // The rest of the action, back on the GUI thread with what the call gave.
+  template <class R>
+  using Presenter = std::function<void(const R& result)>;
 
   void ApplyAppearance();
   void ApplyAccessibleTexts();
@@ -108,7 +110,10 @@ class TfrmMain : public QWidget {
 
   // Shows an error that escapes a handler in the standard error box.
   void RunHandler(const std::function<void()>& handler);
-  void RunServiceCall(ServiceCall call, Presentation present);
+  template <class R>
+  void RunServiceCall(ServiceCall<R> call, Presenter<R> present);
+  // The message box of a failed exchange, before the result says anything.
+  void ShowFailure(const sms::Failure& failure);
 
   std::unique_ptr<Ui::TfrmMain> ui_;
   sms::ServiceSettings settings_;

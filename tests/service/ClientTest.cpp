@@ -99,20 +99,35 @@ TEST(ClientValues, ListTheMessages) {
   EXPECT_TRUE(none.value().empty());
 }
 
-// A reply that fails part way gives the failure alone, never the part read before it.
+// A reply that fails part way gives the failure alone, never the part read before it; the
+// failure says that part of the value had been read.
 TEST(ClientValues, NeverGiveAValueReadInPart) {
+  testing::MessageMembers broken;
+  broken.Pages = "2.0";
   ScriptedServer server(std::vector<std::string>{
       GetBatchDeliveryReply("0", {"0912", "0935"}, {"1"}),
-      OperationReply("SendBatchSms", {"<SendBatchSmsResult/>", Element("batchSmsId", "987")})});
+      OperationReply("SendBatchSms", {"<SendBatchSmsResult/>", Element("batchSmsId", "987")}),
+      testing::GetMessagesReply({testing::MessageMembers{}, broken}),
+      GetBatchDeliveryReply("", {}, {})});
   const Client client(SettingsFor(server));
 
   const Outcome<DeliveryPage> delivery = client.GetBatchDelivery("u1", "p1", 987, 1, 10);
   ASSERT_FALSE(delivery);
   EXPECT_EQ(delivery.failure().kind, FailureKind::NotServiceReply);
+  EXPECT_TRUE(delivery.failure().valueReadInPart);
   const Outcome<SendResult> send = client.SendBatchSms("u1", "p1", {"0912"}, "3000", "hi", false);
   ASSERT_FALSE(send);
   EXPECT_EQ(send.failure().kind, FailureKind::NotServiceReply);
   EXPECT_FALSE(send.failure().requestSentWithoutReply);
+  EXPECT_TRUE(send.failure().valueReadInPart);
+  const Outcome<ArrayOfMessageInfoRec> listed = client.GetMessages("u1", "p1", 2, {}, 1, 10);
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.failure().kind, FailureKind::NotServiceReply);
+  EXPECT_TRUE(listed.failure().valueReadInPart);
+  // Broken at its code: nothing of the value was read.
+  const Outcome<DeliveryPage> noCode = client.GetBatchDelivery("u1", "p1", 987, 1, 10);
+  ASSERT_FALSE(noCode);
+  EXPECT_FALSE(noCode.failure().valueReadInPart);
 }
 
 TEST(ClientArguments, BlankOnesAreRefusedBeforeAnythingIsSent) {
@@ -169,6 +184,7 @@ TEST_P(ClientFailures, NameTheirKindAndWhetherTheServiceMayHaveActed) {
   ASSERT_FALSE(credit);
   EXPECT_EQ(credit.failure().kind, row.kind) << FailureKindName(credit.failure().kind);
   EXPECT_EQ(credit.failure().requestSentWithoutReply, row.sentWithoutReply);
+  EXPECT_FALSE(credit.failure().valueReadInPart);
   // The closed server's port is free again and nothing listens on it.
   std::string detail = row.detail;
   if (const auto at = detail.find("{closed}"); at != std::string::npos) {

@@ -31,6 +31,9 @@ struct Failure {
   // The request went out in full but no complete reply came: the service may have acted on
   // it. When false, it surely did not.
   bool requestSentWithoutReply = false;
+  // The reply was the service's, and part of the value had been read from it (a send's
+  // batch id, a delivery report's code, the first listed messages) when it broke off.
+  bool valueReadInPart = false;
 
   friend bool operator==(const Failure&, const Failure&) = default;
 };

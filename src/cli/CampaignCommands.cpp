@@ -7,12 +7,14 @@
 #include <map>
 #include <sstream>
 
+#include "ArgumentText.h"
 #include "CampaignReportCommands.h"
 #include "CodeTexts.h"
 #include "InputText.h"
 #include "InterruptWatch.h"
 #include "Printer.h"
 #include "RecipientList.h"
+#include "Recipients.h"
 #include "TextFormats.h"
 #include "smsdesk/CampaignCounts.h"
 #include "smsdesk/CampaignFields.h"
@@ -144,6 +146,28 @@ void CheckNewNeeds(const CliArguments& a) {
   if (a.campaign.sheet && !a.campaign.xlsx) throw UsageError("--sheet is for a list given with --xlsx");
 }
 
+// What the plan would send, checked before anything is stored: merge fields can bring a
+// list's control characters into a text, --allow-any-number its cells into the numbers, and
+// a long field can take a text past the parts one send may cost.
+void CheckPlanSendable(const CampaignPlan& plan, const std::string& source, bool anyNumber,
+                       std::int32_t partLimit) {
+  const std::string list = source == "-" ? "standard input" : Escaped(source);
+  for (const LeftOutRow& row : plan.invalid) {
+    if (anyNumber) {
+      CheckSendableText(row.number, list + ": row " + std::to_string(row.row) + " (" + Escaped(row.number) + ")");
+    }
+  }
+  for (const PlannedBatch& batch : plan.batches) {
+    const std::string recipient = "the text to " + batch.recipients.front();
+    CheckSendableText(batch.text, recipient);
+    if (batch.parts > static_cast<std::size_t>(partLimit)) {
+      throw UsageError(recipient + " takes " + std::to_string(batch.parts) + " SMS parts, more than the " +
+                       std::to_string(partLimit) + " a send may take; nothing was stored (--max-parts N, "
+                       "or max-parts in the settings file, raises the limit)");
+    }
+  }
+}
+
 int RunNew(const CommandRun& run) {
   const CliArguments& a = run.arguments;
   const CampaignArguments& c = a.campaign;
@@ -174,6 +198,7 @@ int RunNew(const CommandRun& run) {
     throw UsageError(error.what());
   }
   if (plan.recipients == 0) throw UsageError(source + ": no recipient is left to send to");
+  CheckPlanSendable(plan, source, a.allowAnyNumber, run.partLimit);
 
   const Credentials account = run.credentials();
   const CreditRead credit = ReadCredit(run, account);
@@ -225,11 +250,11 @@ int RunNew(const CommandRun& run) {
                          std::to_string(plan.duplicates) + " duplicates"},
         {"cost", std::to_string(parts) + " SMS parts"},
         {"credit", credit.credit ? DecimalText(*credit.credit) : "not read (" + credit.failure + ")"}};
-    for (std::size_t at = 0; at < texts.size(); ++at) fields.push_back({at == 0 ? "texts" : "", texts[at]});
+    for (std::size_t at = 0; at < texts.size(); ++at) fields.push_back({at == 0 ? "texts" : "", OneLine(texts[at])});
     printer.Fields(fields);
     for (std::size_t at = 0; at < plan.invalid.size() && at < kMostRowsShown; ++at) {
       const LeftOutRow& row = plan.invalid[at];
-      run.err << "smsdesk-cli: " << source << ": row " << row.row << ": \"" << row.number << "\" ("
+      run.err << "smsdesk-cli: " << Escaped(source) << ": row " << row.row << ": \"" << Escaped(row.number) << "\" ("
               << row.reason << ")" << (a.allowAnyNumber ? "" : ", left out") << '\n';
     }
     if (plan.invalid.size() > kMostRowsShown) {
@@ -415,6 +440,10 @@ int RunOptOutCommand(const CommandRun& run) {
     CampaignStore store(journal);
     std::vector<std::string> numbers;
     for (const std::string& number : c.numbers) numbers.push_back(sms::NormaliseRecipient(number));
+    // A mistyped number would be stored while the one meant is still sent to; a number of
+    // any shape may be taken off, so that such entries can go.
+    CheckRecipientNumbers(numbers, run.arguments.allowAnyNumber || c.action == kOptOutRemove,
+                          "nothing was stored (--allow-any-number stores them as they are)");
     if (c.action == kOptOutAdd) store.AddOptOuts(numbers);
     if (c.action == kOptOutRemove) store.RemoveOptOuts(numbers);
     const std::vector<std::string> stored = store.OptOuts();
@@ -424,7 +453,7 @@ int RunOptOutCommand(const CommandRun& run) {
     } else if (run.arguments.json) {
       PrintJson(run, {{"optOut", stored}});
     } else {
-      for (const std::string& number : stored) run.out << number << '\n';
+      for (const std::string& number : stored) run.out << Escaped(number) << '\n';
     }
     return kAccepted;
   } catch (const JournalError& error) {

@@ -152,6 +152,9 @@ CliArguments ParseCliArguments(std::span<const std::string> args) {
   CheckStandardInput(arguments);
   if (arguments.from) CheckSendableText(*arguments.from, "the sender line (--from)");
   for (const std::string& line : arguments.fromNumbers) CheckSendableText(line, "--from " + Escaped(line));
+  // A campaign's name is stored and printed back by every later command.
+  if (arguments.campaign.name) CheckSendableText(*arguments.campaign.name, "the campaign name");
+  if (arguments.campaign.fromReport) CheckSendableText(*arguments.campaign.fromReport, "--from-report");
   return arguments;
 }
 

@@ -6,6 +6,27 @@
 
 namespace cli {
 
+void CheckRecipientNumbers(const std::vector<std::string>& numbers, bool anyNumber,
+                           const std::string& outcome) {
+  std::string refused;
+  std::size_t refusedCount = 0;
+  for (std::size_t index = 0; index < numbers.size(); ++index) {
+    const std::string& number = numbers[index];
+    CheckSendableText(number, "recipient " + std::to_string(index + 1) + " (" + Escaped(number) + ")");
+    const sms::RecipientProblem problem = sms::CheckRecipient(number);
+    if (problem != sms::RecipientProblem::None && !anyNumber) {
+      refused += (refusedCount++ == 0 ? " " : ", ") + number + " (" +
+                 std::string(sms::RecipientProblemText(problem)) + ")";
+    }
+  }
+  if (refusedCount > 0) {
+    throw UsageError(std::to_string(refusedCount) +
+                     (refusedCount == 1 ? " number does" : " numbers do") +
+                     " not look like a mobile number (09 and nine more digits):" + refused + "; " +
+                     outcome);
+  }
+}
+
 RecipientSelection SelectRecipients(const CliArguments& arguments, std::istream& standardInput) {
   std::string text;
   for (const std::string& number : arguments.to) {
@@ -18,23 +39,9 @@ RecipientSelection SelectRecipients(const CliArguments& arguments, std::istream&
 
   RecipientSelection selection;
   selection.duplicates = pasted.duplicates;
-  std::string refused;
-  std::size_t refusedCount = 0;
-  for (std::size_t index = 0; index < pasted.added.size(); ++index) {
-    const sms::RecipientRow& row = pasted.added[index];
-    CheckSendableText(row.number, "recipient " + std::to_string(index + 1) + " (" + Escaped(row.number) + ")");
-    if (row.problem != sms::RecipientProblem::None && !arguments.allowAnyNumber) {
-      refused += (refusedCount++ == 0 ? " " : ", ") + row.number + " (" +
-                 std::string(sms::RecipientProblemText(row.problem)) + ")";
-    }
-    selection.numbers.push_back(row.number);
-  }
-  if (refusedCount > 0) {
-    throw UsageError(std::to_string(refusedCount) +
-                     (refusedCount == 1 ? " number does" : " numbers do") +
-                     " not look like a mobile number (09 and nine more digits):" + refused +
-                     "; nothing was sent (--allow-any-number sends them as they are)");
-  }
+  for (const sms::RecipientRow& row : pasted.added) selection.numbers.push_back(row.number);
+  CheckRecipientNumbers(selection.numbers, arguments.allowAnyNumber,
+                        "nothing was sent (--allow-any-number sends them as they are)");
   if (selection.numbers.empty()) {
     throw UsageError("no recipient numbers were given");
   }

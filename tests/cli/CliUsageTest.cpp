@@ -150,6 +150,8 @@ std::string ManyNumbers(int count) {
 
 const std::vector<std::string> kSendHi{"send", "--from", kDemoLine, "--text", "hi"};
 const std::vector<std::string> kSendTo{"send", "--from", kDemoLine, "--to", "09121234567"};
+// A campaign of one number, read from standard input.
+const std::vector<std::string> kNewCampaign{"campaign", "new", "c", "--from", kDemoLine, "--to-file", "-"};
 
 std::vector<std::string> With(std::vector<std::string> base, const std::vector<std::string>& more) {
   base.insert(base.end(), more.begin(), more.end());
@@ -220,6 +222,28 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EchoedCommandEscaped", {"bal\x1b[31mance"}, "unknown command \"bal\\e[31mance\""},
         UsageCase{"EchoedNumberEscaped", With(kSendHi, {"--to", "0912\x7f\xc2\x9b"}),
                   "0912\\x7F\\u009B (not only digits)"},
+        // A campaign and the opt-out list follow the same rules.
+        UsageCase{"CampaignNameWithEscape",
+                  {"campaign", "new", "c\x1b[31m", "--from", kDemoLine, "--to-file", "-", "--text", "hi"},
+                  "the campaign name: character 2 is U+001B", "09121234567\n"},
+        UsageCase{"CampaignNameNotUtf8", {"campaign", "status", "caf\xE9"}, "the campaign name is not UTF-8"},
+        UsageCase{"CampaignTextGivenTwice", With(kNewCampaign, {"--text", "a", "--text", "b"}),
+                  "--text was given more than once", "09121234567\n"},
+        UsageCase{"CampaignTextAndTextFile", With(kNewCampaign, {"--text", "a", "--text-file", "x"}),
+                  "give only one of --text TEXT and --text-file FILE|-", "09121234567\n"},
+        UsageCase{"CampaignTextWithBell", With(kNewCampaign, {"--text", "ring\a"}),
+                  "the message text: character 5 is U+0007", "09121234567\n"},
+        UsageCase{"CampaignTextOverTenParts", With(kNewCampaign, {"--text", std::string(1531, 'a')}),
+                  "the text to 09121234567 takes 11 SMS parts, more than the 10", "09121234567\n"},
+        UsageCase{"CampaignTextOverItsMaxParts",
+                  With(kNewCampaign, {"--text", std::string(307, 'a'), "--max-parts", "2"}),
+                  "takes 3 SMS parts, more than the 2", "09121234567\n"},
+        UsageCase{"CampaignAnyNumberWithEscape", With(kNewCampaign, {"--text", "hi", "--allow-any-number"}),
+                  "standard input: row 2 (0912\\e[1m): character 5 is U+001B", "09121234567\n0912\x1b[1m\n"},
+        UsageCase{"OptOutNotAMobileNumber", {"opt-out", "add", "09121234567", "0912123456"},
+                  "0912123456 (too short); nothing was stored"},
+        UsageCase{"OptOutNumberWithEscape", {"opt-out", "add", "0912\x1b[1m", "--allow-any-number"},
+                  "(0912\\e[1m): character 5 is U+001B"},
         UsageCase{"MissingRecipientFile", With(kSendHi, {"--to-file", "/nonexistent/to.txt"}),
                   "cannot read /nonexistent/to.txt"},
         UsageCase{"DeliveryWithoutBatch", {"delivery"}, "batch id"},

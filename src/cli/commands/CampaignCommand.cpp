@@ -11,7 +11,7 @@ CommandDeclaration CampaignCommand() {
       "in batches of at most 100, each sent once, in order, resumable.\n"
       "  campaign new NAME --from NUMBER (--to-file FILE | --csv FILE | --xlsx FILE)\n"
       "      [--column COL] [--sheet NAME] (--text TEXT | --text-file FILE) [--flash]\n"
-      "      [--opt-out FILE] [--allow-any-number] [--dry-run]\n"
+      "      [--opt-out FILE] [--allow-any-number] [--max-parts N] [--dry-run]\n"
       "  campaign run NAME [--rate N] [--parallel N]\n"
       "  campaign new NAME --from-report CAMPAIGN --states 2,4,6,8\n"
       "  campaign status NAME\n"
@@ -21,8 +21,9 @@ CommandDeclaration CampaignCommand() {
       "write braces. Rows with the same text share batches; a row without a value the\n"
       "text uses stops new before anything is stored. Numbers are read as send reads\n"
       "them; duplicates, opted-out numbers (opt-out and --opt-out) and numbers that do\n"
-      "not look like mobile numbers are left out and counted. new reads the credit once\n"
-      "and stores the plan (--dry-run only shows it).\n"
+      "not look like mobile numbers are left out and counted. A text of more SMS parts\n"
+      "than --max-parts (10 unless the settings file's max-parts says otherwise) stops\n"
+      "new. new reads the credit once and stores the plan (--dry-run only shows it).\n"
       "run stops, keeping its place, on code 8, 4, 9, 1, 2 or 10, and after exchange\n"
       "failures; run it again to go on. Ctrl+C stops after the batch in flight.\n"
       "run exits 0 when every batch was accepted, 1 when a code stopped it or refused a\n"
@@ -66,6 +67,8 @@ CommandDeclaration CampaignCommand() {
             ->type_name("FILE");
         campaign.add_flag("--allow-any-number", a.allowAnyNumber,
                           "new: send to numbers that do not look like mobile numbers");
+        WholeNumberOption(campaign, "--max-parts", a.maxParts, 1, "N",
+                          "new: the most SMS parts each text may take (default 10)");
         campaign.add_flag("--dry-run", a.campaign.dryRun, "new: show the plan, store and send nothing");
         campaign.add_option("--from-report", a.campaign.fromReport,
                             "new: the recipients of this campaign's report, with --states")
@@ -90,7 +93,7 @@ CommandDeclaration OptOutCommand() {
       "opt-out",
       "the numbers no campaign sends to",
       "The stored opt-out list: campaign new leaves its numbers out.\n"
-      "  opt-out add NUMBER...\n"
+      "  opt-out add NUMBER... [--allow-any-number]\n"
       "  opt-out remove NUMBER...\n"
       "  opt-out list",
       "Numbers are stored as send reads them: 0912 123 4567 and +989121234567 are one.",
@@ -99,6 +102,8 @@ CommandDeclaration OptOutCommand() {
         ChoiceOption(optOut, "ACTION", a.campaign.action,
                      {{"add", kOptOutAdd}, {"remove", kOptOutRemove}, {"list", kOptOutList}}, "what to do");
         optOut.add_option("NUMBER", a.campaign.numbers, "numbers to add or remove")->type_name("NUMBER");
+        optOut.add_flag("--allow-any-number", a.allowAnyNumber,
+                        "add: store numbers that do not look like mobile numbers");
       },
   };
 }

@@ -1,0 +1,76 @@
+// What campaign new and opt-out take from a list or the command line, checked as send
+// checks it: nothing the service's requests cannot carry is stored, nothing echoed back
+// reaches a terminal raw, and no text costs more parts than one send may.
+#include <string>
+
+#include "CliHarness.h"
+
+namespace {
+
+using nlohmann::json;
+
+class CampaignInput : public CliHarness {
+ protected:
+  void SetUp() override {
+    CliHarness::SetUp();
+    StartSandbox();
+    environment_["XDG_STATE_HOME"] = (home_ / "state").string();
+  }
+
+  std::size_t StoredCampaigns() { return CliJson({"campaign", "list"}).size(); }
+};
+
+// A merge field brings the list's cells into the text: a cell the requests cannot carry
+// stops new, naming the recipient and the place in the text, before anything is stored.
+TEST_F(CampaignInput, AMergedCellWithAControlCharacterStopsNew) {
+  const auto list = Write("list.csv", "number,name\n09121111111,Sara\n09122222222,Ali\x1b[5m\n");
+  const auto result = Cli({"campaign", "new", "spring", "--from", kDemoLine, "--csv", list.string(), "--text",
+                           "Hi {name}"});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(IsOneErrorLine(result.errorOutput)) << result.errorOutput;
+  EXPECT_NE(result.errorOutput.find("the text to 09122222222: character 7 is U+001B"), std::string::npos)
+      << result.errorOutput;
+  EXPECT_EQ(StoredCampaigns(), 0u);
+}
+
+// A field long enough takes one row's text past the limit; --max-parts raises it.
+TEST_F(CampaignInput, APartLimitHoldsForEveryMergedText) {
+  const auto list = Write("list.csv", "number,note\n09121111111,short\n09122222222," + std::string(400, 'x') + "\n");
+  const std::vector<std::string> plan{"campaign", "new", "long", "--from", kDemoLine, "--csv", list.string(),
+                                      "--text", "{note}", "--dry-run"};
+  std::vector<std::string> limited = plan;
+  limited.insert(limited.end(), {"--max-parts", "2"});
+  const auto refused = Cli(limited);
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.errorOutput.find("the text to 09122222222 takes 3 SMS parts, more than the 2"),
+            std::string::npos)
+      << refused.errorOutput;
+  EXPECT_EQ(CliJson(plan)["parts"], 4);  // 1 + 3, under the default limit of 10
+}
+
+// Rows left out are named on standard error with their control characters escaped.
+TEST_F(CampaignInput, RowsLeftOutAreEchoedEscaped) {
+  const auto list = Write("list.txt", "09121111111\n0912111\x1b[31m\a\n");
+  const auto result = Cli({"campaign", "new", "c", "--from", kDemoLine, "--to-file", list.string(), "--text", "hi",
+                           "--dry-run"});
+  EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+  EXPECT_EQ(result.errorOutput.find('\x1b'), std::string::npos) << result.errorOutput;
+  EXPECT_NE(result.errorOutput.find("row 2: \"0912111\\e[31m\\x07\""), std::string::npos) << result.errorOutput;
+}
+
+// A mistyped number would be stored while the number meant is still sent to: add refuses
+// it unless --allow-any-number, and remove takes any number off.
+TEST_F(CampaignInput, OptOutStoresOnlyWhatLooksLikeAMobileNumberUnlessAsked) {
+  const auto refused = Cli({"opt-out", "add", "0912 123 4567", "912345"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.errorOutput.find("912345 (does not start with 09); nothing was stored"), std::string::npos)
+      << refused.errorOutput;
+  EXPECT_EQ(CliJson({"opt-out", "list"})["optOut"], json::array());
+
+  EXPECT_EQ(Cli({"opt-out", "add", "0912 123 4567", "912345", "--allow-any-number"}).exitStatus, 0);
+  EXPECT_EQ(Cli({"opt-out", "list"}).output, "09121234567\n912345\n");
+  EXPECT_EQ(Cli({"opt-out", "remove", "912345"}).exitStatus, 0);
+  EXPECT_EQ(CliJson({"opt-out", "list"})["optOut"], json::array({"09121234567"}));
+}
+
+}  // namespace

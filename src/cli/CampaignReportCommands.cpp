@@ -24,8 +24,6 @@ namespace {
 using nlohmann::json;
 using namespace smsdesk::sending;
 
-std::string SeenText(const std::optional<UtcTime>& seen) { return seen ? UtcText(*seen) : ""; }
-
 json RecipientJson(const CampaignReport& report, const ReportRecipient& recipient) {
   json fields = json::object();
   for (std::size_t i = 0; i < report.columns.size(); ++i) fields[report.columns[i]] = recipient.fields[i];
@@ -45,14 +43,6 @@ json BatchJson(const ReportBatch& batch) {
           {"final", batch.totals.AllFinal()},
           {"totals", TotalsJson(batch.totals)},
           {"counts", CountsJson(batch.totals)}};
-}
-
-Sheet SheetOf(const CampaignReport& report) {
-  std::vector<ReportLine> lines;
-  for (const ReportRecipient& r : report.recipients) {
-    lines.push_back({r.number, r.fields, r.batchId, r.state, r.meaning, SeenText(r.seenUtc)});
-  }
-  return ReportSheet(report.columns, lines);
 }
 
 void PrintReport(const CommandRun& run, const CampaignReport& report) {
@@ -78,11 +68,11 @@ void Export(const CommandRun& run, const CampaignReport& report) {
   const CampaignArguments& c = run.arguments.campaign;
   try {
     if (c.csv && *c.csv == "-") {
-      WriteCsv(run.out, SheetOf(report));
+      WriteCsv(run.out, ReportSheetOf(report));
     } else if (c.csv) {
-      WriteCsvFile(*c.csv, SheetOf(report));
+      WriteCsvFile(*c.csv, ReportSheetOf(report));
     }
-    if (c.xlsx) WriteXlsxFile(*c.xlsx, SheetOf(report));
+    if (c.xlsx) WriteXlsxFile(*c.xlsx, ReportSheetOf(report));
   } catch (const ExportError& error) {
     throw UsageError(error.what());
   }
@@ -171,14 +161,7 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
   const CampaignPlan plan = PlanFromReport(report, states);
   if (plan.recipients == 0) throw UsageError("no recipient of " + from.name + " is in one of those states");
 
-  CampaignStore store(journal);
-  const CampaignRecord created =
-      store.Create({name, from.endpoint, from.userName, from.sender, from.flash, "report of " + from.name}, plan);
-  CampaignFields fields{report.columns, {}};
-  for (const ReportRecipient& r : report.recipients) {
-    if (IsFinalState(r.state) && states.contains(r.state)) fields.cellsByNumber.try_emplace(r.number, r.fields);
-  }
-  StoreCampaignFields(journal, created.id, fields);
+  CreateCampaignFromReport(journal, name, report, states, plan);
 
   if (a.json) {
     run.out << json({{"name", name}, {"from", from.sender}, {"fromReport", from.name},

@@ -130,4 +130,26 @@ CampaignPlan PlanFromReport(const CampaignReport& report, const std::set<std::in
   return plan;
 }
 
+CampaignRecord CreateCampaignFromReport(SendJournal& journal, const std::string& name, const CampaignReport& report,
+                                        const std::set<std::int32_t>& states, const CampaignPlan& plan) {
+  const CampaignRecord& from = report.campaign;
+  CampaignStore store(journal);
+  const CampaignRecord created =
+      store.Create({name, from.endpoint, from.userName, from.sender, from.flash, "report of " + from.name}, plan);
+  CampaignFields fields{report.columns, {}};
+  for (const ReportRecipient& r : report.recipients) {
+    if (IsFinalState(r.state) && states.contains(r.state)) fields.cellsByNumber.try_emplace(r.number, r.fields);
+  }
+  StoreCampaignFields(journal, created.id, fields);
+  return created;
+}
+
+Sheet ReportSheetOf(const CampaignReport& report) {
+  std::vector<ReportLine> lines;
+  for (const ReportRecipient& r : report.recipients) {
+    lines.push_back({r.number, r.fields, r.batchId, r.state, r.meaning, r.seenUtc ? UtcText(*r.seenUtc) : ""});
+  }
+  return ReportSheet(report.columns, lines);
+}
+
 }  // namespace smsdesk::sending

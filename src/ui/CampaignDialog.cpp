@@ -22,7 +22,9 @@
 
 #include <smsdesk/CampaignCounts.h>
 #include <smsdesk/CampaignFields.h>
+#include <smsdesk/BatchDelivery.h>
 #include <smsdesk/Client.h>
+#include <smsdesk/ReportExport.h>
 #include <smsdesk/RecipientTable.h>
 
 #include "CampaignTexts.h"
@@ -36,6 +38,32 @@ namespace {
 
 constexpr std::size_t kTextsShown = 3;
 constexpr int kFinishedRole = Qt::UserRole;  // of a campaign's state cell
+
+constexpr int kCampaignsPage = 1;
+constexpr int kReportPage = 2;
+
+enum ReportColumn { kNumber, kStateText, kBatch, kSeenAt, kReportColumns };
+
+// Final states a message may yet get through after: not "blocked by the destination", which
+// is the recipient's own choice.
+constexpr std::int32_t kBlockedByDestination = 7;
+std::set<std::int32_t> FailedStates() {
+  std::set<std::int32_t> states;
+  for (std::int32_t state = -1; state <= 10; ++state) {
+    if (sending::IsFinalState(state) && sending::ProgressOf(state) == sending::DeliveryProgress::NotDelivered &&
+        state != kBlockedByDestination) {
+      states.insert(state);
+    }
+  }
+  return states;
+}
+
+QString SeenText(const std::optional<sending::UtcTime>& seen) {
+  if (!seen) return {};
+  return QDateTime::fromMSecsSinceEpoch(seen->time_since_epoch().count(), Qt::UTC)
+      .toLocalTime()
+      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 enum CampaignColumn { kName, kSender, kRecipients, kSent, kRefused, kPending, kUnknown, kState, kColumns };
 
@@ -89,6 +117,10 @@ CampaignDialog::CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::Se
   tabs_->setObjectName(QStringLiteral("tabCampaign"));
   tabs_->addTab(BuildPlanPage(), QStringLiteral("فهرست تازه"));
   tabs_->addTab(BuildCampaignsPage(), QStringLiteral("ارسال‌ها"));
+  tabs_->addTab(BuildReportPage(), QStringLiteral("گزارش تحویل"));
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
+    if (page == kReportPage) ShowReport();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(BuildRunBar());
@@ -101,7 +133,7 @@ CampaignDialog::CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::Se
   // Unfinished campaigns are what a new dialog is most likely opened for.
   for (int row = 0; row < campaigns_->rowCount(); ++row) {
     if (!campaigns_->item(row, kState)->data(kFinishedRole).toBool()) {
-      tabs_->setCurrentIndex(1);
+      tabs_->setCurrentIndex(kCampaignsPage);
       SelectRow(row);
       break;
     }
@@ -209,6 +241,53 @@ QWidget* CampaignDialog::BuildCampaignsPage() {
   layout->addLayout(buttons);
   connect(runOn_, &QAbstractButton::clicked, this, &CampaignDialog::RunOn);
   connect(campaigns_, &QTableWidget::itemSelectionChanged, this, &CampaignDialog::UpdateButtons);
+  return page;
+}
+
+QWidget* CampaignDialog::BuildReportPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  reportOf_ = new QLabel;
+  reportOf_->setObjectName(QStringLiteral("lblReportOf"));
+  totals_ = new QLabel;
+  totals_->setObjectName(QStringLiteral("lblTotals"));
+  totals_->setWordWrap(true);
+  stateFilter_ = new QComboBox;
+  stateFilter_->setObjectName(QStringLiteral("cbxStateFilter"));
+  auto* filterRow = new QHBoxLayout;
+  filterRow->addWidget(new QLabel(QStringLiteral("وضعیت")));
+  filterRow->addWidget(stateFilter_, 1);
+  report_ = new QTableWidget(0, kReportColumns);
+  report_->setObjectName(QStringLiteral("tblReport"));
+  report_->setHorizontalHeaderLabels({QStringLiteral("شماره"), QStringLiteral("وضعیت"), QStringLiteral("دسته"),
+                                      QStringLiteral("دیده شده در")});
+  report_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  report_->verticalHeader()->hide();
+  report_->horizontalHeader()->setStretchLastSection(true);
+  refresh_ = new QPushButton(QStringLiteral("تازه کردن"));
+  refresh_->setObjectName(QStringLiteral("btnRefresh"));
+  export_ = new QPushButton(QStringLiteral("خروجی…"));
+  export_->setObjectName(QStringLiteral("btnExport"));
+  resend_ = new QPushButton(QStringLiteral("ارسال دوباره به ناموفق‌ها"));
+  resend_->setObjectName(QStringLiteral("btnResend"));
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(refresh_);
+  buttons->addWidget(export_);
+  buttons->addWidget(resend_);
+  buttons->addStretch();
+  reportLine_ = new QLabel;
+  reportLine_->setObjectName(QStringLiteral("lblReportLine"));
+  reportLine_->setWordWrap(true);
+  layout->addWidget(reportOf_);
+  layout->addWidget(totals_);
+  layout->addLayout(filterRow);
+  layout->addWidget(report_, 1);
+  layout->addLayout(buttons);
+  layout->addWidget(reportLine_);
+  connect(stateFilter_, &QComboBox::activated, this, &CampaignDialog::ShowReportRows);
+  connect(refresh_, &QAbstractButton::clicked, this, &CampaignDialog::RefreshReport);
+  connect(export_, &QAbstractButton::clicked, this, &CampaignDialog::ExportReport);
+  connect(resend_, &QAbstractButton::clicked, this, &CampaignDialog::ResendToFailed);
   return page;
 }
 
@@ -377,7 +456,7 @@ void CampaignDialog::Run(const sending::CampaignRecord& campaign) {
   worker_.Run(campaign, account_.password);
   progressLine_->setText(QString::fromStdString(campaign.name));
   progress_->setRange(0, 0);  // busy until the first batch is told
-  tabs_->setCurrentIndex(1);
+  tabs_->setCurrentIndex(kCampaignsPage);
   ShowCampaigns();
   for (int row = 0; row < campaigns_->rowCount(); ++row) {
     if (campaigns_->item(row, kName)->text() == QString::fromStdString(campaign.name)) SelectRow(row);
@@ -390,6 +469,129 @@ void CampaignDialog::SelectRow(int row) {
   const QModelIndex index = campaigns_->model()->index(row, kName);
   campaigns_->selectionModel()->setCurrentIndex(
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CampaignDialog::ShowReport() {
+  shownReport_.reset();
+  const std::optional<sending::CampaignRecord> campaign = SelectedCampaign();
+  if (campaign) {
+    try {
+      shownReport_ = sending::ReadCampaignReport(journal_, *campaign);
+    } catch (const sending::JournalError& error) {
+      reportLine_->setText(QString::fromUtf8(error.what()));
+    }
+  }
+  reportOf_->setText(campaign ? QString::fromStdString(campaign->name)
+                              : QStringLiteral("ارسالی را در «ارسال‌ها» برگزینید"));
+  totals_->setText(shownReport_ ? TotalsLine(shownReport_->totals) : QString());
+  // The filter keeps its state while the report has recipients in it.
+  const QVariant chosen = stateFilter_->currentData();
+  stateFilter_->clear();
+  if (shownReport_) {
+    const sending::DeliveryTotals& totals = shownReport_->totals;
+    stateFilter_->addItem(AllStatesText(shownReport_->recipients.size()));
+    std::size_t withState = 0;
+    for (const auto& [state, count] : totals.perState) {
+      stateFilter_->addItem(StateFilterText(state, count), state);
+      withState += count;
+    }
+    if (withState < shownReport_->recipients.size()) {
+      stateFilter_->addItem(StateFilterText(sending::kNoStateYet, shownReport_->recipients.size() - withState),
+                            sending::kNoStateYet);
+    }
+    stateFilter_->setCurrentIndex(std::max(0, stateFilter_->findData(chosen)));
+  }
+  ShowReportRows();
+  UpdateButtons();
+}
+
+void CampaignDialog::ShowReportRows() {
+  report_->setRowCount(0);
+  if (!shownReport_) return;
+  const QVariant filter = stateFilter_->currentData();
+  report_->setUpdatesEnabled(false);
+  for (const sending::ReportRecipient& recipient : shownReport_->recipients) {
+    if (filter.isValid() && filter.toInt() != recipient.state) continue;
+    const int row = report_->rowCount();
+    report_->insertRow(row);
+    report_->setItem(row, kNumber, Cell(QString::fromStdString(recipient.number)));
+    report_->setItem(row, kStateText, Cell(ReportStateText(recipient.state)));
+    report_->setItem(row, kBatch, Cell(recipient.batchId ? QString::number(*recipient.batchId) : QString()));
+    report_->setItem(row, kSeenAt, Cell(SeenText(recipient.seenUtc)));
+  }
+  report_->setUpdatesEnabled(true);
+}
+
+void CampaignDialog::RefreshReport() {
+  const std::optional<sending::CampaignRecord> campaign = SelectedCampaign();
+  if (!campaign || job_.Busy()) return;
+  auto failure = std::make_shared<std::optional<sms::Failure>>();
+  reportLine_->setText(QStringLiteral("در حال پرسیدن از سرویس‌دهنده…"));
+  refresh_->setEnabled(false);
+  job_.Start(
+      [failure, campaign = *campaign, folder = worker_.JournalFolder(), settings = settings_, trace = trace_,
+       userName = account_.userName, password = account_.password](std::stop_token stop) {
+        // A connection of this thread's own, as the campaign worker has.
+        sending::SendJournal journal = sending::SendJournal::Open(folder);
+        const sms::Client client(settings, trace, stop);
+        *failure = sending::RefreshCampaignReport(journal, campaign, sending::FetchWith(client, userName, password));
+      },
+      [this, failure](std::exception_ptr error) {
+        refresh_->setEnabled(true);
+        reportLine_->clear();
+        if (error) {
+          try {
+            std::rethrow_exception(error);
+          } catch (const std::exception& thrown) {
+            reportLine_->setText(QString::fromUtf8(thrown.what()));
+          }
+        } else if (*failure) {
+          dialogs_.ShowFailure(QString::fromUtf8(sms::kExchangeFailureMessage),
+                               QString::fromStdString((*failure)->detail));
+        }
+        ShowReport();
+      });
+}
+
+void CampaignDialog::ExportReport() {
+  if (!shownReport_) return;
+  const QString file = dialogs_.SaveFile(QStringLiteral("خروجی گزارش"),
+                                         QStringLiteral("CSV (*.csv);;XLSX (*.xlsx)"),
+                                         QString::fromStdString(shownReport_->campaign.name) + QStringLiteral(".csv"));
+  if (file.isEmpty()) return;
+  try {
+    const sending::Sheet sheet = sending::ReportSheetOf(*shownReport_);
+    if (FormatOf(file) == sending::ListFormat::Xlsx) {
+      sending::WriteXlsxFile(file.toStdString(), sheet);
+    } else {
+      sending::WriteCsvFile(file.toStdString(), sheet);
+    }
+  } catch (const sending::ExportError& error) {
+    dialogs_.ShowMessage(QString::fromUtf8(error.what()));
+    return;
+  }
+  reportLine_->setText(ExportedLine(file));
+}
+
+void CampaignDialog::ResendToFailed() {
+  if (!shownReport_ || worker_.Running()) return;
+  const std::set<std::int32_t> states = FailedStates();
+  const sending::CampaignPlan plan = sending::PlanFromReport(*shownReport_, states);
+  if (plan.recipients == 0) {
+    dialogs_.ShowMessage(QStringLiteral("گیرنده‌ای نیست که پیامک به او نرسیده باشد"));
+    return;
+  }
+  const QString base = QString::fromStdString(shownReport_->campaign.name) + QStringLiteral(" — ناموفق‌ها");
+  QString name = base;
+  try {
+    for (int n = 2; store_.Find(name.toStdString()); ++n) name = base + QStringLiteral(" ") + QString::number(n);
+    if (!dialogs_.Ask(ResendQuestion(plan.recipients, name))) return;
+    const sending::CampaignRecord created =
+        sending::CreateCampaignFromReport(journal_, name.toStdString(), *shownReport_, states, plan);
+    Run(created);
+  } catch (const std::runtime_error& error) {  // the journal
+    dialogs_.ShowMessage(QString::fromUtf8(error.what()));
+  }
 }
 
 void CampaignDialog::ShowCampaigns() {
@@ -438,6 +640,9 @@ void CampaignDialog::UpdateButtons() {
   pause_->setEnabled(running);
   const std::optional<sending::CampaignRecord> selected = SelectedCampaign();
   runOn_->setEnabled(selected && !running);
+  refresh_->setEnabled(shownReport_ && !job_.Busy());
+  export_->setEnabled(shownReport_.has_value());
+  resend_->setEnabled(shownReport_ && !running);
 }
 
 std::optional<sending::CampaignRecord> CampaignDialog::SelectedCampaign() {

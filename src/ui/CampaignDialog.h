@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include <smsdesk/CampaignReport.h>
 #include <smsdesk/CampaignRun.h>
 #include <smsdesk/CampaignStore.h>
 #include <smsdesk/SendJournal.h>
@@ -57,6 +58,7 @@ class CampaignDialog final : public QDialog {
 
   QWidget* BuildPlanPage();
   QWidget* BuildCampaignsPage();
+  QWidget* BuildReportPage();
   QWidget* BuildRunBar();
   void ApplyAccessibleTexts();
 
@@ -67,6 +69,12 @@ class CampaignDialog final : public QDialog {
   void StartCampaign();
   void RunOn();
   void Run(const smsdesk::sending::CampaignRecord& campaign);
+
+  void ShowReport();
+  void ShowReportRows();
+  void RefreshReport();
+  void ExportReport();
+  void ResendToFailed();
 
   void ShowCampaigns();
   void ShowProgress(const smsdesk::sending::CampaignProgress& progress);
@@ -98,6 +106,15 @@ class CampaignDialog final : public QDialog {
   QPushButton* start_ = nullptr;
   QTableWidget* campaigns_ = nullptr;
   QPushButton* runOn_ = nullptr;
+  QLabel* reportOf_ = nullptr;
+  QLabel* totals_ = nullptr;
+  QComboBox* stateFilter_ = nullptr;
+  QTableWidget* report_ = nullptr;
+  QPushButton* refresh_ = nullptr;
+  QPushButton* export_ = nullptr;
+  QPushButton* resend_ = nullptr;
+  QLabel* reportLine_ = nullptr;
+  std::optional<smsdesk::sending::CampaignReport> shownReport_;
   QProgressBar* progress_ = nullptr;
   QLabel* progressLine_ = nullptr;
   QPushButton* pause_ = nullptr;

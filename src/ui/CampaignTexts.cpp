@@ -68,6 +68,38 @@ QString CampaignStateText(const sending::CampaignCounts& counts, bool running) {
   return counts.Finished() ? QStringLiteral("پایان یافته") : QStringLiteral("ناتمام");
 }
 
+QString TotalsLine(const sending::DeliveryTotals& totals) {
+  QString line = QStringLiteral("رسیده به گوشی: %1، نرسیده: %2، در انتظار: %3")
+                     .arg(totals.delivered)
+                     .arg(totals.notDelivered)
+                     .arg(totals.pending);
+  if (totals.withoutReport > 0) line += QStringLiteral("، بی‌گزارش: %1").arg(totals.withoutReport);
+  if (totals.notSent > 0) line += QStringLiteral("، ارسال نشده: %1").arg(totals.notSent);
+  if (totals.unknownBatches > 0) {
+    line += QStringLiteral("؛ %1 دسته نامعلوم است و گزارشی ندارد").arg(totals.unknownBatches);
+  }
+  return line + (totals.AllFinal() ? QStringLiteral("؛ پایانی") : QStringLiteral("؛ هنوز تغییر می‌کند"));
+}
+
+QString ReportStateText(std::int32_t state) {
+  if (state == sending::kNoStateYet) return QStringLiteral("بی‌وضعیت");
+  return QString::fromUtf8(sms::DeliveryStateText(state));
+}
+
+QString AllStatesText(std::size_t count) { return QStringLiteral("همه (%1)").arg(count); }
+
+QString StateFilterText(std::int32_t state, std::size_t count) {
+  return QStringLiteral("%1 (%2)").arg(ReportStateText(state)).arg(count);
+}
+
+QString ResendQuestion(std::size_t recipients, const QString& name) {
+  return QStringLiteral("پیامک به %1 گیرنده نرسید. در ارسالی تازه به نام «%2» دوباره به آنها فرستاده شود؟")
+      .arg(recipients)
+      .arg(name);
+}
+
+QString ExportedLine(const QString& file) { return QStringLiteral("گزارش نوشته شد: ") + file; }
+
 QString UnfinishedCampaignsLine(const QStringList& names) {
   return QStringLiteral("%1 ارسال به فهرست ناتمام مانده است (%2)؛ با «ارسال به فهرست…» ادامه‌اش دهید")
       .arg(names.size())
@@ -105,6 +137,7 @@ const QList<AccessibleText>& CampaignAccessibleTexts() {
       {"tblReport", QStringLiteral("گیرندگان و وضعیت تحویل"), QString()},
       {"btnRefresh", QStringLiteral("تازه کردن گزارش"), QStringLiteral("از سرویس‌دهنده می‌پرسد")},
       {"btnExport", QStringLiteral("خروجی گزارش"), QStringLiteral("فایل CSV یا XLSX")},
+      {"lblTotals", QStringLiteral("جمع گزارش"), QString()},
       {"btnResend", QStringLiteral("ارسال دوباره به ناموفق‌ها"),
        QStringLiteral("ارسالی تازه به گیرندگانی که پیامک به آنها نرسید")},
   };

@@ -7,12 +7,14 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include <smsdesk/CampaignCounts.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignRun.h>
+#include <smsdesk/DeliveryStates.h>
 
 #include "AccessibleTexts.h"
 
@@ -28,6 +30,18 @@ QString ProgressLine(const smsdesk::sending::CampaignProgress& progress);
 QString RunEndLine(const smsdesk::sending::CampaignRunResult& result, const QString& problem);
 // finished, being sent, unfinished.
 QString CampaignStateText(const smsdesk::sending::CampaignCounts& counts, bool running);
+
+// Delivered, not delivered and pending, and what has no report, with whether it may change.
+QString TotalsLine(const smsdesk::sending::DeliveryTotals& totals);
+// A recipient's state as the delivery action shows it; for one without a state yet, a word
+// that says so.
+QString ReportStateText(std::int32_t state);
+// The state filter's first entry and the one for recipients without a state.
+QString AllStatesText(std::size_t count);
+QString StateFilterText(std::int32_t state, std::size_t count);
+// Asked before the recipients the message did not reach are sent it again.
+QString ResendQuestion(std::size_t recipients, const QString& name);
+QString ExportedLine(const QString& file);
 
 // At start, in the window's result area: campaigns left unfinished, to be run on.
 QString UnfinishedCampaignsLine(const QStringList& names);

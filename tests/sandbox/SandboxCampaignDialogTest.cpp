@@ -1,9 +1,15 @@
 // The campaign dialog of the real window against the real sandbox: a CSV list with merge
 // fields planned, run and listed by the sandbox with each recipient once; a dialog closed
 // mid-run whose campaign goes on; a paused campaign, a window closed mid-run, and the next
-// window that lists it and runs it on from the journal.
+// window that lists it and runs it on from the journal; and the delivery report, refreshed
+// from a sandbox whose clock runs fast, filtered, exported and read back by another program,
+// and sent again to the recipients it failed to reach.
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,10 +19,12 @@
 #include <QTest>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
 #include <smsdesk/CampaignCounts.h>
+#include <smsdesk/CampaignStore.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/SendJournal.h>
 
@@ -77,6 +85,37 @@ std::map<std::string, int> Listed(const sms::ServiceSettings& settings) {
   }
 }
 
+// The sandbox's test numbers 090000000NN end in state NN; 00 and 05 are not final, and an
+// ordinary number ends delivered (1).
+std::map<QString, int> ReportedStates() {
+  std::map<QString, int> states{{QStringLiteral("09121234567"), 1}, {QStringLiteral("09351234567"), 1}};
+  for (int state : {1, 2, 3, 4, 6, 7, 8, 9, 10}) {
+    states[QStringLiteral("090000000%1").arg(state, 2, 10, QLatin1Char('0'))] = state;
+  }
+  return states;
+}
+
+// The sheet a file holds, as another program reads it: its rows, the header first.
+QJsonArray ReadBack(const QString& kind, const QString& file) {
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(READ_SHEET_SCRIPT), kind, file});
+  if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+    qWarning() << python.readAllStandardError();
+    return {};
+  }
+  return QJsonDocument::fromJson(python.readAllStandardOutput()).object().value(QStringLiteral("rows")).toArray();
+}
+
+// Number and state of each row below the header; state is the fourth cell from the end.
+std::map<QString, int> StatesOf(const QJsonArray& rows) {
+  std::map<QString, int> states;
+  for (qsizetype i = 1; i < rows.size(); ++i) {
+    const QJsonArray row = rows[i].toArray();
+    states[row.first().toVariant().toString()] = row[row.size() - 3].toVariant().toString().toInt();
+  }
+  return states;
+}
+
 }  // namespace
 
 class SandboxCampaignDialogTest : public QObject {
@@ -88,6 +127,7 @@ class SandboxCampaignDialogTest : public QObject {
   void aCsvListIsPlannedRunAndListedByTheServiceWithEachRecipientOnce();
   void aDialogClosedMidRunLeavesTheCampaignRunning();
   void aPausedCampaignAndAWindowClosedMidRunAreRunOnByTheNextWindow();
+  void theReportIsRefreshedFilteredExportedAndSentAgainToTheFailed();
 
  private:
   // A window of the demo account on the sandbox, with the test's journal.
@@ -156,7 +196,9 @@ class SandboxCampaignDialogTest : public QObject {
 void SandboxCampaignDialogTest::init() {
   folder_ = std::make_unique<QTemporaryDir>();
   QVERIFY(folder_->isValid());
-  sandbox_ = std::make_unique<Sandbox>(QStringList{}, WriteAccounts(*folder_));
+  // States move ten minutes a second, so that a report becomes final within the test.
+  sandbox_ = std::make_unique<Sandbox>(QStringList{QStringLiteral("--time-scale"), QStringLiteral("600")},
+                                       WriteAccounts(*folder_));
   QVERIFY(sandbox_->Started());
 }
 
@@ -240,6 +282,89 @@ void SandboxCampaignDialogTest::aPausedCampaignAndAWindowClosedMidRunAreRunOnByT
   QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
   QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("پایان یافته"));
   VerifyEachListedOnce(kCount);
+}
+
+void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgainToTheFailed() {
+  const std::map<QString, int> expected = ReportedStates();
+  QString csv = QStringLiteral("mobile,name\n");
+  for (const auto& [number, state] : expected) csv += number + QStringLiteral(",Dear\n");
+  const QString list = folder_->filePath(QStringLiteral("states.csv"));
+  QFile file(list);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(csv.toUtf8());
+  file.close();
+
+  const auto window = OpenWindow();
+  QVERIFY(window);
+  CampaignDialog* dialog = OpenDialog(*window);
+  QVERIFY(dialog);
+  In<QLineEdit>(dialog, "edCampaignName")->setText(QStringLiteral("states"));
+  In<QLineEdit>(dialog, "edListFile")->setText(list);
+  Press(dialog, "btnPlan");
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog->Busy(), kRunDeadlineMs);
+  Press(dialog, "btnStart");
+  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
+
+  // Refreshed until the service's states are final.
+  In<QTabWidget>(dialog, "tabCampaign")->setCurrentIndex(2);
+  auto* totals = In<QLabel>(dialog, "lblTotals");
+  const auto final = [&] {
+    if (dialog->Busy()) return false;
+    if (totals->text().endsWith(QStringLiteral("پایانی"))) return true;
+    Press(dialog, "btnRefresh");
+    return false;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(final(), kRunDeadlineMs);
+  QCOMPARE(totals->text(), QStringLiteral("رسیده به گوشی: 3، نرسیده: 8، در انتظار: 0؛ پایانی"));
+  auto* table = In<QTableWidget>(dialog, "tblReport");
+  QCOMPARE(table->rowCount(), static_cast<int>(expected.size()));
+  for (int row = 0; row < table->rowCount(); ++row) {
+    const QString number = table->item(row, 0)->text();
+    QCOMPARE(table->item(row, 1)->text(), TfrmMain::GetDeliveryStateText(expected.at(number)));
+    QVERIFY(!table->item(row, 2)->text().isEmpty());
+    QVERIFY(!table->item(row, 3)->text().isEmpty());
+  }
+  // Only the recipients in the chosen state.
+  auto* filter = In<QComboBox>(dialog, "cbxStateFilter");
+  const int notDelivered = filter->findData(2);
+  QVERIFY(notDelivered > 0);
+  filter->setCurrentIndex(notDelivered);
+  emit filter->activated(notDelivered);
+  QCOMPARE(table->rowCount(), 1);
+  QCOMPARE(table->item(0, 0)->text(), QStringLiteral("09000000002"));
+
+  // The files, read back by another program, hold every recipient with its state.
+  for (const QString& kind : {QStringLiteral("csv"), QStringLiteral("xlsx")}) {
+    const QString exported = folder_->filePath(QStringLiteral("report.") + kind);
+    window->dialogs.fileAnswer = exported;
+    Press(dialog, "btnExport");
+    QCOMPARE(In<QLabel>(dialog, "lblReportLine")->text(), QStringLiteral("گزارش نوشته شد: ") + exported);
+    const QJsonArray rows = ReadBack(kind, exported);
+    QVERIFY2(!rows.isEmpty(), qPrintable(kind));
+    QCOMPARE(rows[0].toArray().first().toString(), QStringLiteral("number"));
+    QCOMPARE(rows[0].toArray()[2].toString(), QStringLiteral("name"));
+    std::map<QString, int> states = StatesOf(rows);
+    QCOMPARE(states.size(), expected.size());
+    for (const auto& [number, state] : expected) QCOMPARE(states[number], state);
+  }
+
+  // Sent again to those it did not reach, but for the one who blocked it.
+  Press(dialog, "btnResend");
+  QCOMPARE(window->dialogs.questions.size(), 1);
+  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
+  sending::SendJournal journal = Journal();
+  sending::CampaignStore store(journal);
+  const auto again = store.Find("states — ناموفق‌ها");
+  QVERIFY(again);
+  std::set<QString> resent;
+  for (const sending::CampaignBatch& batch : store.Batches(again->id)) {
+    for (const std::string& number : batch.recipients) resent.insert(QString::fromStdString(number));
+  }
+  std::set<QString> failed;
+  for (const auto& [number, state] : expected) {
+    if (state != 1 && state != 7) failed.insert(number);
+  }
+  QCOMPARE(resent, failed);
 }
 
 QTEST_MAIN(SandboxCampaignDialogTest)

@@ -44,6 +44,16 @@ class RecordingDialogs final : public Dialogs {
     return askAnswer;
   }
 
+  QString OpenFile(const QString& caption, const QString&) override {
+    fileBoxes << caption;
+    return fileAnswer.value_or(QString());
+  }
+
+  QString SaveFile(const QString& caption, const QString&, const QString&) override {
+    fileBoxes << caption;
+    return fileAnswer.value_or(QString());
+  }
+
   QStringList messages;        // every message box, failure boxes included
   QStringList failureDetails;  // the detail of each failure box
   QStringList errors;
@@ -52,4 +62,6 @@ class RecordingDialogs final : public Dialogs {
   std::optional<QString> inputAnswer;  // empty: the user cancels
   QStringList questions;
   bool askAnswer = true;  // «بله»: the rows a test typed are meant
+  QStringList fileBoxes;            // the caption of each file box
+  std::optional<QString> fileAnswer;  // empty: the user cancels
 };

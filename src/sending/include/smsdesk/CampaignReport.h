@@ -13,6 +13,7 @@
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignStore.h>
 #include <smsdesk/DeliveryStates.h>
+#include <smsdesk/ReportExport.h>
 #include <smsdesk/SendJournal.h>
 
 namespace smsdesk::sending {
@@ -55,5 +56,14 @@ std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const Ca
 // The recipients whose final state is one of states, in batches of at most 100 that share
 // one text each, as a new campaign sends them.
 CampaignPlan PlanFromReport(const CampaignReport& report, const std::set<std::int32_t>& states);
+
+// The plan PlanFromReport made of report and states, stored as a new campaign with the
+// sender, flash and each recipient's fields of the report's campaign. Throws CampaignError
+// (the name is taken or blank) and JournalError.
+CampaignRecord CreateCampaignFromReport(SendJournal& journal, const std::string& name, const CampaignReport& report,
+                                        const std::set<std::int32_t>& states, const CampaignPlan& plan);
+
+// Every recipient's line, in the columns the report files have.
+Sheet ReportSheetOf(const CampaignReport& report);
 
 }  // namespace smsdesk::sending

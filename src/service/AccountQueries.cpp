@@ -12,7 +12,8 @@ std::optional<Failure> Credit(const Client& client, const std::string& userName,
   return Guarded([&] {
     ReplyDocument reply = SoapExchange(
         {"GetCredit", {TextParameter("userName", userName), TextParameter("password", password)}},
-        client.Settings(), client.Trace(), client.StopToken());
+        client.Settings(), client.Trace(), client.StopToken(),
+                     client.Connections());
     credit = Required(ParseFloat(ValueAt(reply, {0, 0})), "a credit that is not a number");
   });
 }
@@ -24,7 +25,8 @@ std::optional<Failure> InboxCount(const Client& client, const std::string& userN
         SoapExchange({"GetInboxCount",
                       {TextParameter("userName", userName), TextParameter("password", password),
                        BooleanParameter("isRead", isRead)}},
-                     client.Settings(), client.Trace(), client.StopToken());
+                     client.Settings(), client.Trace(), client.StopToken(),
+                     client.Connections());
     count = Required(ParseInteger(ValueAt(reply, {0, 0})), "a count that is not an integer");
   });
 }

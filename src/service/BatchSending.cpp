@@ -27,7 +27,8 @@ std::optional<Failure> SendBatch(const Client& client, const std::string& userNa
                            TextParameter("fromNumber", from), StringArrayParameter("toNumbers", to),
                            TextParameter("messageContent", text),
                            BooleanParameter("isFlash", isFlash), EmptyParameter("batchSmsId")}},
-                         client.Settings(), client.Trace(), client.StopToken());
+                         client.Settings(), client.Trace(), client.StopToken(),
+                     client.Connections());
         batchId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
         partRead = true;
         result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
@@ -51,7 +52,8 @@ std::optional<Failure> BatchDelivery(const Client& client, const std::string& us
                        IntegerParameter("batchSmsId", batchId), EmptyParameter("numbers"),
                        EmptyParameter("deliveryStatus"), IntegerParameter("index", index),
                        IntegerParameter("count", count)}},
-                     client.Settings(), client.Trace(), client.StopToken());
+                     client.Settings(), client.Trace(), client.StopToken(),
+                     client.Connections());
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
     if (result != 0) return;
     partRead = true;

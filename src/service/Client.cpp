@@ -1,6 +1,7 @@
 #include <smsdesk/Client.h>
 
 #include "ClientReads.h"
+#include "ConnectionPool.h"
 
 namespace sms {
 namespace {
@@ -15,7 +16,9 @@ Outcome<T> OutcomeOf(std::optional<Failure> failure, T value) {
 }  // namespace
 
 Client::Client(ServiceSettings settings, ExchangeTrace trace, std::stop_token stop)
-    : settings_(std::move(settings)), trace_(std::move(trace)), stop_(std::move(stop)) {}
+    : settings_(std::move(settings)), trace_(std::move(trace)), stop_(std::move(stop)) {
+  if (settings_.keepAlive) connections_ = std::make_shared<ConnectionPool>();
+}
 
 Outcome<double> Client::GetCredit(const std::string& userName, const std::string& password) const {
   double credit = 0.0;

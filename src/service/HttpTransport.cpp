@@ -17,6 +17,7 @@
 #include <smsdesk/SecretText.h>
 
 #include "BuildSettings.h"
+#include "ConnectionPool.h"
 #include "ExchangeFailure.h"
 #include "FailureText.h"
 #include "StopSignal.h"
@@ -42,9 +43,10 @@ constexpr char kSentInFull[] = "; the request was sent in full";
 using Request = http::request<http::span_body<const char>>;
 
 Request RequestFor(const EndpointAddress& address, const std::string& soapAction,
-                   const std::string& body) {
-  // HTTP/1.0 with exactly these headers in this order; Beast writes fields as inserted.
-  Request request{http::verb::post, address.target, 10};
+                   const std::string& body, bool keepAlive) {
+  // HTTP/1.0 with exactly these headers in this order; Beast writes fields as inserted. A
+  // connection kept alive speaks HTTP/1.1, whose replies say where they end.
+  Request request{http::verb::post, address.target, keepAlive ? 11 : 10};
   request.set(http::field::connection, "keep-alive");
   request.set(http::field::content_type, "text/xml;charset=UTF-8");
   request.set(http::field::content_length, std::to_string(body.size()));
@@ -139,38 +141,75 @@ class Exchange {
       : settings_(settings), address_(std::move(address)), trace_(trace) {}
 
   std::string Post(const std::string& soapAction, const std::string& body,
-                   std::stop_token stopToken, const HostResolver& resolver) {
+                   std::stop_token stopToken, const HostResolver& resolver, ConnectionPool* pool) {
     if (stopToken.stop_requested()) throw AbandonedFailure();
     const StopSignal stop{std::move(stopToken)};
-    const Deadline connectDeadline = std::chrono::steady_clock::now() + settings_.connectTimeout;
-    const std::string peer = HostAndPort();
-    TcpConnection connection = TcpConnection::Open(
-        ResolveHost(address_.host, address_.port, connectDeadline, settings_.connectTimeout,
-                    resolver, stop.Token()),
-        connectDeadline, settings_.connectTimeout, peer, stop);
-    std::optional<TlsSession> tls;
-    if (address_.secure) {
-      tls.emplace(connection, address_.host, settings_.trustedCaFile, connectDeadline,
-                  settings_.connectTimeout, peer);
-    }
-
-    // One deadline for the whole reply, from the first byte sent.
-    ExchangeStream stream{connection, tls ? &*tls : nullptr,
-                          std::chrono::steady_clock::now() + settings_.replyTimeout};
-    const auto request = RequestFor(address_, soapAction, body);
+    const bool keepAlive = settings_.keepAlive && pool != nullptr;
+    const auto request = RequestFor(address_, soapAction, body, keepAlive);
     if (trace_) {
       SecretText shown{HeadText(request.base())};  // the body holds the password
       shown.Append(body);
       trace_(shown.Text());
     }
+
+    std::unique_ptr<LiveConnection> live = keepAlive ? pool->Take(PoolKey()) : nullptr;
+    if (live) {
+      live->tcp.WatchStop(stop);
+      ExchangeStream stream = StreamOf(*live);
+      error_code error;
+      http::write(stream, request, error);
+      // The server closed the kept connection as the request went to it: not all of it went
+      // out, so no server can have acted on it, and it goes once more on a new connection.
+      // Once it has gone out in full it is never sent again, whatever happens to the reply.
+      if (!error) return Finish(live, stream, pool);
+      if (error == boost::asio::error::operation_aborted) throw AbandonedFailure();
+      live.reset();
+    }
+
+    live = Connect(stop, resolver);
+    ExchangeStream stream = StreamOf(*live);
     error_code error;
     http::write(stream, request, error);
     if (error) throw SendFailure(error, stream);
-    connection.ExpectReplyLater();
-    return ReadFinalResponse(stream);  // the connection closes when the exchange ends
+    return Finish(live, stream, keepAlive ? pool : nullptr);
   }
 
  private:
+  std::unique_ptr<LiveConnection> Connect(const StopSignal& stop, const HostResolver& resolver) const {
+    const Deadline connectDeadline = std::chrono::steady_clock::now() + settings_.connectTimeout;
+    const std::string peer = HostAndPort();
+    auto live = std::make_unique<LiveConnection>(TcpConnection::Open(
+        ResolveHost(address_.host, address_.port, connectDeadline, settings_.connectTimeout,
+                    resolver, stop.Token()),
+        connectDeadline, settings_.connectTimeout, peer, stop));
+    if (address_.secure) {
+      live->tls.emplace(live->tcp, address_.host, settings_.trustedCaFile, connectDeadline,
+                        settings_.connectTimeout, peer);
+    }
+    return live;
+  }
+
+  // One deadline for the whole reply, from the first byte sent.
+  ExchangeStream StreamOf(LiveConnection& live) const {
+    return ExchangeStream{live.tcp, live.tls ? &*live.tls : nullptr,
+                          std::chrono::steady_clock::now() + settings_.replyTimeout};
+  }
+
+  // Reads the reply to the request sent; the connection goes to the pool (when one is given)
+  // if the reply leaves it fit for another request, and closes with the exchange otherwise.
+  std::string Finish(std::unique_ptr<LiveConnection>& live, ExchangeStream& stream, ConnectionPool* pool) {
+    live->tcp.ExpectReplyLater();
+    bool reusable = false;
+    std::string reply = ReadFinalResponse(stream, reusable);
+    if (pool != nullptr && reusable) pool->Keep(PoolKey(), std::move(live));
+    return reply;
+  }
+
+  // The connections kept for one endpoint serve only an exchange with the same trust.
+  std::string PoolKey() const {
+    return (address_.secure ? "https://" : "http://") + HostAndPort() + '\n' + settings_.trustedCaFile;
+  }
+
   // "127.0.0.1:8731", "[::1]:443": the peer as a detail names it.
   std::string HostAndPort() const {
     return OneLine(HostAsWritten(address_)) + ':' + std::to_string(address_.port);
@@ -311,8 +350,9 @@ class Exchange {
   // Interim responses (100 Continue, 103 Early Hints, any 1xx but 101, which would switch
   // protocols) are skipped; the first other response decides. Every interim head counts
   // against the one head limit and the one deadline of the whole reply, so a server that
-  // streams them cannot hold a call past either.
-  std::string ReadFinalResponse(ExchangeStream& stream) {
+  // streams them cannot hold a call past either. reusable: the reply ended where its
+  // Content-Length said, the server meant to keep the connection, and nothing came after it.
+  std::string ReadFinalResponse(ExchangeStream& stream, bool& reusable) {
     beast::flat_buffer buffer;
     std::size_t headBytesLeft = settings_.maxReplyHeadBytes;
     for (std::size_t interim = 0;; ++interim) {
@@ -340,6 +380,7 @@ class Exchange {
       if (status >= 100 && status <= 199 && status != 101) continue;
       if (status < 200 || status > 299) throw StatusFailure(response);
       ThrowUnlessIdentityEncoded(response);
+      reusable = response.keep_alive() && parser.content_length().has_value() && buffer.size() == 0;
       return std::move(response.body());
     }
   }
@@ -418,9 +459,9 @@ std::string UserAgent() { return std::string("smsdesk/") + SMSDESK_VERSION; }
 
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
                             const std::string& body, const ExchangeTrace& trace,
-                            std::stop_token stop, const HostResolver& resolver) {
+                            std::stop_token stop, const HostResolver& resolver, ConnectionPool* connections) {
   Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl), trace};
-  return exchange.Post(soapAction, body, std::move(stop), resolver);
+  return exchange.Post(soapAction, body, std::move(stop), resolver, connections);
 }
 
 }  // namespace sms

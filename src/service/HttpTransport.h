@@ -1,5 +1,5 @@
 // One HTTP/1.0 POST on a new connection, plain or over TLS, with the exact request head the
-// service expects. Throws ExchangeFailure on every failure, its what() saying why in one
+// service expects (with keep-alive on, HTTP/1.1, perhaps on a connection kept from before). Throws ExchangeFailure on every failure, its what() saying why in one
 // line (HttpStatusFailure, with the body, for a status that is not 2xx); returns the reply
 // body in one contiguous string.
 #pragma once
@@ -13,6 +13,8 @@
 #include "HostResolution.h"
 
 namespace sms {
+
+class ConnectionPool;
 
 struct EndpointAddress {
   bool secure = false;  // https://
@@ -36,9 +38,12 @@ std::string UserAgent();
 // timeout bounds everything from the first byte sent to the last byte of the reply. When
 // trace is set it is given the request's head and body, then each reply's. A stop request
 // ends the exchange at once, whatever step it is at, as the failure "the call was abandoned".
-// An empty resolver is the system's.
+// An empty resolver is the system's. With settings.keepAlive and a pool of connections, the
+// request is HTTP/1.1 on a connection kept from an earlier exchange when there is one, and the
+// connection is kept again when its reply allows.
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
                             const std::string& body, const ExchangeTrace& trace = {},
-                            std::stop_token stop = {}, const HostResolver& resolver = {});
+                            std::stop_token stop = {}, const HostResolver& resolver = {},
+                            ConnectionPool* connections = nullptr);
 
 }  // namespace sms

@@ -30,7 +30,7 @@ ExchangeFailure WithFaultText(const HttpStatusFailure& failure) {
 }  // namespace
 
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
-                           const ExchangeTrace& trace, std::stop_token stop) {
+                           const ExchangeTrace& trace, std::stop_token stop, ConnectionPool* connections) {
   const PasswordRedaction redaction{PasswordsOf(request)};
   ExchangeTrace maskedTrace;
   if (trace) {
@@ -50,7 +50,8 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
   try {
     // The body stays in this one string; the parser reads it in place.
     const std::string reply = PostSoapRequest(settings, SoapActionOf(request.operation, settings),
-                                              EnvelopeText(request, settings).Text(), maskedTrace, stop);
+                                              EnvelopeText(request, settings).Text(), maskedTrace, stop,
+                                              {}, connections);
     return ReplyDocument::Parse(reply, limits);
   } catch (const HttpStatusFailure& failure) {
     throw redacted(WithFaultText(failure));

@@ -10,11 +10,15 @@
 
 namespace sms {
 
+class ConnectionPool;
+
 // Throws ExchangeFailure on every failure, a stop request included; an error status whose
 // body is a SOAP fault is told by the fault's text. The trace, when set, sees the request
 // and the reply; neither it nor a failure's detail ever holds the request's password.
+// With keep-alive on, connections come from and go back to the pool given.
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
-                           const ExchangeTrace& trace, std::stop_token stop = {});
+                           const ExchangeTrace& trace, std::stop_token stop = {},
+                           ConnectionPool* connections = nullptr);
 
 // The same with no trace.
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,

@@ -42,9 +42,9 @@ std::string ConnectFailureText(int error, const std::string& peer) {
 
 TcpConnection::Wait TcpConnection::WaitFor(short events, Deadline deadline, short* seen) const {
   for (;;) {
-    pollfd entries[2] = {{socket_, events, 0}, {stop_.Descriptor(), POLLIN, 0}};
-    const int ready = ::poll(entries, stop_.Descriptor() >= 0 ? 2 : 1, MillisecondsUntil(deadline));
-    if (stop_.Requested()) return Wait::kStopped;
+    pollfd entries[2] = {{socket_, events, 0}, {stop_->Descriptor(), POLLIN, 0}};
+    const int ready = ::poll(entries, stop_->Descriptor() >= 0 ? 2 : 1, MillisecondsUntil(deadline));
+    if (stop_->Requested()) return Wait::kStopped;
     // A peer that always has more to send still runs out of time.
     if (std::chrono::steady_clock::now() >= deadline) return Wait::kTimedOut;
     if (ready > 0) {
@@ -108,6 +108,11 @@ TcpConnection::TcpConnection(TcpConnection&& other) noexcept
 
 TcpConnection::~TcpConnection() {
   if (socket_ >= 0) ::close(socket_);
+}
+
+bool TcpConnection::ClosedOrUnasked() const {
+  pollfd entry{socket_, POLLIN | POLLRDHUP, 0};
+  return ::poll(&entry, 1, 0) != 0;  // ready (or failing) at once: an end, a reset or bytes
 }
 
 std::size_t TcpConnection::Read(void* data, std::size_t size, Deadline deadline, error_code& error) {

@@ -52,10 +52,17 @@ class TcpConnection {
   // The next Read starts with a wait: right after a request, nothing is there yet.
   void ExpectReplyLater() { readyToRead_ = false; }
 
+  // A connection kept for a later exchange answers that exchange's stop from here on.
+  void WatchStop(const StopSignal& stop) { stop_ = &stop; }
+
+  // True when the peer has closed its side or sent bytes nobody asked for: an idle connection
+  // in that state can carry no further request. Does not wait.
+  bool ClosedOrUnasked() const;
+
  private:
-  TcpConnection(int socket, const StopSignal& stop) : socket_(socket), stop_(stop) {}
+  TcpConnection(int socket, const StopSignal& stop) : socket_(socket), stop_(&stop) {}
   int socket_;
-  const StopSignal& stop_;
+  const StopSignal* stop_;
   bool readyToRead_ = true;
 };
 

@@ -38,6 +38,7 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
       {"arrays-namespace", ServiceField(&ServiceSettings::arraysNamespace, CheckedNonEmpty)},
       {"connect-timeout-ms", ServiceField(&ServiceSettings::connectTimeout, CheckedTimeout)},
       {"reply-timeout-ms", ServiceField(&ServiceSettings::replyTimeout, CheckedTimeout)},
+      {"keep-alive", ServiceField(&ServiceSettings::keepAlive, CheckedSwitch)},
       // A relative path is taken from the settings file's folder, wherever the program runs.
       {"ca-file",
        [](RunSettings& settings, const std::string& value, const std::string& source,
@@ -206,6 +207,9 @@ RunSettings ResolveSettings(const SettingsOptions& options, const Environment& e
   if (options.stateDir) {
     if (options.stateDir->empty()) throw SettingsError("--state-dir needs a folder");
     settings.stateFolder = *options.stateDir;
+  }
+  if (options.keepAlive) {
+    settings.service.keepAlive = true;
   }
   return settings;
 }

@@ -45,6 +45,7 @@ std::string SettingsHelp(const Environment& environment) {
          "    endpoint, service-namespace, arrays-namespace, ca-file (relative to the file),\n"
          "    connect-timeout-ms (built in: " + std::to_string(built.connectTimeout.count()) +
          "), reply-timeout-ms (built in: " + std::to_string(built.replyTimeout.count()) + "),\n"
+         "    keep-alive (on or off; built in: off),\n"
          "    user (the account name: the command line's, and the window's first box),\n"
          "    sender (the window's sender number box); the window never writes the file;\n"
          "    max-parts (the most SMS parts the command line sends one text in; built in: 10),\n"

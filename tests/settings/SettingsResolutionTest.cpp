@@ -106,6 +106,20 @@ TEST_F(SettingsResolution, ServiceTimeScaleFromTheVariableOverTheFile) {
   EXPECT_EQ(Resolve({}, {{"SMSDESK_SERVICE_TIME_SCALE", "0.5"}}).serviceTimeScale, 0.5);
 }
 
+TEST_F(SettingsResolution, KeepAliveIsOffUnlessTheFileOrTheOptionTurnsItOn) {
+  SettingsOptions keepAlive;
+  keepAlive.keepAlive = true;
+  EXPECT_FALSE(Resolve().service.keepAlive);
+  EXPECT_TRUE(Resolve(keepAlive).service.keepAlive);
+  Write("home/.config/smsdesk/smsdesk.conf", "keep-alive = on\n");
+  EXPECT_TRUE(Resolve().service.keepAlive);
+  Write("home/.config/smsdesk/smsdesk.conf", "keep-alive = off\n");
+  EXPECT_FALSE(Resolve().service.keepAlive);
+  EXPECT_TRUE(Resolve(keepAlive).service.keepAlive);
+  Write("home/.config/smsdesk/smsdesk.conf", "keep-alive = sometimes\n");
+  EXPECT_THROW(Resolve(), SettingsError);
+}
+
 TEST_F(SettingsResolution, EveryKeyOfTheSettingsFileReachesTheSettings) {
   const auto ca = Write("home/.config/smsdesk/ca.pem", "ca");
   Write("home/.config/smsdesk/smsdesk.conf",

@@ -28,6 +28,7 @@ struct SettingsOptions {
   std::optional<std::filesystem::path> configFile;  // --config FILE
   std::optional<std::filesystem::path> stateDir;    // --state-dir DIR
   bool trace = false;                            // --trace
+  bool keepAlive = false;                        // --keep-alive
 };
 
 // Looks up one environment variable; an empty optional when it is not set.

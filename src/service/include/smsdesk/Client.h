@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include <smsdesk/ServiceTypes.h>
 
 namespace sms {
+
+class ConnectionPool;
 
 // SendBatchSms's reply: the result code (0 accepted) and the batch's identifier (-1 when
 // the service wrote none that reads as a number).
@@ -32,7 +35,8 @@ struct DeliveryPage {
 };
 
 // Every call is a new connection and shares nothing with another, so one client serves
-// any number of threads. The service's own codes (wrong credentials, a refused send) are
+// any number of threads. With keep-alive on in the settings, the calls of one client (and of
+// its copies) share the connections it keeps, still from any number of threads. The service's own codes (wrong credentials, a refused send) are
 // values; a Failure is only an exchange that did not complete. Blank required arguments
 // throw ServiceArgumentError before anything is sent.
 class Client {
@@ -65,11 +69,14 @@ class Client {
   const ServiceSettings& Settings() const { return settings_; }
   const ExchangeTrace& Trace() const { return trace_; }
   std::stop_token StopToken() const { return stop_; }
+  // The connections kept between calls; null with keep-alive off.
+  ConnectionPool* Connections() const { return connections_.get(); }
 
  private:
   ServiceSettings settings_;
   ExchangeTrace trace_;
   std::stop_token stop_;
+  std::shared_ptr<ConnectionPool> connections_;
 };
 
 }  // namespace sms

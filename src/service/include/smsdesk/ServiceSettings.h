@@ -23,6 +23,9 @@ struct ServiceSettings {
   // What a reply may take once read: its parsed tree and the records a listing makes of it.
   std::size_t maxReplyMemory = kDefaultMaxReplyMemory;
   std::string trustedCaFile;  // one more CA for https:// endpoints; empty: the system store only
+  // Off: every call is an HTTP/1.0 request on a connection of its own. On: HTTP/1.1, and a
+  // client keeps each connection whose reply was framed by Content-Length for its next call.
+  bool keepAlive = false;
 };
 
 // The values the library was built with: the endpoint, the namespaces, the timeouts.

@@ -50,15 +50,12 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         endpoint_(endpoint),
         options_(options),
         log_(log) {
-    parser_.header_limit(kMaxHeaderBytes);
-    parser_.body_limit(kMaxRequestBytes);
+    parser_->header_limit(kMaxHeaderBytes);
+    parser_->body_limit(kMaxRequestBytes);
   }
 
   void Start() {
-    deadline_.expires_after(options_.requestTimeout);
-    deadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
-      if (!error) self->Close();
-    });
+    StartDeadline();
     if constexpr (kTls) {
       Lowest().expires_after(options_.idleTimeout);
       stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code error) {
@@ -73,9 +70,17 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
  private:
   beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
 
+  // The whole of one request and its answer, from its first byte wait to its last byte out.
+  void StartDeadline() {
+    deadline_.expires_after(options_.requestTimeout);
+    deadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+      if (!error) self->Close();
+    });
+  }
+
   void ReadSome() {
     Lowest().expires_after(options_.idleTimeout);
-    http::async_read_some(stream_, buffer_, parser_,
+    http::async_read_some(stream_, buffer_, *parser_,
                           [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                             self->OnReadSome(error);
                           });
@@ -84,8 +89,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   void OnReadSome(beast::error_code error) {
     if (error == http::error::body_limit || error == http::error::header_limit) return Answer(TooLarge());
     if (error) return Close();  // timed out, closed early, or not HTTP
-    if (parser_.is_done()) return Handle();
-    if (parser_.is_header_done() && !continueSent_ && AsksToContinue(parser_.get())) return SendContinue();
+    if (parser_->is_done()) return Handle();
+    if (parser_->is_header_done() && !continueSent_ && AsksToContinue(parser_->get())) return SendContinue();
     ReadSome();
   }
 
@@ -101,7 +106,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   }
 
   void Handle() {
-    const auto& request = parser_.get();
+    const auto& request = parser_->get();
+    keepAlive_ = options_.keepAliveIdle.count() > 0 && request.version() >= 11 && request.keep_alive();
     const EndpointRequest exchange{std::string(request.method_string()), std::string(request.target()),
                                    std::string(request[http::field::host]), std::string(request["SOAPAction"]),
                                    request.body(), kTls};
@@ -120,7 +126,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     response_.set(http::field::server, "smsdesk-sandbox");
     response_.set(http::field::content_type, answer.contentType);
     response_.body() = answer.body;
-    response_.keep_alive(false);
+    response_.keep_alive(keepAlive_);
     response_.prepare_payload();
     serializer_.emplace(response_);
     WriteSome();
@@ -131,9 +137,30 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     http::async_write_some(stream_, *serializer_,
                            [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                              if (error) return self->Close();
-                             if (self->serializer_->is_done()) return self->Finish();
+                             if (self->serializer_->is_done()) {
+                               return self->keepAlive_ ? self->AwaitNextRequest() : self->Finish();
+                             }
                              self->WriteSome();
                            });
+  }
+
+  // The next request on a kept connection starts afresh; until its first byte the connection
+  // may sit idle only so long.
+  void AwaitNextRequest() {
+    serializer_.reset();
+    response_ = {};
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    parser_->body_limit(kMaxRequestBytes);
+    continueSent_ = false;
+    keepAlive_ = false;
+    deadline_.cancel();
+    StartDeadline();
+    Lowest().expires_after(options_.keepAliveIdle);
+    http::async_read_some(stream_, buffer_, *parser_,
+                          [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                            self->OnReadSome(error);
+                          });
   }
 
   void Finish() {
@@ -156,7 +183,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   Stream stream_;
   boost::asio::steady_timer deadline_;
   beast::flat_buffer buffer_;
-  http::request_parser<http::string_body> parser_;
+  std::optional<http::request_parser<http::string_body>> parser_{std::in_place};
+  bool keepAlive_ = false;  // the answer being written keeps the connection
   bool continueSent_ = false;
   http::response<http::empty_body> continue_;
   http::response<http::string_body> response_;

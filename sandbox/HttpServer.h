@@ -1,4 +1,5 @@
-// The HTTP side of the sandbox: one request per connection, answered and then closed;
+// The HTTP side of the sandbox: one request per connection, answered and then closed (or,
+// with keep-alive, HTTP/1.1 connections kept for further requests up to an idle limit);
 // over TLS when it is given a certificate.
 #pragma once
 
@@ -37,6 +38,10 @@ struct ServerOptions {
   // The most one connection may take in all, from accept to the last byte of its answer, however
   // steadily its bytes come.
   std::chrono::milliseconds requestTimeout{60000};
+  // Above zero, an HTTP/1.1 request that does not ask to close is answered on a connection
+  // kept open for a further request, which must begin within this long; each request then has
+  // the request timeout of its own. Zero: one request per connection, whatever the client asks.
+  std::chrono::milliseconds keepAliveIdle{0};
   std::optional<TlsFiles> tls{};  // HTTPS (TLS 1.2 or newer) when set, plain HTTP otherwise
 };
 

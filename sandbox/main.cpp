@@ -59,6 +59,7 @@ int main(int argc, char* argv[]) {
   };
 
   ServerOptions serverOptions{options.host, options.port, options.idleTimeout, 4};
+  serverOptions.keepAliveIdle = std::chrono::seconds(5);  // HTTP/1.1 clients may keep their connections
   serverOptions.requestTimeout = options.requestTimeout;
   if (!options.tlsCertificate.empty()) serverOptions.tls = TlsFiles{options.tlsCertificate, options.tlsKey};
   try {

@@ -125,6 +125,35 @@ class HttpServerLimits : public ::testing::Test {
   SoapEndpoint endpoint_;
 };
 
+// An HTTP/1.1 client keeps its connection for its next request; once it has sat idle past
+// the keep-alive limit the server closes it. An HTTP/1.0 client's connection still closes
+// after one answer, whatever it asks.
+TEST_F(HttpServerLimits, KeepsAnHttp11ConnectionUntilItsIdleLimit) {
+  ServerOptions options{"127.0.0.1", 0, std::chrono::seconds(10), 2};
+  options.keepAliveIdle = std::chrono::milliseconds(300);
+  const HttpServer server(endpoint_, options, nullptr);
+  const std::string http10 =
+      ClientRequest(server.Port(), "GetCredit",
+                    ClientEnvelope("GetCredit", "<userName>u1</userName><password>secret-p1</password>"));
+  std::string http11 = http10;
+  http11.replace(http11.find(" HTTP/1.0\r\n"), 11, " HTTP/1.1\r\n");
+
+  RawConnection connection(server.Port(), std::chrono::seconds(30));
+  for (int request = 0; request < 2; ++request) {
+    ASSERT_TRUE(connection.Send(http11)) << "request " << request;
+  }
+  const RawReply kept = connection.ReadToClose();
+  EXPECT_TRUE(kept.closedByServer) << "the idle limit did not end the connection";
+  EXPECT_EQ(kept.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << kept.bytes;
+  EXPECT_NE(kept.bytes.find("HTTP/1.1 200 OK\r\n", 1), std::string::npos) << "one answer only: " << kept.bytes;
+  EXPECT_EQ(kept.bytes.find("Connection: close"), std::string::npos) << kept.bytes;
+
+  const RawReply once = Exchange(server.Port(), http10 + http10);
+  EXPECT_TRUE(once.closedByServer);
+  EXPECT_NE(once.bytes.find("Connection: close\r\n"), std::string::npos) << once.bytes;
+  EXPECT_EQ(once.bytes.find("HTTP/1.1 200 OK\r\n", 1), std::string::npos) << "a second answer: " << once.bytes;
+}
+
 TEST_F(HttpServerLimits, StalledClientIsDropped) {
   // Half a request head, then silence: the server closes long before the client gives up.
   const auto server = Serve(std::chrono::milliseconds(200), std::chrono::seconds(60));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the window's pictures in docs/, rendered offscreen with the fonts the program
 # uses: window.png as it first shows and, against a sandbox started for the purpose,
-# paste.png, send.png, delivery.png, failure.png, dark.png (a dark colour scheme) and scale2.png. Usage: scripts/screenshot.sh [BUILD_DIR]
+# paste.png, send.png, delivery.png, failure.png, dark.png (a dark colour scheme), scale2.png,
+# campaign-plan.png and campaign-report.png (the campaign dialog). Usage: scripts/screenshot.sh [BUILD_DIR]
 # (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,4 +40,5 @@ if [ -z "$endpoint" ]; then
 fi
 
 QT_QPA_PLATFORM=offscreen "$build_dir/src/app/smsdesk-screenshot" docs "$endpoint"
-echo "screenshot: wrote docs/window.png, paste.png, send.png, delivery.png, failure.png, dark.png and scale2.png"
+echo "screenshot: wrote docs/window.png, paste.png, send.png, delivery.png, failure.png, dark.png, scale2.png," \
+  "campaign-plan.png and campaign-report.png"

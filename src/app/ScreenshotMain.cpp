@@ -2,7 +2,8 @@
 // window.png as it first shows and, given the address of a sandbox serving the demo
 // accounts, paste.png (a pasted list, checked, and the cost label), send.png (its send),
 // delivery.png (its report), failure.png (the failure box with its details open), dark.png
-// (the send in a dark colour scheme) and scale2.png (the send at scale 2).
+// (the send in a dark colour scheme), scale2.png (the send at scale 2), campaign-plan.png (the
+// campaign dialog with a CSV list planned) and campaign-report.png (its report once sent).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -16,11 +17,19 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
 #include <functional>
 
+#include <smsdesk/SendJournal.h>
+
+#include "CampaignDialog.h"
 #include "FixedColours.h"
 #include "QtDialogs.h"
 #include "uMain.h"
@@ -30,6 +39,12 @@ namespace {
 constexpr int kDeadlineMs = 20000;
 const QString kPastedList = QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷\n+989000000007, 0935123456\t09121234567");
 const QString kBlockedLine = QStringLiteral("شماره = 09000000007, وضعيت = مسدود شده توسط مقصد");
+// A customer list as a spreadsheet program writes it: a duplicate and a wrong row among them,
+// and the sandbox's test numbers that end not delivered (2) and blocked (7).
+const QByteArray kCustomerList = QStringLiteral(
+    "name,mobile,city\r\nسارا,09121234567,تهران\r\nعلی,09351234567,شیراز\r\nمریم,09191234567,تبریز\r\n"
+    "رضا,09000000002,اصفهان\r\nنگار,09000000007,مشهد\r\nسارا,09121234567,تهران\r\nحسین,0912123,کرج\r\n")
+                                     .toUtf8();
 
 // Runs the event loop until done() holds or the deadline passes.
 bool WaitFor(const std::function<bool()>& done) {
@@ -102,6 +117,39 @@ class Scenes {
     return saved && Press(window, "btnSendSMS") && SaveAtScale(window, "scale2.png", 2);
   }
 
+  // The campaign dialog with a customer list planned, then its report once the campaign went.
+  bool Campaign(const QString& endpoint) {
+    QTemporaryDir state;
+    QFile list(state.filePath(QStringLiteral("customers.csv")));
+    if (!state.isValid() || !list.open(QIODevice::WriteOnly) || list.write(kCustomerList) < 0) return false;
+    list.close();
+    TfrmMain window(SettingsFor(endpoint), dialogs_);
+    FillDemoAccount(window);
+    window.UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
+                              smsdesk::sending::SendJournal::Open(state.path().toStdString())),
+                          "", {});
+    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("{name} عزیز، فروشگاه {city} فردا باز است."));
+    Find<QAbstractButton>(window, "btnSendToList")->click();
+    auto* dialog = window.findChild<CampaignDialog*>();
+    if (!dialog) return false;
+    dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(QStringLiteral("بازگشایی"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(list.fileName());
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
+    if (!WaitFor([&] { return !dialog->Busy(); }) || !Save(*dialog, "campaign-plan.png")) return false;
+
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
+    if (!WaitFor([&] { return !window.CampaignInProgress(); })) return false;
+    dialog->findChild<QTabWidget*>(QStringLiteral("tabCampaign"))->setCurrentIndex(2);
+    const auto* totals = dialog->findChild<QLabel*>(QStringLiteral("lblTotals"));
+    const bool final = WaitFor([&] {
+      if (dialog->Busy()) return false;
+      if (totals->text().endsWith(QStringLiteral("پایانی"))) return true;
+      dialog->findChild<QAbstractButton*>(QStringLiteral("btnRefresh"))->click();
+      return false;
+    });
+    return final && Save(*dialog, "campaign-report.png");
+  }
+
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
   bool FailureBox(const QString& endpoint) {
     TfrmMain window(SettingsFor(endpoint + QStringLiteral("-no-such-service")), dialogs_);
@@ -155,7 +203,7 @@ class Scenes {
     return WaitFor([&window] { return !window.CallInProgress(); });
   }
 
-  bool Save(TfrmMain& window, const char* file) {
+  bool Save(QWidget& window, const char* file) {
     window.show();
     QCoreApplication::processEvents();
     return window.grab().save(folder_.filePath(QString::fromLatin1(file)), "PNG");
@@ -198,7 +246,7 @@ int main(int argc, char* argv[]) {
   bool written = scenes.FirstShow();
   if (arguments.size() == 3) {
     written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2)) &&
-              scenes.DarkAndScaled(arguments.at(2));
+              scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2));
   }
   if (!written) {
     QTextStream(stderr) << "smsdesk-screenshot: a picture could not be made\n";

@@ -29,7 +29,6 @@ using namespace smsdesk::sending;
 
 constexpr std::size_t kMostRowsShown = 10;
 constexpr std::size_t kTextsShown = 3;
-constexpr int kInterrupted = 130;  // 128 + SIGINT, as a shell reports a Ctrl+C
 
 void PrintJson(const CommandRun& run, const json& document) {
   run.out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
@@ -214,6 +213,7 @@ int RunNew(const CommandRun& run) {
     created = store.Create({name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source},
                            plan);
     StoreCampaignFields(journal, created->id, FieldsOfPlan(table, c.column, source, plan));
+    run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
   }
   std::vector<std::string> texts;
   for (const PlannedBatch& batch : plan.batches) {
@@ -317,6 +317,7 @@ int RunRun(const CommandRun& run) {
   const CampaignRunResult result = RunCampaign(store, journal, campaign, service, options, interrupt.Token(), progress);
   if (run.progress) run.err << '\n';
 
+  run.lostOutputNote = "campaign status " + name + " shows what was sent";
   const std::vector<CampaignBatch> batches = store.Batches(campaign.id);
   const CampaignCounts counts = CountsOf(batches);
   int status = kAccepted;

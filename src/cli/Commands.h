@@ -21,6 +21,7 @@ enum ExitStatus : int {
   kMaybeActed = 4,      // the request went out in full but no reply came: it may have acted
   kOutputLost = 5,      // the result could not be written to standard output
   kStillPending = 6,    // --wait ran out of time with some delivery states not final yet
+  kInterrupted = 130,   // campaign run stopped by Ctrl+C (128 + SIGINT, as a shell reports it)
 };
 
 struct CommandRun {

@@ -16,10 +16,12 @@ const std::vector<ExitStatusText>& ExitStatusTexts() {
                     "and the service's list could not yet tell (history --settle later;\n"
                     "the reason on standard error)"},
       {kOutputLost, "the result could not be written to standard output (the reason,\n"
-                    "and an accepted send's batch id, on standard error)"},
-      {kStillPending, "delivery --wait: the time ran out with some recipients still\n"
-                      "pending (with --wait, 0 means every recipient was delivered and 1\n"
-                      "that some final state is a failure)"},
+                    "and an accepted send's batch id or the campaign to look at, on\n"
+                    "standard error)"},
+      {kStillPending, "delivery --wait, campaign report --wait: the time ran out with some\n"
+                      "recipients still pending (with --wait, 0 means every recipient was\n"
+                      "delivered and 1 that some final state is a failure)"},
+      {kInterrupted, "campaign run: Ctrl+C stopped it after the batch in flight"},
   };
   return texts;
 }

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "CliArguments.h"
+#include "Utf16Text.h"
 #include "Utf8Text.h"
 
 namespace cli {
@@ -14,38 +16,13 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
-
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::string& name) {
-  if (bytes.size() % 2 != 0) {
-    throw UsageError(name + " is UTF-16 text cut short: an odd number of bytes");
-  }
-  const auto unit = [&](std::size_t at) {
-    const auto first = static_cast<unsigned char>(bytes[at]);
-    const auto second = static_cast<unsigned char>(bytes[at + 1]);
-    return static_cast<char32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-  };
-  std::string text;
-  for (std::size_t at = 0; at < bytes.size(); at += 2) {
-    char32_t c = unit(at);
-    if (c >= 0xD800 && c <= 0xDBFF && at + 2 < bytes.size() && unit(at + 2) >= 0xDC00 &&
-        unit(at + 2) <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
-      at += 2;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      throw UsageError(name + " is UTF-16 text with a broken character at byte " +
-                       std::to_string(at + 3));  // counted with its byte order mark
-    }
-    sms::AppendUtf8(text, c);
-  }
-  return text;
-}
 
 std::string AsUtf8(std::string bytes, const std::string& name) {
   if (bytes.starts_with(kUtf8Mark)) bytes.erase(0, kUtf8Mark.size());
-  if (bytes.starts_with(kUtf16LittleEndianMark) || bytes.starts_with(kUtf16BigEndianMark)) {
-    return Utf16ToUtf8(std::string_view(bytes).substr(2), bytes.starts_with(kUtf16BigEndianMark), name);
+  try {
+    if (std::optional<std::string> text = sms::Utf16FileText(bytes)) return std::move(*text);
+  } catch (const sms::Utf16Error& error) {
+    throw UsageError(name + " " + error.what());
   }
   for (std::size_t at = 0; at < bytes.size();) {
     const sms::Utf8Sequence sequence = sms::DecodeUtf8At(bytes, at);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "RecipientList.h"
+#include "Utf16Text.h"
 
 namespace smsdesk::sending {
 
@@ -60,6 +61,14 @@ RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format
     }
   }
   if (in.bad()) throw ListFileError(name, std::nullopt, "cannot be read");
+  if (format != ListFormat::Xlsx) {
+    // Spreadsheets save "Unicode text" as UTF-16 with its byte order mark.
+    try {
+      if (std::optional<std::string> text = sms::Utf16FileText(bytes)) bytes = std::move(*text);
+    } catch (const sms::Utf16Error& error) {
+      throw ListFileError(name, std::nullopt, error.what());
+    }
+  }
   switch (format) {
     case ListFormat::PlainText: return ReadTextList(bytes, name);
     case ListFormat::Csv: return ReadCsvList(bytes, name);

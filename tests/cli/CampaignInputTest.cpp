@@ -58,6 +58,28 @@ TEST_F(CampaignInput, RowsLeftOutAreEchoedEscaped) {
   EXPECT_NE(result.errorOutput.find("row 2: \"0912111\\e[31m\\x07\""), std::string::npos) << result.errorOutput;
 }
 
+// A list saved as "Unicode text" is UTF-16 with its mark, in either byte order: it is read
+// as such, and a file cut short gets one clear line.
+TEST_F(CampaignInput, UnicodeTextListsAreReadAsUtf16) {
+  const auto csv = Write("list.csv", Utf16File(u"number\tname\r\n09121111111\tسارا\r\n", false));
+  const json plan = CliJson({"campaign", "new", "a", "--from", kDemoLine, "--csv", csv.string(), "--text",
+                             "سلام {name}", "--dry-run"});
+  EXPECT_EQ(plan["recipients"], 1);
+  EXPECT_EQ(plan["texts"], json::array({"سلام سارا"}));
+
+  const auto plain = Write("list.txt", Utf16File(u"09121111111\n09122222222\n", true));
+  EXPECT_EQ(CliJson({"campaign", "new", "b", "--from", kDemoLine, "--to-file", plain.string(), "--text", "hi",
+                     "--dry-run"})["recipients"],
+            2);
+
+  const auto cut = Write("cut.txt", Utf16File(u"09121111111", false) + "x");
+  const auto refused =
+      Cli({"campaign", "new", "c", "--from", kDemoLine, "--to-file", cut.string(), "--text", "hi"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_TRUE(IsOneErrorLine(refused.errorOutput)) << refused.errorOutput;
+  EXPECT_NE(refused.errorOutput.find("cut.txt: is UTF-16 text cut short"), std::string::npos) << refused.errorOutput;
+}
+
 // A mistyped number would be stored while the number meant is still sent to: add refuses
 // it unless --allow-any-number, and remove takes any number off.
 TEST_F(CampaignInput, OptOutStoresOnlyWhatLooksLikeAMobileNumberUnlessAsked) {

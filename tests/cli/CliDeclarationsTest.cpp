@@ -134,7 +134,7 @@ TEST_F(CliDeclarations, ManualPageNamesEveryOptionAndFormatsCleanly) {
   for (const std::string& option : options) {
     EXPECT_NE(page.find(roff(option)), std::string::npos) << option;
   }
-  for (const char* status : {".B 0\n", ".B 3\n", ".B 4\n", ".B 5\n"}) {
+  for (const char* status : {".B 0\n", ".B 3\n", ".B 4\n", ".B 5\n", ".B 6\n", ".B 130\n"}) {
     EXPECT_NE(page.find(status), std::string::npos) << status;
   }
   const auto formatted = test_support::RunProcess(

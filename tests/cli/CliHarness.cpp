@@ -123,3 +123,12 @@ std::string RefusingEndpoint(int& fd) {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/SendService.svc";
 }
+
+std::string Utf16File(const std::u16string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}

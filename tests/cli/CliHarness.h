@@ -51,6 +51,9 @@ class CliHarness : public ::testing::Test {
 // gives it: 1 to 4 and 6 to 10.
 std::map<std::string, int> FinalTestNumbers();
 
+// The text as a UTF-16 file with its byte order mark, as spreadsheets and Notepad save it.
+std::string Utf16File(const std::u16string& text, bool bigEndian);
+
 // One line ending in a line break, starting with the program's name.
 ::testing::AssertionResult IsOneErrorLine(const std::string& text);
 

@@ -54,6 +54,25 @@ TEST_P(CliLostOutput, ASendThatWentOutNamesItsBatchOnStandardError) {
   EXPECT_EQ(CliWithLostOutput({"send", "--text", "hi"}).exitStatus, 2);
 }
 
+// A campaign's plan and its run are kept in the journal: standard error says where to look.
+TEST_P(CliLostOutput, ACampaignThatWasStoredOrRunSaysWhereToLook) {
+  StartSandbox();
+  environment_["XDG_STATE_HOME"] = (home_ / "state").string();
+  const auto list = Write("list.txt", "09121234567\n");
+  const auto stored = CliWithLostOutput(
+      {"campaign", "new", "spring", "--from", kDemoLine, "--to-file", list.string(), "--text", "hi"});
+  EXPECT_EQ(stored.exitStatus, 5) << stored.errorOutput;
+  EXPECT_TRUE(IsOneErrorLine(stored.errorOutput));
+  EXPECT_NE(stored.errorOutput.find("campaign spring was stored"), std::string::npos) << stored.errorOutput;
+
+  const auto ran = CliWithLostOutput({"campaign", "run", "spring"});
+  EXPECT_EQ(ran.exitStatus, 5) << ran.errorOutput;
+  EXPECT_TRUE(IsOneErrorLine(ran.errorOutput));
+  EXPECT_NE(ran.errorOutput.find("campaign status spring shows what was sent"), std::string::npos)
+      << ran.errorOutput;
+  EXPECT_EQ(CliJson({"campaign", "status", "spring"})["sent"], 1);
+}
+
 // The pipe's reader is gone before the program starts, and SIGPIPE has its default action
 // (the test process ignores it, and a child would inherit that).
 const char kClosedPipe[] =

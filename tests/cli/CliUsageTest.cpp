@@ -56,16 +56,6 @@ TEST_F(CliCommandLine, PartsCountsOfflineFromOptionFileOrStandardInput) {
   EXPECT_EQ(escaped["units"], 72) << "the euro sign takes two septets";
 }
 
-// The bytes of a UTF-16 file as Notepad or a spreadsheet saves it: its mark, then the text.
-std::string Utf16File(const std::u16string& text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t unit : text) {
-    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
-
 struct InputFileCase {
   const char* name;
   std::string bytes;

@@ -377,7 +377,7 @@ void CampaignDialog::PlanList() {
           return;
         }
         const sms::Client client(settings, trace, stop);
-        const sms::Outcome<double> credit = client.GetCredit(userName, password);
+        const sms::Outcome<double> credit = client.GetCredit(userName, password.Text());
         if (!credit) {
           planned->creditProblem = QString::fromStdString(credit.failure().detail);
         } else if (credit.value() == -1 || credit.value() == -2) {
@@ -534,7 +534,7 @@ void CampaignDialog::RefreshReport() {
         // A connection of this thread's own, as the campaign worker has.
         sending::SendJournal journal = sending::SendJournal::Open(folder);
         const sms::Client client(settings, trace, stop);
-        *failure = sending::RefreshCampaignReport(journal, campaign, sending::FetchWith(client, userName, password));
+        *failure = sending::RefreshCampaignReport(journal, campaign, sending::FetchWith(client, userName, password.Text()));
       },
       [this, failure](std::exception_ptr error) {
         refresh_->setEnabled(true);

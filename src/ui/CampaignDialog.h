@@ -14,6 +14,7 @@
 #include <smsdesk/CampaignReport.h>
 #include <smsdesk/CampaignRun.h>
 #include <smsdesk/CampaignStore.h>
+#include <smsdesk/SecretText.h>
 #include <smsdesk/SendJournal.h>
 #include <smsdesk/ServiceSettings.h>
 
@@ -34,7 +35,7 @@ class QTableWidget;
 // What the main window hands the dialog: its account, sender, text, flash and recipients.
 struct CampaignAccount {
   std::string userName;
-  std::string password;
+  sms::SecretText password;  // wiped when the dialog goes
   std::string sender;
   QString text;
   bool flash = false;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include <smsdesk/Client.h>
-#include <smsdesk/SecretText.h>
 #include <smsdesk/SendJournal.h>
 
 namespace sending = smsdesk::sending;
@@ -23,7 +22,7 @@ CampaignWorker::~CampaignWorker() {
   job_.Stop();
 }
 
-void CampaignWorker::Run(const sending::CampaignRecord& campaign, std::string password) {
+void CampaignWorker::Run(const sending::CampaignRecord& campaign, sms::SecretText password) {
   if (job_.Busy()) return;
   name_ = QString::fromStdString(campaign.name);
   progress_.reset();
@@ -33,7 +32,7 @@ void CampaignWorker::Run(const sending::CampaignRecord& campaign, std::string pa
   };
   auto ended = std::make_shared<Ended>();
   job_.Start(
-      [this, ended, campaign, password = sms::SecretText(std::move(password)), abandon = abandon_.get_token()](
+      [this, ended, campaign, password = std::move(password), abandon = abandon_.get_token()](
           std::stop_token pause) {
         try {
           // A connection of this thread's own: the window's stays free for its sends.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include <smsdesk/CampaignRun.h>
+#include <smsdesk/SecretText.h>
 #include <smsdesk/ServiceSettings.h>
 
 #include "BackgroundJob.h"
@@ -32,7 +33,7 @@ class CampaignWorker final : public QObject {
   const std::optional<smsdesk::sending::CampaignProgress>& LastProgress() const { return progress_; }
 
   // Does nothing while a campaign runs. The password lives only as long as the run.
-  void Run(const smsdesk::sending::CampaignRecord& campaign, std::string password);
+  void Run(const smsdesk::sending::CampaignRecord& campaign, sms::SecretText password);
   // The batches in flight are finished and recorded; the rest stay for the next run.
   void Pause();
 

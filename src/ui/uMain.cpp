@@ -710,7 +710,7 @@ void TfrmMain::btnSendToListClick() {
       dialogs_.ShowMessage(CampaignsNeedJournalText(journalUnusable_));
       return;
     }
-    CampaignAccount account{UserName(), Password(), ui_->edSenderNumber->text().toStdString(), MessageText(),
+    CampaignAccount account{UserName(), sms::SecretText(Password()), ui_->edSenderNumber->text().toStdString(), MessageText(),
                             ui_->chkFlash->isChecked(), RecipientNumbers()};
     auto* dialog = new CampaignDialog(*campaigns_, dialogs_, settings_, trace_, std::move(account), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

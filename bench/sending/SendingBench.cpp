@@ -122,7 +122,7 @@ int SendAsCampaign(const sms::Client& client, int parallel, const std::vector<sm
 
 void Measure(Run& run, std::uint16_t serverPort, const std::string& caFile,
              const std::vector<sms::ArrayOfString>& batches, const std::filesystem::path& journalFolder) {
-  const bench::DelayRelay relay(serverPort, kOneWay);
+  const test_support::DelayRelay relay(serverPort, kOneWay);
   sms::ServiceSettings settings = sms::BuiltInServiceSettings();
   settings.endpointUrl = "https://127.0.0.1:" + std::to_string(relay.Port()) + "/SendService.svc";
   settings.trustedCaFile = caFile;

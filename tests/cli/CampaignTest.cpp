@@ -13,6 +13,7 @@
 #include <set>
 
 #include "CliHarness.h"
+#include "DelayRelay.h"
 #include <smsdesk/Client.h>
 
 namespace {
@@ -200,6 +201,35 @@ TEST_F(Campaign, FromXlsxWithRepliesLostAQuarterOfTheTime) {
   const auto run = Cli({"campaign", "run", "spring", "--parallel", "2"});
   EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
   ExpectEveryRecipientOnce();
+}
+
+// Through a relay that counts connections: with keep-alive each of the calls at once keeps its
+// connection for batch after batch; without it every batch has a connection of its own.
+TEST_F(Campaign, WithKeepAliveTheBatchesShareTheConnectionsOfTheCallsAtOnce) {
+  StartSandboxWith(100000);
+  const std::string sandboxUrl = sandbox_->EndpointUrl();
+  const std::size_t portStart = sandboxUrl.rfind(':') + 1;
+  const auto sandboxPort = static_cast<std::uint16_t>(std::stoi(sandboxUrl.substr(portStart)));
+  for (const bool keepAlive : {true, false}) {
+    SCOPED_TRACE(keepAlive ? "keep-alive" : "no keep-alive");
+    const test_support::DelayRelay relay(sandboxPort, std::chrono::milliseconds(0));
+    environment_["SMSDESK_ENDPOINT"] = sandboxUrl.substr(0, portStart) + std::to_string(relay.Port()) +
+                                       sandboxUrl.substr(sandboxUrl.find('/', portStart));
+    const std::string name = keepAlive ? "kept" : "each-its-own";
+    New({"--csv", WriteCsv().string()}, name);
+    const std::size_t planning = relay.Connections();
+    std::vector<std::string> run{"campaign", "run", name, "--parallel", "4"};
+    if (keepAlive) run.push_back("--keep-alive");
+    const auto result = Cli(run);
+    ASSERT_EQ(result.exitStatus, 0) << result.errorOutput;
+    EXPECT_EQ(CliJson({"campaign", "status", name}).value("sent", 0u), kRecipients);
+    const std::size_t connections = relay.Connections() - planning;
+    if (keepAlive) {
+      EXPECT_LE(connections, 4u);
+    } else {
+      EXPECT_GE(connections, kRecipients / 100);
+    }
+  }
 }
 
 // The kill soak (ctest label "campaign"): campaign after campaign, each killed at random

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace bench {
+namespace test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -120,4 +120,4 @@ void DelayRelay::Carry(int from, int to, Clock::time_point earliest) {
   }
 }
 
-}  // namespace bench
+}  // namespace test_support

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace bench {
+namespace test_support {
 
 class DelayRelay {
  public:
@@ -44,4 +44,4 @@ class DelayRelay {
   std::thread acceptor_;
 };
 
-}  // namespace bench
+}  // namespace test_support

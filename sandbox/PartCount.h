@@ -1,4 +1,7 @@
 // How many SMS parts a text needs, which decides both its cost and its language.
+// The sandbox stands for the outside service, so it counts with code of its own and never
+// with the client's (sms::CountMessageParts): sharing it would hide a fault the two made
+// together. One table test runs both counters over the same rows, so they cannot drift.
 #pragma once
 
 #include <string_view>

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageParts.h"
+
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -33,6 +36,17 @@ TEST_P(PartCountTest, CountsUnitsAndParts) {
   EXPECT_EQ(count.encoding, row.encoding);
   EXPECT_EQ(count.units, row.units);
   EXPECT_EQ(count.parts, row.parts);
+}
+
+// The client counts the same rows alike, but for the empty text: one part to the service,
+// nothing to send to the window and smsdesk-cli.
+TEST_P(PartCountTest, TheClientCountsTheSameRowsAlike) {
+  const PartCase& row = GetParam();
+  const sms::MessageParts client = sms::CountMessageParts(row.text);
+  EXPECT_EQ(client.encoding, row.encoding == TextEncoding::Gsm7 ? sms::MessageEncoding::Gsm7
+                                                                 : sms::MessageEncoding::Ucs2);
+  EXPECT_EQ(client.units, static_cast<std::size_t>(row.units));
+  EXPECT_EQ(client.parts, row.text.empty() ? 0u : static_cast<std::size_t>(row.parts));
 }
 
 const std::string kPersianLetter = "س";

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a user gets it. It builds (scripts/package.sh); lintian finds no
-# error in it; then, in a throwaway Debian 12 root made with debootstrap under build/ (never on
-# this machine itself), it installs with apt-get, its desktop entry and AppStream file validate,
-# its programs run from /usr/bin, the window opens on a virtual display and is photographed,
-# and apt-get remove takes away every file the install added.
+# Checks the Debian packages as a user gets them. It builds them (scripts/package.sh); lintian
+# finds no error in them; then, in a throwaway Debian 12 root made with debootstrap under build/
+# (never on this machine itself), smsdesk installs with apt-get, its desktop entry and AppStream
+# file validate, its programs run from /usr/bin, the window opens on a virtual display and is
+# photographed; smsdesk-dev installs beside it and the example builds in the root against it,
+# with CMake and with pkg-config, and asks the installed sandbox; and apt-get remove takes away
+# every file the installs added.
 # Needs root (debootstrap, chroot) and Debian's mirror; takes about two minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,11 +48,14 @@ trap stop_and_unmount EXIT
 bash scripts/package.sh
 deb=$(ls build/smsdesk_*_amd64.deb)
 deb_name=$(basename "$deb")
+dev_deb=$(ls build/smsdesk-dev_*_amd64.deb)
+dev_deb_name=$(basename "$dev_deb")
 version=$(dpkg-deb --field "$deb" Version)
+[ "$(dpkg-deb --field "$dev_deb" Version)" = "$version" ] || fail "$dev_deb_name is not of version $version"
 pass
 
-step "lintian on $deb_name (errors fail; warnings are printed)"
-lintian --fail-on error "$deb"
+step "lintian on $deb_name and $dev_deb_name (errors fail; warnings are printed)"
+lintian --fail-on error "$deb" "$dev_deb"
 pass
 
 step "making a throwaway Debian 12 root in $root"
@@ -64,7 +69,8 @@ fi
 awk '{ print "deb " $1 " " $2 " " $3 }' <<<"$debian_sources" >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
-cp "$deb" "$root/tmp/"
+cp "$deb" "$dev_deb" "$root/tmp/"
+cp -r examples "$root/tmp/examples"
 
 # Runs a command in the root with a clean environment.
 in_root() {
@@ -80,11 +86,11 @@ snapshot() {
     sed -e 's#^\.##' -e '/^$/d' | LC_ALL=C sort
 }
 
-step "installing the package's dependencies (no recommended packages)"
+step "installing both packages' dependencies and what builds a C++ program (no recommended packages)"
 in_root apt-get update -qq >"$work/apt.log" 2>&1 || fail "apt-get update in the root; see $work/apt.log"
-depends=$(dpkg-deb --field "$deb" Depends)
+depends="$(dpkg-deb --field "$deb" Depends), $(dpkg-deb --field "$dev_deb" Depends), g++, make, cmake, pkg-config"
 in_root apt-get satisfy -y -qq --no-install-recommends "$depends" >>"$work/apt.log" 2>&1 ||
-  fail "the package's dependencies ($depends) do not install; see $work/apt.log"
+  fail "the packages' dependencies ($depends) do not install; see $work/apt.log"
 snapshot >"$work/files-before.txt"
 in_root dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-before.txt"
 
@@ -140,20 +146,32 @@ in_root /usr/bin/smsdesk-sandbox --help >"$work/smsdesk-sandbox-help.txt" ||
 grep -q -- '--accounts' "$work/smsdesk-sandbox-help.txt" || fail "smsdesk-sandbox --help lists no options"
 pass
 
+# Starts the installed sandbox on the installed demo accounts; it prints its address once it
+# has loaded them and listens, which sets endpoint.
+start_sandbox() {
+  rm -f "$work/sandbox.fifo"
+  mkfifo "$work/sandbox.fifo"
+  chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/bin/smsdesk-sandbox \
+    --accounts /usr/share/smsdesk/demo-accounts.txt --listen 127.0.0.1:0 \
+    >"$work/sandbox.fifo" 2>"$work/sandbox-errors.log" &
+  sandbox_pid=$!
+  exec 4<"$work/sandbox.fifo"
+  if ! read -r -t 30 sandbox_line <&4 || [[ $sandbox_line != "smsdesk-sandbox listening on http://"* ]]; then
+    cat "$work/sandbox-errors.log" >&2
+    fail "the sandbox did not serve the installed demo accounts within 30 s"
+  fi
+  endpoint=${sandbox_line#smsdesk-sandbox listening on }
+  echo "package-check: the sandbox serves the demo accounts on $endpoint"
+}
+stop_sandbox() {
+  kill "$sandbox_pid"
+  wait "$sandbox_pid" || fail "the sandbox did not stop cleanly on SIGTERM"
+  sandbox_pid=
+  exec 4<&-
+}
+
 step "serving the installed demo accounts with the installed sandbox, asking it with the installed client"
-# The sandbox prints its address once it has loaded the accounts and listens.
-mkfifo "$work/sandbox.fifo"
-chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/bin/smsdesk-sandbox \
-  --accounts /usr/share/smsdesk/demo-accounts.txt --listen 127.0.0.1:0 \
-  >"$work/sandbox.fifo" 2>"$work/sandbox-errors.log" &
-sandbox_pid=$!
-exec 4<"$work/sandbox.fifo"
-if ! read -r -t 30 sandbox_line <&4 || [[ $sandbox_line != "smsdesk-sandbox listening on http://"* ]]; then
-  cat "$work/sandbox-errors.log" >&2
-  fail "the sandbox did not serve the installed demo accounts within 30 s"
-fi
-endpoint=${sandbox_line#smsdesk-sandbox listening on }
-echo "package-check: the sandbox serves the demo accounts on $endpoint"
+start_sandbox
 # The demo account's credit, as its accounts file gives it, asked for by the installed client.
 demo_credit=$(awk '$1 == "account" { demo = ($2 == "demo") } demo && $1 == "credit" { print $2; exit }' \
   "$root/usr/share/smsdesk/demo-accounts.txt")
@@ -162,10 +180,7 @@ credit=$(in_root SMSDESK_USER=demo SMSDESK_PASSWORD=demo-pass /usr/bin/smsdesk-c
 [[ -n $demo_credit && $credit == *"$demo_credit"* ]] ||
   fail "smsdesk-cli credit printed \"$credit\", not the demo account's ${demo_credit:-(none found)}"
 echo "package-check: smsdesk-cli credit: $credit"
-kill "$sandbox_pid"
-wait "$sandbox_pid" || fail "the sandbox did not stop cleanly on SIGTERM"
-sandbox_pid=
-exec 4<&-
+stop_sandbox
 pass
 
 step "finding the window's font in the root"
@@ -213,17 +228,53 @@ colours=$(identify -format '%k' "$work/window.png")
 echo "package-check: the window's picture is $work/window.png ($(identify -format '%wx%h' "$work/window.png"))"
 pass
 
-step "apt-get remove smsdesk"
-in_root apt-get remove -y -qq smsdesk >>"$work/apt.log" 2>&1 || fail "apt-get remove smsdesk; see $work/apt.log"
+step "apt-get install ./$dev_deb_name"
+snapshot >"$work/files-before-dev.txt"
+in_root sh -c "cd /tmp && apt-get install -y -qq --no-install-recommends ./$dev_deb_name" >>"$work/apt.log" 2>&1 ||
+  fail "apt-get install ./$dev_deb_name; see $work/apt.log"
+in_root dpkg-query -W -f='${Package}\n' | LC_ALL=C sort >"$work/packages-with-dev.txt"
+new_packages=$(LC_ALL=C comm -13 "$work/packages-installed.txt" "$work/packages-with-dev.txt")
+[ "$new_packages" = smsdesk-dev ] || fail "installing added these packages, not smsdesk-dev alone: $new_packages"
+in_root dpkg-query -L smsdesk-dev | sed '/^\/\.$/d' | LC_ALL=C sort >"$work/dev-package-paths.txt"
+snapshot | LC_ALL=C comm -13 "$work/files-before-dev.txt" - >"$work/dev-files-added.txt"
+untracked=$(LC_ALL=C comm -23 "$work/dev-files-added.txt" "$work/dev-package-paths.txt")
+[ -z "$untracked" ] || fail "the install added files that are not smsdesk-dev's: $untracked"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)  # of this machine, which built the package
+for path in /usr/include/smsdesk/Client.h /usr/lib/$multiarch/libsmsdesk-service.a \
+  /usr/lib/$multiarch/cmake/smsdesk/smsdeskConfig.cmake \
+  /usr/lib/$multiarch/cmake/smsdesk/smsdeskConfigVersion.cmake \
+  /usr/lib/$multiarch/pkgconfig/smsdesk.pc /usr/share/doc/smsdesk-dev/copyright; do
+  grep -qxF "$path" "$work/dev-files-added.txt" || fail "the install did not add $path"
+done
+pass
+
+step "building the example in the root against smsdesk-dev: with find_package(smsdesk) and with pkg-config"
+in_root cmake -S /tmp/examples -B /tmp/examples-build >"$work/example-build.log" 2>&1 &&
+  in_root cmake --build /tmp/examples-build >>"$work/example-build.log" 2>&1 ||
+  fail "the example does not build with find_package(smsdesk); see $work/example-build.log"
+in_root sh -c 'g++ -std=c++20 /tmp/examples/credit.cpp -o /tmp/credit-pkg-config $(pkg-config --cflags --libs smsdesk)' \
+  >>"$work/example-build.log" 2>&1 || fail "the example does not build with pkg-config; see $work/example-build.log"
+start_sandbox
+for program in /tmp/examples-build/credit /tmp/credit-pkg-config; do
+  credit=$(in_root SMSDESK_PASSWORD=demo-pass "$program" "$endpoint" demo) || fail "$program against the installed sandbox"
+  [ "$credit" = "$demo_credit" ] || fail "$program printed \"$credit\", not the demo account's $demo_credit"
+done
+echo "package-check: the example, built both ways, read the demo credit $credit"
+stop_sandbox
+pass
+
+step "apt-get remove smsdesk-dev smsdesk"
+in_root apt-get remove -y -qq smsdesk-dev smsdesk >>"$work/apt.log" 2>&1 ||
+  fail "apt-get remove smsdesk-dev smsdesk; see $work/apt.log"
 snapshot >"$work/files-removed.txt"
 if ! diff -u "$work/files-before.txt" "$work/files-removed.txt" >"$work/files-left.diff"; then
   cat "$work/files-left.diff" >&2
   fail "the root after removing the package differs from the root before installing it"
 fi
-echo "package-check: removing the package took away all $(wc -l <"$work/files-added.txt") paths"
+echo "package-check: removing the packages took away all $(($(wc -l <"$work/files-added.txt") + $(wc -l <"$work/dev-files-added.txt"))) paths"
 pass
 
 stop_and_unmount
 rm -rf --one-file-system "$root"
-step "the package $deb_name (version $version) passed every check"
+step "the packages $deb_name and $dev_deb_name (version $version) passed every check"
 echo "package-check: $passed passed, 0 failed"

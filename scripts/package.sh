@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package build/smsdesk_VERSION_amd64.deb with CPack, from a build tree of
-# its own (build/deb): installed under /usr, with Debian's usual compiler and linker flags
-# (optimised, hardened), without the tests and benchmarks. The normal build/ is left alone.
+# Builds the Debian packages build/smsdesk_VERSION_amd64.deb (the programs) and
+# build/smsdesk-dev_VERSION_amd64.deb (the client library for other programs) with CPack, from
+# a build tree of its own (build/deb): installed under /usr, with Debian's usual compiler and
+# linker flags (optimised, hardened), without the tests and benchmarks. The normal build/ is
+# left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +27,7 @@ cmake -S . -B "$build_dir" \
   -DSMSDESK_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build_dir" --parallel "$jobs"
 
-rm -f build/smsdesk_*_amd64.deb
+rm -f build/smsdesk_*_amd64.deb build/smsdesk-dev_*_amd64.deb
 (cd "$build_dir" && cpack -G DEB)
-mv "$build_dir"/cpack/smsdesk_*_amd64.deb build/
-echo "package: built $(ls build/smsdesk_*_amd64.deb)"
+mv "$build_dir"/cpack/smsdesk_*_amd64.deb "$build_dir"/cpack/smsdesk-dev_*_amd64.deb build/
+echo "package: built $(ls build/smsdesk_*_amd64.deb build/smsdesk-dev_*_amd64.deb)"

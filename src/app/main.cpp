@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ constexpr int kUsageExitStatus = 2;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Past the file size limit a journal write then fails and says so, instead of the signal
+  // ending the program between a row and its batch.
+  signal(SIGXFSZ, SIG_IGN);
   // Read before QApplication exists: --help, --version and a bad setting need no display.
   const std::vector<std::string> args(argv + 1, argv + argc);
   const smsdesk::Environment environment = smsdesk::ProcessEnvironment();

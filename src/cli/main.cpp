@@ -1,6 +1,8 @@
 // smsdesk-cli: the service's operations for scripts and people, without a window.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +12,9 @@
 
 int main(int argc, char* argv[]) {
   cli::GuardStandardDescriptors();
+  // Past the file size limit a journal write then fails and says so, instead of the signal
+  // ending the program between a row and its batch.
+  signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   cli::DescriptorOutput outputBuffer(STDOUT_FILENO);
   std::ostream output(&outputBuffer);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -46,6 +47,7 @@ class CampaignRunner {
     const int parallel = std::max(1, options_.parallel);
     for (int i = 0; i < parallel; ++i) workers.emplace_back([this] { Work(); });
     workers.clear();  // joins
+    if (journalFailure_) std::rethrow_exception(journalFailure_);
     return Result();
   }
 
@@ -63,7 +65,19 @@ class CampaignRunner {
     }
   }
 
+  // A journal that cannot be written stops the run: no batch goes out without its row, and the
+  // first failure is what the run ends with.
   void Work() {
+    try {
+      WorkThroughQueue();
+    } catch (const JournalError&) {
+      std::scoped_lock lock(mutex_);
+      if (!journalFailure_) journalFailure_ = std::current_exception();
+      Stop({CampaignRunEnd::Unknown, std::nullopt, ""});
+    }
+  }
+
+  void WorkThroughQueue() {
     while (true) {
       CampaignBatch batch;
       {
@@ -194,6 +208,7 @@ class CampaignRunner {
   std::stop_callback<std::function<void()>> wake_;
   std::deque<CampaignBatch> queue_;
   std::optional<CampaignRunResult> stop_;
+  std::exception_ptr journalFailure_;
   std::optional<std::int32_t> firstRefusal_;
   std::size_t sentThisRun_ = 0;
   Clock::time_point nextStart_{};
@@ -209,7 +224,14 @@ CampaignRunResult RunCampaign(CampaignStore& store, SendJournal& journal, const 
   struct Release {
     CampaignStore& store;
     std::int64_t id;
-    ~Release() { store.Release(id); }
+    ~Release() {
+      try {
+        store.Release(id);
+      } catch (const JournalError&) {
+        // A journal that cannot be written keeps the claim; it names a process that will have
+        // ended, which the next run takes as no claim.
+      }
+    }
   } release{store, campaign.id};
   return CampaignRunner(store, journal, campaign, service, options, std::move(interrupt), progress).Run();
 }

@@ -8,12 +8,15 @@
 
 namespace smsdesk::sending {
 
+// Why an SQLite error leaves the journal unusable, in the words every journal failure uses.
+std::string JournalFailureReason(const SqliteError& error, const JournalOptions& options);
+
 template <typename Work>
 auto Guarded(SendJournal& journal, Work&& work) {
   try {
     return work(journal.Database());
   } catch (const SqliteError& error) {
-    throw JournalError(journal.File(), error.what());
+    throw JournalError(journal.File(), JournalFailureReason(error, JournalOptions{}));
   }
 }
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "JournalGuard.h"
+#include "JournalFileCheck.h"
 #include "JournalSchema.h"
 #include "JournalTime.h"
 #include "Sqlite.h"
@@ -34,7 +36,9 @@ std::string Seconds(std::chrono::milliseconds wait) {
   return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
 }
 
-std::string Reason(const SqliteError& error, const JournalOptions& options) {
+}  // namespace
+
+std::string JournalFailureReason(const SqliteError& error, const JournalOptions& options) {
   if (error.IsBusy()) {
     return "it is locked by another program (waited " + Seconds(options.busyTimeout) + ")";
   }
@@ -53,6 +57,8 @@ std::string Reason(const SqliteError& error, const JournalOptions& options) {
       return error.what();
   }
 }
+
+namespace {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
@@ -167,6 +173,7 @@ SendJournal SendJournal::Open(const fs::path& folder, JournalOptions options) {
   const fs::path file = folder / kJournalFileName;
   PrepareFolder(folder, file);
   CreatePrivateFile(file);
+  if (const std::optional<std::string> reason = CutShortReason(file)) throw JournalError(file, *reason);
   try {
     auto database = std::make_unique<SqliteDatabase>(file, false);
     database->BusyTimeout(options.busyTimeout);
@@ -189,7 +196,7 @@ SendJournal SendJournal::Open(const fs::path& folder, JournalOptions options) {
     probe.Commit();
     return SendJournal(file, std::move(database));
   } catch (const SqliteError& error) {
-    throw JournalError(file, Reason(error, options));
+    throw JournalError(file, JournalFailureReason(error, options));
   }
 }
 
@@ -200,13 +207,18 @@ auto SendJournal::Guarded(Work&& work) {
   try {
     return work(*database_);
   } catch (const SqliteError& error) {
-    throw JournalError(file_, Reason(error, JournalOptions{}));
+    throw JournalError(file_, JournalFailureReason(error, JournalOptions{}));
   }
 }
 
 std::int64_t SendJournal::Begin(const BatchDraft& draft,
                                 const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord) {
   return Guarded([&](SqliteDatabase& database) {
+    // A row written into a file that is no longer there is lost with it, and the batch would
+    // be sent with nothing to say so.
+    if (database.FileHasMoved()) {
+      throw JournalError(file_, "it was deleted or replaced while in use; no more batches are sent");
+    }
     const UtcTime now = UtcNow();
     SqliteTransaction transaction(database);
     database

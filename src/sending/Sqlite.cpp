@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace smsdesk::sending {
 
 namespace {
@@ -9,7 +11,11 @@ namespace {
 void Check(sqlite3* database, int result) {
   if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE) return;
   const char* message = database ? sqlite3_errmsg(database) : sqlite3_errstr(result);
-  throw SqliteError(result, message ? message : sqlite3_errstr(result));
+  std::string text = message ? message : sqlite3_errstr(result);
+  // "disk I/O error" alone does not say that the disk is full or the file at its size limit.
+  const int systemError = database && (result & 0xFF) == SQLITE_IOERR ? sqlite3_system_errno(database) : 0;
+  if (systemError != 0) text += std::string(": ") + std::strerror(systemError);
+  throw SqliteError(result, text);
 }
 
 }  // namespace
@@ -106,6 +112,12 @@ SqliteStatement SqliteDatabase::Prepare(std::string_view sql) {
 
 void SqliteDatabase::BusyTimeout(std::chrono::milliseconds timeout) {
   Check(database_.get(), sqlite3_busy_timeout(database_.get(), static_cast<int>(timeout.count())));
+}
+
+bool SqliteDatabase::FileHasMoved() {
+  int moved = 0;
+  Check(database_.get(), sqlite3_file_control(database_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved));
+  return moved != 0;
 }
 
 std::int64_t SqliteDatabase::LastInsertedRow() const {

@@ -65,6 +65,8 @@ class SqliteDatabase {
   // The single value of a one-row query such as "PRAGMA user_version".
   std::int64_t IntegerOf(std::string_view sql);
   std::string TextOf(std::string_view sql);
+  // Whether the file was deleted, or another put in its place, since it was opened.
+  bool FileHasMoved();
 
  private:
   struct Close {

@@ -238,7 +238,9 @@ class Exchange {
     const auto sentWithoutReply = [](FailureKind kind, std::string detail) {
       return ExchangeFailure(kind, detail + kSentInFull, true);
     };
-    if (error == boost::asio::error::operation_aborted) return AbandonedFailure();
+    // The service may have acted on the request all the same: abandoning the reply does not
+    // make the call unsent.
+    if (error == boost::asio::error::operation_aborted) return ExchangeFailure(FailureKind::Abandoned, kAbandoned, true);
     if (error == boost::asio::error::timed_out) {
       return sentWithoutReply(FailureKind::TimedOut, (gotSome ? "the reply did not complete within "
                                                               : "no reply within ") +

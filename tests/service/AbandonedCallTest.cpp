@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ServiceFixtures.h"
+#include <smsdesk/Client.h>
 
 namespace sms {
 namespace {
@@ -39,6 +40,27 @@ TEST(AbandonedCall, EndsAsAFailureWhileTheServiceIsSilent) {
   EXPECT_EQ(ended.get(), 0.0);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports.front().detail, "the call was abandoned");
+}
+
+// Abandoned after its request went out, a send may still have been taken, and says so: the
+// journal then asks the service's list instead of counting the batch as unsent.
+TEST(AbandonedCall, AfterTheRequestWentOutTheSendMayHaveBeenTaken) {
+  std::stop_source stop;
+  std::jthread caller;
+  ScriptedServer server({ScriptStep{"", false}});
+  const Client client(testing::SettingsFor(server, kReplyTimeout), {}, stop.get_token());
+  std::promise<Outcome<SendResult>> sent;
+  caller = std::jthread([&] { sent.set_value(client.SendBatchSms("u1", "p1", {"09120000001"}, "3000", "hi", false)); });
+  ASSERT_TRUE(server.WaitForRequests(1, kDeadline));
+
+  stop.request_stop();
+  std::future<Outcome<SendResult>> ended = sent.get_future();
+  ASSERT_EQ(ended.wait_for(kDeadline), std::future_status::ready);
+  const Outcome<SendResult> outcome = ended.get();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.failure().kind, FailureKind::Abandoned);
+  EXPECT_TRUE(outcome.failure().requestSentWithoutReply);
+  EXPECT_TRUE(outcome.failure().detail.starts_with("the call was abandoned")) << outcome.failure().detail;
 }
 
 TEST(AbandonedCall, StoppedBeforeItStartsSendsNothing) {

@@ -398,6 +398,12 @@ class SheetReader {
     if (!sms::IsWellFormedUtf8(value)) throw part_.Refused("a cell is not UTF-8 text", row);
     cells_ += 1;
     if (cells_ > kMaxListCells) throw part_.Refused("more than " + std::to_string(kMaxListCells) + " cells", row);
+    // Each cell that names a shared string holds a copy of it: a long string named by many
+    // cells would take far more memory than the file.
+    textBytes_ += value.size();
+    if (textBytes_ > kMaxListFileBytes) {
+      throw part_.Refused("its cells hold more than " + std::to_string(kMaxListFileBytes >> 20) + " MiB of text", row);
+    }
     return value;
   }
 
@@ -421,6 +427,7 @@ class SheetReader {
   RecipientTable table_;
   std::size_t lastRow_ = 0;
   std::size_t cells_ = 0;
+  std::size_t textBytes_ = 0;
   std::size_t keptCells_ = 0;
 };
 

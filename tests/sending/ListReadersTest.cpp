@@ -1,5 +1,8 @@
 // Recipient lists read from plain text, CSV and XLSX files, and what each refuses.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <filesystem>
@@ -257,6 +260,51 @@ TEST(XlsxList, RefusesAZipBombOnceAPartInflatesPastTheBound) {
   ASSERT_LT(bomb.size(), 1u << 20);
   ExpectRefused([&] { ReadXlsxList(bomb, "l.xlsx"); },
                 {"", "", std::nullopt, "xl/worksheets/sheet1.xml inflates to more than 64 MiB"}, "l.xlsx");
+}
+
+// The most memory reading the workbook took, in a process of its own so that nothing else
+// counts: a bound on the reader, and what it said.
+std::pair<std::size_t, std::string> PeakMemoryOfReading(const std::string& workbook) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    std::string said;
+    try {
+      ReadXlsxList(workbook, "l.xlsx");
+      said = "read";
+    } catch (const std::exception& error) {
+      said = error.what();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const std::string report = std::to_string(usage.ru_maxrss) + "\n" + said;
+    [[maybe_unused]] const ssize_t written = write(ends[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
+  close(ends[0]);
+  waitpid(child, nullptr, 0);
+  const std::size_t lineEnd = report.find('\n');
+  if (lineEnd == std::string::npos) return {0, "the reading process said nothing"};
+  return {std::stoull(report.substr(0, lineEnd)) * 1024, report.substr(lineEnd + 1)};
+}
+
+// A shared string of 8 MiB (some KiB deflated) named by 200 cells would be 1.6 GiB of cells.
+TEST(XlsxList, RefusesASharedStringNamedByCellsPastTheBoundWithinItsMemory) {
+  std::string rows = kHeader;
+  for (int row = 2; row < 202; ++row) {
+    rows += "<row r=\"" + std::to_string(row) + "\"><c t=\"s\"><v>0</v></c></row>";
+  }
+  const std::string bomb = XlsxOf(rows, {std::string(8u << 20, 'a')});
+  ASSERT_LT(bomb.size(), 1u << 20);
+  const auto [peakBytes, said] = PeakMemoryOfReading(bomb);
+  EXPECT_NE(said.find("row 9: xl/worksheets/sheet1.xml: its cells hold more than 64 MiB of text"), std::string::npos) << said;
+  EXPECT_LT(peakBytes, std::size_t{1} << 30);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ def check_headers(include_dir):
             own = quote == "<" and name.startswith("smsdesk/") and (include_dir / name).is_file()
             standard = quote == "<" and re.fullmatch(r"[a-z_]+", name)
             if not (own or standard):
-                sys.exit(f"FAILED: {header.name} includes {quote}{name}: not smsdesk/ or the C++ library")
+                written = f"<{name}>" if quote == "<" else f'"{name}"'
+                sys.exit(f"FAILED: {header.name} includes {written}: not smsdesk/ or the C++ library")
     return len(headers)
 
 

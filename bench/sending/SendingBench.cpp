@@ -95,7 +95,8 @@ int SendAsCalls(const sms::Client& client, int parallel, const std::vector<sms::
 }
 
 // The batches as a stored campaign in a fresh journal, run as `campaign run --parallel N`
-// runs it; the journal's writes are part of the time. Returns the batches not accepted.
+// runs it, progress told after each batch; the journal's writes are part of the time.
+// Returns the batches not accepted.
 int SendAsCampaign(const sms::Client& client, int parallel, const std::vector<sms::ArrayOfString>& batches,
                    const std::filesystem::path& folder, const std::string& endpoint) {
   namespace sending = smsdesk::sending;
@@ -112,7 +113,9 @@ int SendAsCampaign(const sms::Client& client, int parallel, const std::vector<sm
   const sending::CampaignService service = sending::ClientCampaignService(client, kUser, kPassword, campaign);
   sending::CampaignRunOptions options;
   options.parallel = parallel;
-  const sending::CampaignRunResult result = sending::RunCampaign(store, journal, campaign, service, options);
+  const auto progress = [](const sending::CampaignProgress&) {};
+  const sending::CampaignRunResult result =
+      sending::RunCampaign(store, journal, campaign, service, options, {}, progress);
   int failures = 0;
   for (const sending::CampaignBatch& batch : store.Batches(campaign.id)) {
     if (batch.state != sending::CampaignBatchState::Sent) ++failures;

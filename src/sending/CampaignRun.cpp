@@ -40,7 +40,13 @@ class CampaignRunner {
     SettleDoubtful();
     std::vector<CampaignBatch> batches = store_.Batches(campaign_.id);
     for (CampaignBatch& batch : batches) {
-      if (batch.state == CampaignBatchState::Pending) queue_.push_back(std::move(batch));
+      counts_.batches += 1;
+      counts_.recipients += batch.recipients.size();
+      if (batch.state == CampaignBatchState::Sent || batch.state == CampaignBatchState::Refused) {
+        Settled(batch);
+      } else if (batch.state == CampaignBatchState::Pending) {
+        queue_.push_back(std::move(batch));
+      }
     }
     TellProgress();
     std::vector<std::jthread> workers;
@@ -128,20 +134,23 @@ class CampaignRunner {
         const sms::SendResult& result = outcome.value();
         if (result.code == 0) {
           journal_.MarkAccepted(*row, result.batchId);
+          Settled(batch);
           return;
         }
         journal_.MarkRefused(*row, result.code);
         if (IsStoppingCode(result.code)) {
           Stop({CampaignRunEnd::StoppedByCode, result.code, ""});
-        } else if (!firstRefusal_) {
-          firstRefusal_ = result.code;
+          return;  // pending again for a later run
         }
+        if (!firstRefusal_) firstRefusal_ = result.code;
+        Settled(batch);
         return;
       }
       const sms::Failure& failure = outcome.failure();
       if (failure.requestSentWithoutReply) {
         journal_.MarkUnknown(*row, failure.detail);
         const Finding finding = Reconcile(journal_, *row, service_.listing, options_.reconcile, interrupt_);
+        if (finding.state == BatchState::Accepted) Settled(batch);
         if (finding.state != BatchState::NotSent) return;  // accepted, or left unknown for later
       } else {
         journal_.MarkNotSent(*row, failure.detail);
@@ -159,17 +168,16 @@ class CampaignRunner {
     cv_.notify_all();
   }
 
+  // Counted as each batch settles rather than read back from the store after each one, which
+  // would make a long campaign's run quadratic in its batches.
+  void Settled(const CampaignBatch& batch) {
+    counts_.batchesDone += 1;
+    counts_.recipientsDone += batch.recipients.size();
+  }
+
   void TellProgress() {
     if (!progress_) return;
-    CampaignProgress progress;
-    for (const CampaignBatch& batch : store_.Batches(campaign_.id)) {
-      ++progress.batches;
-      progress.recipients += batch.recipients.size();
-      if (batch.state == CampaignBatchState::Sent || batch.state == CampaignBatchState::Refused) {
-        ++progress.batchesDone;
-        progress.recipientsDone += batch.recipients.size();
-      }
-    }
+    CampaignProgress progress = counts_;
     progress.batchesThisRun = sentThisRun_;
     progress.elapsed = Clock::now() - started_;
     progress_(progress);
@@ -211,6 +219,7 @@ class CampaignRunner {
   std::exception_ptr journalFailure_;
   std::optional<std::int32_t> firstRefusal_;
   std::size_t sentThisRun_ = 0;
+  CampaignProgress counts_;  // the batches and recipients, and those settled as sent or refused
   Clock::time_point nextStart_{};
   const Clock::time_point started_ = Clock::now();
 };

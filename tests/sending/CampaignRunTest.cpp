@@ -131,6 +131,39 @@ TEST_F(CampaignRun, AnotherCodeRefusesThatBatchAndTheRunGoesOn) {
   EXPECT_EQ(service_.calls, 3u);
 }
 
+// Each report agrees with what the store holds at that moment, through an acceptance, a
+// refusal, an unreached service tried again and a stopping code, and a later run starts
+// from what the earlier one settled.
+TEST_F(CampaignRun, ProgressAfterEachBatchIsWhatTheStoreHoldsSettled) {
+  const CampaignRecord campaign = Make(750);
+  std::vector<CampaignProgress> told;
+  const auto tell = [&](const CampaignProgress& progress) {
+    told.push_back(progress);
+    const auto counts = Counts(campaign);
+    const auto settled = [&](CampaignBatchState state) { return counts.contains(state) ? counts.at(state) : 0; };
+    EXPECT_EQ(progress.recipientsDone, settled(CampaignBatchState::Sent) + settled(CampaignBatchState::Refused));
+    EXPECT_EQ(progress.batchesDone, (progress.recipientsDone + 99) / 100);  // the last batch holds 50
+    EXPECT_EQ(progress.batches, 8u);
+    EXPECT_EQ(progress.recipients, 750u);
+  };
+  options_.parallel = 2;
+  service_.script = {Code(0), Code(7), Unreached(), Code(0), Code(8)};
+  RunCampaign(*store_, *journal_, campaign, service_.Service(), options_, {}, tell);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front().batchesDone, 0u);
+  const std::size_t settledBefore = told.back().batchesDone;
+  EXPECT_GE(settledBefore, 2u);
+
+  told.clear();
+  service_.script.clear();
+  service_.calls = 0;
+  RunCampaign(*store_, *journal_, campaign, service_.Service(), options_, {}, tell);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front().batchesDone, settledBefore);
+  EXPECT_EQ(told.back().batchesDone, 8u);
+  EXPECT_EQ(told.back().recipientsDone, 750u);
+}
+
 TEST_F(CampaignRun, AnUnreachedServiceIsTriedAgainThenTheRunStopsWithNothingInDoubt) {
   const CampaignRecord campaign = Make(200);
   options_.exchangeTries = 3;

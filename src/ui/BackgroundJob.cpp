@@ -2,7 +2,7 @@
 
 #include <utility>
 
-BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {}
+BackgroundJob::BackgroundJob(QObject& owner) : owner_(owner) {}
 
 BackgroundJob::~BackgroundJob() {
   done_ = nullptr;
@@ -17,7 +17,7 @@ void BackgroundJob::Start(Work work, Done done) {
   worker_ = std::jthread([this, work = std::move(work)](std::stop_token stop) {
     std::exception_ptr error;
     try {
-      work(stop);
+      work(std::move(stop));
     } catch (...) {
       error = std::current_exception();
     }
@@ -32,6 +32,7 @@ void BackgroundJob::Start(Work work, Done done) {
 void BackgroundJob::Stop() { worker_.request_stop(); }
 
 void BackgroundJob::Post(std::function<void()> onGuiThread) {
-  // Queued to this object: dropped unread if it is gone by then.
-  QMetaObject::invokeMethod(this, std::move(onGuiThread), Qt::QueuedConnection);
+  // Queued to the owner, whose member this job is: Qt drops the call unread once the owner
+  // is gone, and while the owner lives, so does this job.
+  QMetaObject::invokeMethod(&owner_, std::move(onGuiThread), Qt::QueuedConnection);
 }

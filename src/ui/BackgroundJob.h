@@ -1,6 +1,7 @@
 // One piece of work at a time on a thread of its own, its end told back on the GUI thread.
-// Unlike the window's service calls it holds no input back: a campaign runs for minutes,
-// and the windows stay in use meanwhile.
+// The window's service calls and its campaigns both run on one of these. What comes back is
+// queued to the job's owner, the QObject it is a member of, so that it is dropped unread once
+// the owner is gone.
 #pragma once
 
 #include <QObject>
@@ -10,18 +11,20 @@
 #include <stop_token>
 #include <thread>
 
-class BackgroundJob final : public QObject {
-  Q_OBJECT
-
+class BackgroundJob final {
  public:
   using Work = std::function<void(std::stop_token stop)>;
   // What the work threw, if anything.
   using Done = std::function<void(std::exception_ptr error)>;
 
-  explicit BackgroundJob(QObject* parent = nullptr);
+  // Declare it as the owner's last member, so that its thread ends before the rest goes.
+  explicit BackgroundJob(QObject& owner);
   // Asks the work to stop and waits for it; its Done never runs.
-  ~BackgroundJob() override;
+  ~BackgroundJob();
+  BackgroundJob(const BackgroundJob&) = delete;
+  BackgroundJob& operator=(const BackgroundJob&) = delete;
 
+  // From Start until just before its Done runs.
   bool Busy() const { return busy_; }
 
   // Does nothing while other work runs.
@@ -29,10 +32,11 @@ class BackgroundJob final : public QObject {
   // Asks the work in progress to stop; its Done still runs when it ends.
   void Stop();
 
-  // From the work, on its thread: runs on the GUI thread soon, unless this object is gone.
+  // From the work, on its thread: runs on the GUI thread soon, unless the owner is gone.
   void Post(std::function<void()> onGuiThread);
 
  private:
+  QObject& owner_;
   bool busy_ = false;
   Done done_;
   std::jthread worker_;  // last: joined before the rest of this object goes

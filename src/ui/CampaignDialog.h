@@ -120,5 +120,5 @@ class CampaignDialog final : public QDialog {
   QLabel* progressLine_ = nullptr;
   QPushButton* pause_ = nullptr;
 
-  BackgroundJob job_;  // last: its thread ends before the rest goes
+  BackgroundJob job_{*this};  // last: its thread ends before the rest goes
 };

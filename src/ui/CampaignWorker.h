@@ -50,5 +50,5 @@ class CampaignWorker final : public QObject {
   QString name_;
   std::optional<smsdesk::sending::CampaignProgress> progress_;
   std::stop_source abandon_;  // ends the call in flight, for the window's close alone
-  BackgroundJob job_;         // last: its thread ends before the rest goes
+  BackgroundJob job_{*this};  // last: its thread ends before the rest goes
 };

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -40,61 +41,47 @@ bool IsUserInput(QEvent::Type type) {
 ServiceCallRunner::ServiceCallRunner(QWidget& window) : window_(window) {}
 
 ServiceCallRunner::~ServiceCallRunner() {
-  Abandon();
-  if (worker_.joinable()) worker_.join();
-  SetBusy(false);
+  // The job, going next, stops the call and waits for it.
+  if (job_.Busy()) ReleaseInput();
 }
 
-bool ServiceCallRunner::Busy() const { return busy_; }
-
 void ServiceCallRunner::Start(Work work, Finish finish) {
-  if (busy_) return;
-  if (worker_.joinable()) worker_.join();  // an abandoned call that has already ended
+  if (job_.Busy()) return;
   finish_ = std::move(finish);
-  SetBusy(true);
-  worker_ = std::jthread([this, work = std::move(work)](std::stop_token stop) {
-    Continuation continuation;
-    try {
-      continuation = work(stop);
-    } catch (...) {
-      continuation = [error = std::current_exception()] { std::rethrow_exception(error); };
-    }
-    // Queued to this object: dropped unread if the window is gone by then.
-    QMetaObject::invokeMethod(
-        this, [this, continuation = std::move(continuation)] { End(continuation); },
-        Qt::QueuedConnection);
-  });
+  HoldInput();
+  auto continuation = std::make_shared<Continuation>();
+  job_.Start(
+      [work = std::move(work), continuation](std::stop_token stop) { *continuation = work(std::move(stop)); },
+      [this, continuation](std::exception_ptr error) {
+        if (error) *continuation = [error] { std::rethrow_exception(error); };
+        End(*continuation);
+      });
 }
 
 void ServiceCallRunner::Abandon() {
-  if (!worker_.joinable()) return;
-  worker_.request_stop();
+  job_.Stop();
   finish_ = nullptr;
 }
 
 void ServiceCallRunner::End(const Continuation& continuation) {
-  worker_.join();
   // Not busy, and the boxes the finish may show take clicks and keys with the usual cursor;
   // but the window's controls take none until its result is shown.
-  busy_ = false;
   QGuiApplication::restoreOverrideCursor();
   if (Finish finish = std::exchange(finish_, nullptr)) finish(continuation);
   // Input that came while the call ran but still waits in the queue goes too: a second
   // Enter pressed on SendSMS must not send the batch again once the first has answered.
   QCoreApplication::processEvents();
-  if (!busy_) QCoreApplication::instance()->removeEventFilter(this);
+  if (!job_.Busy()) QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void ServiceCallRunner::SetBusy(bool busy) {
-  if (busy == busy_) return;
-  busy_ = busy;
-  if (busy) {
-    QCoreApplication::instance()->installEventFilter(this);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QCoreApplication::instance()->removeEventFilter(this);
-    QGuiApplication::restoreOverrideCursor();
-  }
+void ServiceCallRunner::HoldInput() {
+  QCoreApplication::instance()->installEventFilter(this);
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void ServiceCallRunner::ReleaseInput() {
+  QCoreApplication::instance()->removeEventFilter(this);
+  QGuiApplication::restoreOverrideCursor();
 }
 
 bool ServiceCallRunner::eventFilter(QObject* watched, QEvent* event) {

@@ -1,4 +1,4 @@
-// Runs the window's service calls on a worker thread, one at a time, so that the window
+// Runs the window's service calls on a background job, one at a time, so that the window
 // keeps repainting while the service answers. While a call runs, the window's controls
 // take no clicks or keys, which keeps a second call from starting, and the cursor shows
 // that the program is busy. Clicks and keys that came during the call are dropped, not
@@ -9,7 +9,8 @@
 
 #include <functional>
 #include <stop_token>
-#include <thread>
+
+#include "BackgroundJob.h"
 
 class QWidget;
 
@@ -30,7 +31,7 @@ class ServiceCallRunner final : public QObject {
   // Abandons a call in progress and waits for its worker, which then ends at once.
   ~ServiceCallRunner() override;
 
-  bool Busy() const;
+  bool Busy() const { return job_.Busy(); }
 
   // Does nothing while another call runs.
   void Start(Work work, Finish finish);
@@ -43,10 +44,10 @@ class ServiceCallRunner final : public QObject {
 
  private:
   void End(const Continuation& continuation);
-  void SetBusy(bool busy);
+  void HoldInput();
+  void ReleaseInput();
 
   QWidget& window_;
-  bool busy_ = false;
   Finish finish_;
-  std::jthread worker_;  // last: joined before the rest of this object goes
+  BackgroundJob job_{*this};  // last: its thread ends before the rest goes
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets for as long as asked, all at once, in the clang build (preset fuzz).
 # usage: scripts/fuzz.sh [SECONDS_EACH] [TARGET...]
-#   default: 600 s each for reply_reading reply_framing soap_endpoint accounts_file
+#   default: 600 s each for every target: reply_reading reply_framing (the client),
+#   soap_endpoint accounts_file (the sandbox), text_list csv_list xlsx_list (the list readers)
 # Inputs that find new paths collect in build-fuzz/fuzz/corpus/TARGET. An input that breaks
 # a rule is written to build-fuzz/fuzz/artifacts/TARGET-crash-...; copy it into
 # fuzz/corpus/TARGET/ so that every build replays it from then on. The report gives each
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(reply_reading reply_framing soap_endpoint accounts_file)
+[ ${#targets[@]} -gt 0 ] || targets=(reply_reading reply_framing soap_endpoint accounts_file text_list csv_list xlsx_list)
 
 bash scripts/setup.sh
 cmake --preset fuzz

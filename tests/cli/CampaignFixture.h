@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
-#include <chrono>
-#include <random>
 #include <set>
 
 #include "CliHarness.h"
@@ -150,30 +148,6 @@ class Campaign : public CliHarness {
       EXPECT_EQ(status.value("pending", 1u) + status.value("unknown", 1u) + status.value("refused", 1u), 0u)
           << campaign;
     }
-  }
-
-  // Runs the campaign, killing the program at random moments up to 20 times (each run with one
-  // to four calls at a time), then lets it finish; how many runs were cut short.
-  int RunKilledAtRandomMoments(const std::string& campaign, std::mt19937& random) {
-    std::uniform_int_distribution<int> moment(5, 120);
-    std::uniform_int_distribution<int> calls(1, 4);
-    int killed = 0;
-    for (int kill = 0; kill < 20; ++kill) {
-      test_support::ProcessRun run{
-          {SMSDESK_CLI_EXECUTABLE, "campaign", "run", campaign, "--parallel", std::to_string(calls(random))},
-          "",
-          environment_,
-          std::chrono::milliseconds(moment(random))};
-      const test_support::ProcessResult result = test_support::RunProcess(run);
-      if (result.exitStatus == 0) return killed;  // done before its moment came
-      killed += result.exitStatus == -1;
-    }
-    int status = -1;
-    for (int attempt = 0; attempt < 5 && status != 0; ++attempt) {
-      status = Cli({"campaign", "run", campaign, "--parallel", "4"}).exitStatus;
-    }
-    EXPECT_EQ(status, 0) << campaign;
-    return killed;
   }
 
   double initialCredit_ = 0;

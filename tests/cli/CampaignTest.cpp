@@ -2,8 +2,11 @@
 // smsdesk-cli against the real sandbox: with requests and replies lost and the program
 // killed at random moments, the sandbox's own list still shows every recipient exactly
 // once, and the credit fell by exactly what the accepted batches cost.
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iostream>
+#include <random>
 
 #include "CampaignFixture.h"
 #include "DelayRelay.h"
@@ -63,15 +66,48 @@ TEST_F(Campaign, WithKeepAliveTheBatchesShareTheConnectionsOfTheCallsAtOnce) {
   }
 }
 
-// The kill soak (ctest label "campaign"): campaign after campaign, each killed at random
-// moments while the sandbox loses requests and replies, for SMSDESK_CAMPAIGN_SOAK_SECONDS (a
-// few seconds in the suite; scripts/soak.sh --campaign runs it for a minute). The seed, given
-// in SMSDESK_CAMPAIGN_SOAK_SEED or made at random, is printed so that a failure can be rerun.
+// The kill soak (ctest label "campaign"): two campaigns at a time, run by several programs at
+// once and each killed at random moments while the sandbox loses requests and replies, for
+// SMSDESK_CAMPAIGN_SOAK_SECONDS (a few seconds in the suite; scripts/soak.sh --campaign runs
+// it for a minute). The seed, given in SMSDESK_CAMPAIGN_SOAK_SEED or made at random, is
+// printed so that a failure can be rerun.
 class CampaignSoak : public Campaign {
  protected:
   static std::string Variable(const char* name, const std::string& otherwise) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : otherwise;
+  }
+
+  // Runs the campaigns all at once, and the first of them twice at once, so that three
+  // programs write the journal together; each run has one to four calls at a time and is
+  // killed at a random moment. After 20 such rounds each campaign is run to its end. How
+  // many runs were cut short.
+  int RunKilledAtRandomMoments(const std::vector<std::string>& campaigns, std::mt19937& random) {
+    std::uniform_int_distribution<int> moment(5, 120);
+    std::uniform_int_distribution<int> calls(1, 4);
+    std::vector<std::string> runs = campaigns;
+    runs.push_back(campaigns.front());
+    int killed = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+      std::vector<std::future<test_support::ProcessResult>> results;
+      for (const std::string& campaign : runs) {
+        const test_support::ProcessRun run{
+            {SMSDESK_CLI_EXECUTABLE, "campaign", "run", campaign, "--parallel", std::to_string(calls(random))},
+            "",
+            environment_,
+            std::chrono::milliseconds(moment(random))};
+        results.push_back(std::async(std::launch::async, [run] { return test_support::RunProcess(run); }));
+      }
+      for (auto& result : results) killed += result.get().exitStatus == -1;
+    }
+    for (const std::string& campaign : campaigns) {
+      int status = -1;
+      for (int attempt = 0; attempt < 5 && status != 0; ++attempt) {
+        status = Cli({"campaign", "run", campaign, "--parallel", "4"}).exitStatus;
+      }
+      EXPECT_EQ(status, 0) << campaign;
+    }
+    return killed;
   }
 };
 
@@ -87,10 +123,14 @@ TEST_F(CampaignSoak, KilledAtRandomMomentsWithRequestsAndRepliesLostEveryRecipie
   std::vector<std::string> campaigns;
   int killed = 0;
   do {
-    const std::string name = "round-" + std::to_string(campaigns.size() + 1);
-    New({"--csv", WriteCsv(campaigns.size() * kRecipients).string()}, name);
-    campaigns.push_back(name);
-    killed += RunKilledAtRandomMoments(name, random);
+    std::vector<std::string> round;
+    for (const char* part : {"a", "b"}) {
+      const std::string name = "round-" + std::to_string(campaigns.size() / 2 + 1) + part;
+      New({"--csv", WriteCsv(campaigns.size() * kRecipients).string()}, name);
+      campaigns.push_back(name);
+      round.push_back(name);
+    }
+    killed += RunKilledAtRandomMoments(round, random);
   } while (std::chrono::steady_clock::now() < end && !HasFailure());
   EXPECT_GE(killed, 5) << "the runs were to be cut short";
   ExpectEveryRecipientOnce(campaigns);

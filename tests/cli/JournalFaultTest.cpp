@@ -9,6 +9,7 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <future>

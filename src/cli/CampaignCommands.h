@@ -1,5 +1,5 @@
-// smsdesk-cli campaign new|run|status|list and opt-out add|remove|list: lists of any size
-// sent in stored, resumable batches through the send journal.
+// smsdesk-cli campaign new|run|status|list|report and opt-out add|remove|list: lists of any
+// size sent in stored, resumable batches through the send journal.
 #pragma once
 
 #include "Commands.h"

@@ -1,0 +1,46 @@
+#include "CampaignCommandSupport.h"
+
+#include <optional>
+
+namespace cli {
+
+using nlohmann::json;
+using namespace smsdesk::sending;
+
+SendJournal OpenJournal(const CommandRun& run) { return SendJournal::Open(run.settings.stateFolder); }
+
+const std::string& CampaignName(const CommandRun& run, const char* action) {
+  const std::optional<std::string>& name = run.arguments.campaign.name;
+  if (!name || name->find_first_not_of(" \t") == std::string::npos) {
+    throw UsageError(std::string("campaign ") + action + " needs the campaign's NAME");
+  }
+  return *name;
+}
+
+CampaignRecord FindCampaign(CampaignStore& store, const std::string& name) {
+  std::optional<CampaignRecord> campaign = store.Find(name);
+  if (!campaign) throw UsageError("there is no campaign named \"" + name + "\" (smsdesk-cli campaign list shows them)");
+  return *campaign;
+}
+
+json SummaryJson(const CampaignRecord& campaign, const CampaignCounts& counts) {
+  return {{"name", campaign.name},       {"from", campaign.sender},         {"recipients", counts.recipients},
+          {"batches", counts.batches},   {"sent", counts.sent},             {"refused", counts.refused},
+          {"pending", counts.pending},   {"unknown", counts.unknown},       {"optedOut", campaign.optedOut},
+          {"invalid", campaign.invalid}, {"duplicates", campaign.duplicates}};
+}
+
+std::vector<std::pair<std::string, std::string>> SummaryFields(const CampaignRecord& campaign,
+                                                               const CampaignCounts& counts) {
+  return {{"campaign", campaign.name},
+          {"from", campaign.sender},
+          {"recipients", std::to_string(counts.recipients) + " in " + std::to_string(counts.batches) + " batches"},
+          {"sent", std::to_string(counts.sent)},
+          {"refused", std::to_string(counts.refused)},
+          {"pending", std::to_string(counts.pending)},
+          {"unknown", std::to_string(counts.unknown)},
+          {"left out", std::to_string(campaign.optedOut) + " opted out, " + std::to_string(campaign.invalid) +
+                           " invalid, " + std::to_string(campaign.duplicates) + " duplicates"}};
+}
+
+}  // namespace cli

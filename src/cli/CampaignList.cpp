@@ -1,0 +1,38 @@
+// smsdesk-cli campaign list: every stored campaign with its counts, one row each.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "CampaignActions.h"
+#include "CampaignCommandSupport.h"
+#include "CommandOutput.h"
+#include "Printer.h"
+
+namespace cli {
+
+using nlohmann::json;
+using namespace smsdesk::sending;
+
+int RunCampaignList(const CommandRun& run) {
+  SendJournal journal = OpenJournal(run);
+  CampaignStore store(journal);
+  json documents = json::array();
+  std::vector<std::vector<std::string>> rows;
+  for (const CampaignRecord& campaign : store.All()) {
+    const CampaignCounts counts = CountsOf(store.Batches(campaign.id));
+    documents.push_back(SummaryJson(campaign, counts));
+    rows.push_back({campaign.name, campaign.sender, std::to_string(counts.recipients), std::to_string(counts.batches),
+                    std::to_string(counts.sent), std::to_string(counts.refused), std::to_string(counts.pending),
+                    std::to_string(counts.unknown)});
+  }
+  if (run.arguments.json) {
+    PrintJson(run, documents);
+  } else {
+    Printer(run.out, run.colour)
+        .Table({"name", "from", "recipients", "batches", "sent", "refused", "pending", "unknown"}, rows);
+  }
+  return kAccepted;
+}
+
+}  // namespace cli

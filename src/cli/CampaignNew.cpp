@@ -1,0 +1,179 @@
+// smsdesk-cli campaign new: a list planned into batches, checked, costed beside the credit
+// and stored for campaign run to send; with --dry-run it is shown and nothing is stored.
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <smsdesk/CampaignFields.h>
+#include <smsdesk/CampaignPlan.h>
+#include <smsdesk/RecipientTable.h>
+
+#include "ArgumentText.h"
+#include "CampaignActions.h"
+#include "CampaignCommandSupport.h"
+#include "CampaignPlanOutput.h"
+#include "CampaignReportCommands.h"
+#include "CodeTexts.h"
+#include "CommandOutput.h"
+#include "InputText.h"
+
+namespace cli {
+
+namespace {
+
+using namespace smsdesk::sending;
+
+void CheckNewNeeds(const CliArguments& a) {
+  if (!a.from) throw UsageError("campaign new needs the sender line: --from NUMBER");
+  const int lists = a.toFile.has_value() + a.campaign.csv.has_value() + a.campaign.xlsx.has_value();
+  if (lists != 1) {
+    throw UsageError(std::string(lists == 0 ? "campaign new needs a list: one of " : "give only one of ") +
+                     "--to-file FILE|-, --csv FILE and --xlsx FILE");
+  }
+  if (a.text.has_value() == a.textFile.has_value()) {
+    throw UsageError(std::string(a.text ? "give only one of " : "campaign new needs the text: one of ") +
+                     "--text TEXT and --text-file FILE|-");
+  }
+  if (a.campaign.sheet && !a.campaign.xlsx) throw UsageError("--sheet is for a list given with --xlsx");
+}
+
+void RefuseTakenName(CampaignStore& store, const std::string& name) {
+  if (store.Find(name)) throw UsageError("there is a campaign named \"" + name + "\" already");
+}
+
+// The list of --csv, --xlsx or --to-file, and in `source` the name it goes by.
+RecipientTable ReadList(const CommandRun& run, std::string& source) {
+  const CampaignArguments& c = run.arguments.campaign;
+  const std::optional<std::string>& toFile = run.arguments.toFile;
+  try {
+    if (c.csv) {
+      source = *c.csv;
+      return ReadListFile(*c.csv, ListFormat::Csv);
+    }
+    if (c.xlsx) {
+      source = *c.xlsx;
+      return ReadListFile(*c.xlsx, ListFormat::Xlsx, c.sheet);
+    }
+    source = *toFile;
+    if (*toFile == "-") return ReadTextList(ReadInputText("-", run.in), "standard input");
+    return ReadListFile(*toFile, ListFormat::PlainText);
+  } catch (const ListFileError& error) {
+    throw UsageError(error.what());
+  }
+}
+
+// The journal's opt-out list, with the numbers of --opt-out-file.
+std::set<std::string> OptOuts(const CommandRun& run, CampaignStore& store) {
+  std::set<std::string> numbers;
+  for (const std::string& number : store.OptOuts()) numbers.insert(number);
+  if (const auto& file = run.arguments.campaign.optOutFile) {
+    try {
+      numbers.merge(NumbersOf(ReadListFile(*file, ListFormat::PlainText)));
+    } catch (const ListFileError& error) {
+      throw UsageError(error.what());
+    }
+  }
+  return numbers;
+}
+
+CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const std::string& source,
+                    const std::string& text, std::set<std::string> optOuts) {
+  PlanOptions options;
+  options.text = text;
+  options.column = run.arguments.campaign.column;
+  options.allowAnyNumber = run.arguments.allowAnyNumber;
+  options.optOut = std::move(optOuts);
+  try {
+    return MakePlan(table, source, options);
+  } catch (const ListFileError& error) {
+    throw UsageError(error.what());
+  }
+}
+
+// What the plan would send, checked before anything is stored: merge fields can bring a
+// list's control characters into a text, --allow-any-number its cells into the numbers, and
+// a long field can take a text past the parts one send may cost.
+void CheckPlanSendable(const CampaignPlan& plan, const std::string& source, bool anyNumber,
+                       std::int32_t partLimit) {
+  const std::string list = source == "-" ? "standard input" : Escaped(source);
+  for (const LeftOutRow& row : plan.invalid) {
+    if (anyNumber) {
+      CheckSendableText(row.number, list + ": row " + std::to_string(row.row) + " (" + Escaped(row.number) + ")");
+    }
+  }
+  for (const PlannedBatch& batch : plan.batches) {
+    const std::string recipient = "the text to " + batch.recipients.front();
+    CheckSendableText(batch.text, recipient);
+    if (batch.parts > static_cast<std::size_t>(partLimit)) {
+      throw UsageError(recipient + " takes " + std::to_string(batch.parts) + " SMS parts, more than the " +
+                       std::to_string(partLimit) + " a send may take; nothing was stored (--max-parts N, "
+                       "or max-parts in the settings file, raises the limit)");
+    }
+  }
+}
+
+// The credit and what it says beside the plan's cost; the reason instead when it could
+// not be read.
+struct CreditRead {
+  std::optional<double> credit;
+  std::optional<int> code;  // -1 wrong credentials, -2 inactive user
+  std::string failure;
+};
+
+CreditRead ReadCredit(const CommandRun& run, const Credentials& account) {
+  const sms::Outcome<double> read = run.service.GetCredit(account.userName, account.password.Text());
+  if (!read) return {std::nullopt, std::nullopt, read.failure().detail};
+  if (read.value() == -1 || read.value() == -2) return {std::nullopt, static_cast<int>(read.value()), ""};
+  return {read.value(), std::nullopt, ""};
+}
+
+}  // namespace
+
+int RunCampaignNew(const CommandRun& run) {
+  const CliArguments& a = run.arguments;
+  const CampaignArguments& c = a.campaign;
+  const std::string& name = CampaignName(run, "new");
+  if (c.fromReport) {
+    SendJournal journal = OpenJournal(run);
+    CampaignStore store(journal);
+    RefuseTakenName(store, name);
+    return RunCampaignFromReport(run, journal, name, FindCampaign(store, *c.fromReport));
+  }
+  CheckNewNeeds(a);
+  const std::string text = MessageText(run);
+  std::string source;
+  const RecipientTable table = ReadList(run, source);
+
+  SendJournal journal = OpenJournal(run);
+  CampaignStore store(journal);
+  RefuseTakenName(store, name);
+  const CampaignPlan plan = PlanOf(run, table, source, text, OptOuts(run, store));
+  if (plan.recipients == 0) throw UsageError(source + ": no recipient is left to send to");
+  CheckPlanSendable(plan, source, a.allowAnyNumber, run.partLimit);
+
+  const Credentials account = run.credentials();
+  const CreditRead credit = ReadCredit(run, account);
+  if (credit.code) {
+    const std::string meaning(*credit.code == -1 ? sms::WrongCredentialsText() : sms::InactiveUserText());
+    run.err << "smsdesk-cli: the credit cannot be read: " << *credit.code << " " << meaning << '\n';
+    return kServiceCode;
+  }
+
+  if (!c.dryRun) {
+    const CampaignRecord created =
+        store.Create({name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source}, plan);
+    StoreCampaignFields(journal, created.id, FieldsOfPlan(table, c.column, source, plan));
+    run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
+  }
+
+  PrintPlan(run, name, source, plan, credit.credit, credit.failure);
+  const std::size_t parts = plan.Parts();
+  if (credit.credit && *credit.credit < static_cast<double>(parts)) {
+    run.err << "smsdesk-cli: the credit is less than the campaign's " << parts
+            << " parts: the run will stop with code 8 when it runs out, and go on when run again\n";
+  }
+  return kAccepted;
+}
+
+}  // namespace cli

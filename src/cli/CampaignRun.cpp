@@ -1,0 +1,129 @@
+// smsdesk-cli campaign run: the stored batches of a campaign sent, a few at once and at a
+// rate if asked, from wherever the last run stopped; Ctrl+C stops it with its place kept.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include <smsdesk/CampaignRun.h>
+
+#include "CampaignActions.h"
+#include "CampaignCommandSupport.h"
+#include "CodeTexts.h"
+#include "CommandOutput.h"
+#include "InterruptWatch.h"
+#include "Printer.h"
+
+namespace cli {
+
+namespace {
+
+using nlohmann::json;
+using namespace smsdesk::sending;
+
+std::string Duration(std::chrono::seconds seconds) {
+  const auto minutes = seconds.count() / 60;
+  return minutes > 0 ? std::to_string(minutes) + " min " + std::to_string(seconds.count() % 60) + " s"
+                     : std::to_string(seconds.count()) + " s";
+}
+
+// One line, written over at each batch: how far the run is, its pace and the time left.
+void ShowProgress(std::ostream& err, const CampaignProgress& progress) {
+  const double minutes = std::chrono::duration<double>(progress.elapsed).count() / 60;
+  const double rate = minutes > 0 ? progress.batchesThisRun / minutes : 0;
+  std::string left = "";
+  if (rate > 0) {
+    const double remaining = static_cast<double>(progress.batches - progress.batchesDone) / rate * 60;
+    left = ", " + Duration(std::chrono::seconds(static_cast<long>(std::lround(remaining)))) + " left";
+  }
+  char rateText[32];
+  std::snprintf(rateText, sizeof rateText, "%.1f", rate);
+  err << "\r\x1b[Kbatches " << progress.batchesDone << "/" << progress.batches << ", recipients "
+      << progress.recipientsDone << "/" << progress.recipients << ", " << rateText << " batches/min" << left
+      << std::flush;
+}
+
+CampaignRunOptions RunOptionsOf(const CommandRun& run) {
+  CampaignRunOptions options;
+  options.batchesPerMinute = run.arguments.campaign.rate;
+  options.parallel = run.arguments.campaign.parallel;
+  options.reconcile.tolerance = run.settings.listingTolerance;
+  options.reconcile.pause = run.settings.listingRecheck;
+  return options;
+}
+
+// How a run ended: its exit status, and what standard error says of it.
+struct RunEnd {
+  int status = kAccepted;
+  std::string why;  // empty when every batch was taken
+};
+
+RunEnd EndOf(const CampaignRunResult& result, const CampaignCounts& counts, const std::string& name) {
+  switch (result.end) {
+    case CampaignRunEnd::Done: return {};
+    case CampaignRunEnd::Refused:
+      return {kServiceCode, "some batches were refused, the first with code " + std::to_string(result.code.value_or(0)) +
+                                " " + std::string(sms::SendResultText(result.code.value_or(0)))};
+    case CampaignRunEnd::StoppedByCode:
+      return {kServiceCode, "stopped by code " + std::to_string(*result.code) + " " +
+                                std::string(sms::SendResultText(*result.code)) + "; " +
+                                std::to_string(counts.pending) + " recipients are left: smsdesk-cli campaign run " +
+                                name + " goes on from here"};
+    case CampaignRunEnd::StoppedByExchange:
+      return {kExchangeFailed, "stopped: the exchange with the service kept failing (" + result.detail +
+                                   "); nothing unsent is in doubt"};
+    case CampaignRunEnd::Unknown:
+      return {kMaybeActed, std::to_string(counts.unknown) +
+                               " recipients are in batches the service may or may not have taken; "
+                               "running the campaign again asks its list of sent messages first"};
+    case CampaignRunEnd::Interrupted:
+      return {kInterrupted, "interrupted: the batch in flight was recorded; " + std::to_string(counts.pending) +
+                                " recipients are left"};
+    case CampaignRunEnd::Busy: throw UsageError("campaign \"" + name + "\" is being run by another program");
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunCampaignRun(const CommandRun& run) {
+  const std::string& name = CampaignName(run, "run");
+  SendJournal journal = OpenJournal(run);
+  CampaignStore store(journal);
+  const CampaignRecord campaign = FindCampaign(store, name);
+  if (campaign.endpoint != run.settings.service.endpointUrl) {
+    throw UsageError("campaign \"" + name + "\" was made for " + campaign.endpoint + ", not " +
+                     run.settings.service.endpointUrl);
+  }
+  const Credentials account = run.credentials();
+  if (account.userName != campaign.userName) {
+    throw UsageError("campaign \"" + name + "\" belongs to the account " + campaign.userName);
+  }
+  const CampaignService service = ClientCampaignService(run.service, account.userName, account.password.Text(), campaign);
+
+  const InterruptWatch interrupt;
+  const auto progress = [&](const CampaignProgress& now) {
+    if (run.progress) ShowProgress(run.err, now);
+  };
+  const CampaignRunResult result =
+      RunCampaign(store, journal, campaign, service, RunOptionsOf(run), interrupt.Token(), progress);
+  if (run.progress) run.err << '\n';
+
+  run.lostOutputNote = "campaign status " + name + " shows what was sent";
+  const CampaignCounts counts = CountsOf(store.Batches(campaign.id));
+  const RunEnd end = EndOf(result, counts, name);
+  if (!end.why.empty()) run.err << "smsdesk-cli: " << end.why << '\n';
+  if (run.arguments.json) {
+    json document = SummaryJson(campaign, counts);
+    if (result.code) document["code"] = *result.code;
+    PrintJson(run, document);
+  } else {
+    Printer(run.out, run.colour).Fields(SummaryFields(campaign, counts));
+  }
+  return end.status;
+}
+
+}  // namespace cli

@@ -1,0 +1,61 @@
+// smsdesk-cli campaign status: one campaign's counts, and where each of its batches stands.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "CampaignActions.h"
+#include "CampaignCommandSupport.h"
+#include "CommandOutput.h"
+#include "Printer.h"
+
+namespace cli {
+
+namespace {
+
+using nlohmann::json;
+using namespace smsdesk::sending;
+
+json BatchListJson(const std::vector<CampaignBatch>& batches) {
+  json list = json::array();
+  for (const CampaignBatch& batch : batches) {
+    list.push_back({{"index", batch.index},
+                    {"batchId", batch.batchId ? json(*batch.batchId) : json(nullptr)},
+                    {"state", std::string(CampaignBatchStateName(batch.state))},
+                    {"code", batch.code ? json(*batch.code) : json(nullptr)},
+                    {"recipients", batch.recipients.size()}});
+  }
+  return list;
+}
+
+std::vector<std::vector<std::string>> BatchRows(const std::vector<CampaignBatch>& batches) {
+  std::vector<std::vector<std::string>> rows;
+  for (const CampaignBatch& batch : batches) {
+    rows.push_back({std::to_string(batch.index), batch.batchId ? std::to_string(*batch.batchId) : "",
+                    std::string(CampaignBatchStateName(batch.state)), batch.code ? std::to_string(*batch.code) : "",
+                    std::to_string(batch.recipients.size())});
+  }
+  return rows;
+}
+
+}  // namespace
+
+int RunCampaignStatus(const CommandRun& run) {
+  SendJournal journal = OpenJournal(run);
+  CampaignStore store(journal);
+  const CampaignRecord campaign = FindCampaign(store, CampaignName(run, "status"));
+  const std::vector<CampaignBatch> batches = store.Batches(campaign.id);
+  if (run.arguments.json) {
+    json document = SummaryJson(campaign, CountsOf(batches));
+    document["batchList"] = BatchListJson(batches);
+    PrintJson(run, document);
+    return kAccepted;
+  }
+  Printer printer(run.out, run.colour);
+  printer.Fields(SummaryFields(campaign, CountsOf(batches)));
+  run.out << '\n';
+  printer.Table({"batch", "batch id", "state", "code", "recipients"}, BatchRows(batches));
+  return kAccepted;
+}
+
+}  // namespace cli

@@ -113,21 +113,6 @@ void CheckPlanSendable(const CampaignPlan& plan, const std::string& source, bool
   }
 }
 
-// The credit and what it says beside the plan's cost; the reason instead when it could
-// not be read.
-struct CreditRead {
-  std::optional<double> credit;
-  std::optional<int> code;  // -1 wrong credentials, -2 inactive user
-  std::string failure;
-};
-
-CreditRead ReadCredit(const CommandRun& run, const Credentials& account) {
-  const sms::Outcome<double> read = run.service.GetCredit(account.userName, account.password.Text());
-  if (!read) return {std::nullopt, std::nullopt, read.failure().detail};
-  if (read.value() == -1 || read.value() == -2) return {std::nullopt, static_cast<int>(read.value()), ""};
-  return {read.value(), std::nullopt, ""};
-}
-
 }  // namespace
 
 int RunCampaignNew(const CommandRun& run) {
@@ -153,11 +138,15 @@ int RunCampaignNew(const CommandRun& run) {
   CheckPlanSendable(plan, source, a.allowAnyNumber, run.partLimit);
 
   const Credentials account = run.credentials();
-  const CreditRead credit = ReadCredit(run, account);
-  if (credit.code) {
-    const std::string meaning(*credit.code == -1 ? sms::WrongCredentialsText() : sms::InactiveUserText());
-    run.err << "smsdesk-cli: the credit cannot be read: " << *credit.code << " " << meaning << '\n';
-    return kServiceCode;
+  // The credit is shown beside the plan's cost; the plan is shown without it when the
+  // exchange fails, but an account the service refuses goes no further.
+  const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password.Text());
+  if (credit) {
+    if (const std::optional<std::string_view> refusal = sms::CreditRefusalText(credit.value())) {
+      run.err << "smsdesk-cli: the credit cannot be read: " << static_cast<int>(credit.value()) << " " << *refusal
+              << '\n';
+      return kServiceCode;
+    }
   }
 
   if (!c.dryRun) {
@@ -167,9 +156,9 @@ int RunCampaignNew(const CommandRun& run) {
     run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
   }
 
-  PrintPlan(run, name, source, plan, credit.credit, credit.failure);
+  PrintPlan(run, name, source, plan, credit);
   const std::size_t parts = plan.Parts();
-  if (credit.credit && *credit.credit < static_cast<double>(parts)) {
+  if (credit && credit.value() < static_cast<double>(parts)) {
     run.err << "smsdesk-cli: the credit is less than the campaign's " << parts
             << " parts: the run will stop with code 8 when it runs out, and go on when run again\n";
   }

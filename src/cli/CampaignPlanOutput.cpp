@@ -31,7 +31,7 @@ std::vector<std::string> FirstTexts(const CampaignPlan& plan) {
 }
 
 void PrintPlanJson(const CommandRun& run, const std::string& name, const CampaignPlan& plan,
-                   const std::optional<double>& credit) {
+                   const sms::Outcome<double>& credit) {
   json invalid = json::array();
   for (const LeftOutRow& row : plan.invalid) {
     invalid.push_back({{"row", row.row}, {"number", row.number}, {"reason", row.reason}});
@@ -47,12 +47,12 @@ void PrintPlanJson(const CommandRun& run, const std::string& name, const Campaig
                   {"duplicates", plan.duplicates},
                   {"invalidList", invalid},
                   {"parts", plan.Parts()},
-                  {"credit", credit ? json(*credit) : json(nullptr)},
+                  {"credit", credit ? json(credit.value()) : json(nullptr)},
                   {"texts", FirstTexts(plan)}});
 }
 
 void PrintPlanFields(const CommandRun& run, const std::string& name, const std::string& source,
-                     const CampaignPlan& plan, const std::optional<double>& credit, const std::string& creditFailure) {
+                     const CampaignPlan& plan, const sms::Outcome<double>& credit) {
   const CliArguments& a = run.arguments;
   std::vector<std::pair<std::string, std::string>> fields{
       {"campaign", name + (a.campaign.dryRun ? " (dry run: nothing stored, nothing sent)" : "")},
@@ -63,7 +63,7 @@ void PrintPlanFields(const CommandRun& run, const std::string& name, const std::
                        (a.allowAnyNumber ? " (sent as they are)" : "") + ", " + std::to_string(plan.duplicates) +
                        " duplicates"},
       {"cost", std::to_string(plan.Parts()) + " SMS parts"},
-      {"credit", credit ? DecimalText(*credit) : "not read (" + creditFailure + ")"}};
+      {"credit", credit ? DecimalText(credit.value()) : "not read (" + credit.failure().detail + ")"}};
   const std::vector<std::string> texts = FirstTexts(plan);
   for (std::size_t at = 0; at < texts.size(); ++at) fields.push_back({at == 0 ? "texts" : "", OneLine(texts[at])});
   Printer(run.out, run.colour).Fields(fields);
@@ -81,11 +81,11 @@ void PrintPlanFields(const CommandRun& run, const std::string& name, const std::
 }  // namespace
 
 void PrintPlan(const CommandRun& run, const std::string& name, const std::string& source, const CampaignPlan& plan,
-               const std::optional<double>& credit, const std::string& creditFailure) {
+               const sms::Outcome<double>& credit) {
   if (run.arguments.json) {
     PrintPlanJson(run, name, plan, credit);
   } else {
-    PrintPlanFields(run, name, source, plan, credit, creditFailure);
+    PrintPlanFields(run, name, source, plan, credit);
   }
 }
 

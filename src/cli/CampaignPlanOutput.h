@@ -2,18 +2,17 @@
 // the rows it leaves out on standard error.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include <smsdesk/CampaignPlan.h>
+#include <smsdesk/Outcome.h>
 
 #include "Commands.h"
 
 namespace cli {
 
-// credit: what the account has, or creditFailure says why it could not be read.
+// credit: what the account has, or the failure that kept it unread.
 void PrintPlan(const CommandRun& run, const std::string& name, const std::string& source,
-               const smsdesk::sending::CampaignPlan& plan, const std::optional<double>& credit,
-               const std::string& creditFailure);
+               const smsdesk::sending::CampaignPlan& plan, const sms::Outcome<double>& credit);
 
 }  // namespace cli

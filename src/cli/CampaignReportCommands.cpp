@@ -127,15 +127,13 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
     for (const ReportBatch& batch : report.batches) batches.push_back(BatchJson(batch));
     json recipients = json::array();
     for (const ReportRecipient& r : report.recipients) recipients.push_back(RecipientJson(report, r));
-    run.out << json({{"command", "campaign report"},
-                     {"name", campaign.name},
-                     {"final", report.totals.AllFinal()},
-                     {"totals", TotalsJson(report.totals)},
-                     {"counts", CountsJson(report.totals)},
-                     {"batches", batches},
-                     {"recipients", recipients}})
-                   .dump(2, ' ', false, json::error_handler_t::replace)
-            << '\n';
+    PrintJson(run, {{"command", "campaign report"},
+                    {"name", campaign.name},
+                    {"final", report.totals.AllFinal()},
+                    {"totals", TotalsJson(report.totals)},
+                    {"counts", CountsJson(report.totals)},
+                    {"batches", batches},
+                    {"recipients", recipients}});
   } else if (!(c.csv && *c.csv == "-")) {
     PrintReport(run, report);
   }
@@ -164,11 +162,9 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
   CreateCampaignFromReport(journal, name, report, states, plan);
 
   if (a.json) {
-    run.out << json({{"name", name}, {"from", from.sender}, {"fromReport", from.name},
-                     {"recipients", plan.recipients}, {"batches", plan.batches.size()},
-                     {"parts", plan.Parts()}})
-                   .dump(2, ' ', false, json::error_handler_t::replace)
-            << '\n';
+    PrintJson(run, {{"name", name}, {"from", from.sender}, {"fromReport", from.name},
+                    {"recipients", plan.recipients}, {"batches", plan.batches.size()},
+                    {"parts", plan.Parts()}});
   } else {
     Printer(run.out, run.colour)
         .Fields({{"campaign", name},

@@ -50,11 +50,10 @@ int RunCredit(const CommandRun& run) {
   const sms::Outcome<double> read = run.service.GetCredit(account.userName, account.password.Text());
   if (!read) return FailedExchange(run, "credit", read.failure());
   const double credit = read.value();
-  const bool accepted = credit != -1 && credit != -2;
+  const std::optional<std::string_view> refusal = sms::CreditRefusalText(credit);
+  const bool accepted = !refusal;
   const int code = accepted ? 0 : static_cast<int>(credit);
-  const std::string meaning(accepted        ? "credit read"
-                            : credit == -1 ? sms::WrongCredentialsText()
-                                           : sms::InactiveUserText());
+  const std::string meaning(accepted ? "credit read" : *refusal);
   if (run.arguments.json) {
     PrintJson(run, {{"command", "credit"}, {"accepted", accepted}, {"code", code},
                     {"meaning", meaning}, {"credit", accepted ? json(credit) : json(nullptr)}});
@@ -250,9 +249,9 @@ int RunMessages(const CommandRun& run) {
     // apart.
     const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password.Text());
     if (!credit) return FailedExchange(run, "messages", credit.failure());
-    if (credit.value() == -1 || credit.value() == -2) {
+    if (const std::optional<std::string_view> refusal = sms::CreditRefusalText(credit.value())) {
       const int code = static_cast<int>(credit.value());
-      const std::string meaning(code == -1 ? sms::WrongCredentialsText() : sms::InactiveUserText());
+      const std::string meaning(*refusal);
       if (a.json) {
         PrintJson(run, {{"command", "messages"}, {"accepted", false}, {"code", code},
                         {"meaning", meaning}, {"type", MessageTypeName(a.messageType)},

@@ -4,20 +4,11 @@
 
 #include <set>
 
+#include "CellText.h"
 #include "JournalGuard.h"
 #include "RecipientList.h"
 
 namespace smsdesk::sending {
-
-namespace {
-
-std::string_view Trimmed(std::string_view cell) {
-  const std::size_t first = cell.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
 
 CampaignFields FieldsOfPlan(const RecipientTable& table, const std::optional<std::string>& column,
                             const std::string& fileName, const CampaignPlan& plan) {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "CellText.h"
 #include "MessageParts.h"
 #include "RecipientList.h"
 
@@ -12,12 +13,6 @@ namespace smsdesk::sending {
 namespace {
 
 constexpr std::size_t kMostRowsNamed = 10;
-
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
 
 // "row 4 (and rows 9, 12 and 3 more)"
 std::string RowsText(const std::vector<std::size_t>& rows) {

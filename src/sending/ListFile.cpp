@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "CellText.h"
 #include "RecipientList.h"
 #include "Utf16Text.h"
 
@@ -16,12 +17,6 @@ namespace {
 std::string ErrorText(const std::string& file, const std::optional<std::size_t>& row,
                       const std::string& reason) {
   return file + ": " + (row ? "row " + std::to_string(*row) + ": " : std::string()) + reason;
-}
-
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
 bool LooksLikeMobile(const std::string& value) {

@@ -79,4 +79,10 @@ std::string_view WrongCredentialsText() { return "نام کاربري يا کل�
 
 std::string_view InactiveUserText() { return "کاربر شما فعال نمي باشد"; }
 
+std::optional<std::string_view> CreditRefusalText(double credit) {
+  if (credit == -1) return WrongCredentialsText();
+  if (credit == -2) return InactiveUserText();
+  return std::nullopt;
+}
+
 }  // namespace sms

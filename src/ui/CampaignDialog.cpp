@@ -380,9 +380,8 @@ void CampaignDialog::PlanList() {
         const sms::Outcome<double> credit = client.GetCredit(userName, password.Text());
         if (!credit) {
           planned->creditProblem = QString::fromStdString(credit.failure().detail);
-        } else if (credit.value() == -1 || credit.value() == -2) {
-          planned->refusal = QString::fromUtf8(credit.value() == -1 ? sms::WrongCredentialsText()
-                                                                    : sms::InactiveUserText());
+        } else if (const std::optional<std::string_view> refusal = sms::CreditRefusalText(credit.value())) {
+          planned->refusal = QString::fromUtf8(*refusal);
         } else {
           planned->credit = credit.value();
         }

@@ -588,10 +588,8 @@ void TfrmMain::btnGetCreditClick() {
           if (!credit) {
             ShowFailure(credit.failure());
             result_.SetText(ExchangeFailureText());
-          } else if (credit.value() == -1) {
-            result_.SetText(WrongCredentialsText());
-          } else if (credit.value() == -2) {
-            result_.SetText(QString::fromUtf8(sms::InactiveUserText()));
+          } else if (const std::optional<std::string_view> refusal = sms::CreditRefusalText(credit.value())) {
+            result_.SetText(QString::fromUtf8(*refusal));
           } else {
             result_.SetText(QStringLiteral("مانده اعتبار : ") + FormatGeneral(credit.value()) +
                             QStringLiteral(" پيامک"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace sms {
@@ -16,5 +17,9 @@ std::string_view DeliveryStateText(std::int32_t code);   // one recipient's stat
 // GetCredit's -1 and -2 (GetInboxCount's -1 reads as the first).
 std::string_view WrongCredentialsText();
 std::string_view InactiveUserText();
+
+// GetCredit answers -1 or -2 in place of a credit when it refuses the account: that code's
+// text, or nothing for a credit.
+std::optional<std::string_view> CreditRefusalText(double credit);
 
 }  // namespace sms

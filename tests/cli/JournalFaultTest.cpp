@@ -173,7 +173,7 @@ TEST_P(DamagedJournal, SendsNothingAndIsLeftAsItIs) {
   GetParam().apply(JournalFile());
   const std::string damaged = Bytes(JournalFile());
   const std::size_t before = SentBatches();
-  for (const std::vector<std::string> command : {std::vector<std::string>{"campaign", "run", "spring"},
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"campaign", "run", "spring"},
                                                  {"campaign", "status", "spring"}}) {
     ExpectJournalFailure(Cli(command), GetParam().reason);
   }

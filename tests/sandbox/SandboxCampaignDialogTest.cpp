@@ -134,8 +134,11 @@ class SandboxCampaignDialogTest : public QObject {
   std::unique_ptr<WindowHarness> OpenWindow() {
     auto window = std::make_unique<WindowHarness>(sandbox_->Settings());
     if (!window->Activate()) return nullptr;
+    // A window closed mid-run abandons a request the sandbox may still be checking the
+    // password of; the next window's looks at the list must leave it time to record it,
+    // as the program's own seconds between looks do, or a sent batch reads as not sent.
     sending::ReconcileOptions checks;
-    checks.pause = std::chrono::milliseconds(0);
+    checks.pause = std::chrono::milliseconds(500);
     window->Window().UseSendJournal(std::make_shared<sending::SendJournal>(Journal()), "", checks);
     window->Edit("edUserName")->setText(QString::fromLatin1(kUser));
     window->Edit("edPassword")->setText(QString::fromLatin1(kPassword));

@@ -36,9 +36,10 @@ struct DeliveryPage {
 
 // Every call is a new connection and shares nothing with another, so one client serves
 // any number of threads. With keep-alive on in the settings, the calls of one client (and of
-// its copies) share the connections it keeps, still from any number of threads. The service's own codes (wrong credentials, a refused send) are
-// values; a Failure is only an exchange that did not complete. Blank required arguments
-// throw ServiceArgumentError before anything is sent.
+// its copies) share the connections it keeps, still from any number of threads. The
+// service's own codes (wrong credentials, a refused send) are values; a Failure is only an
+// exchange that did not complete. Blank required arguments throw ServiceArgumentError
+// before anything is sent.
 class Client {
  public:
   // trace, when set, is shown each request and reply with the passwords masked. A stop

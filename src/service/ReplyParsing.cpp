@@ -47,9 +47,10 @@ using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 // libxml2 sizes a new parser's input buffers from this thread's default buffer size (4 KiB,
 // over 13 kB of blocks in all) although they grow to whatever is pushed: a small default
 // keeps a short reply's parse small, and a long reply grows them to its slices anyway.
+// Below 128 bytes the first push regrows them and nothing more is saved.
 class SmallParserBuffers {
  public:
-  static constexpr int kBytes = 512;
+  static constexpr int kBytes = 128;
   SmallParserBuffers() : saved_(xmlDefaultBufferSize) { xmlDefaultBufferSize = kBytes; }
   ~SmallParserBuffers() { xmlDefaultBufferSize = saved_; }
   SmallParserBuffers(const SmallParserBuffers&) = delete;

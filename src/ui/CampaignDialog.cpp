@@ -84,6 +84,17 @@ QTableWidgetItem* Cell(const QString& text) {
 
 QTableWidgetItem* Cell(std::size_t number) { return Cell(QString::number(number)); }
 
+// A read-only table chosen by whole rows, its columns named, the last one taking the width left.
+QTableWidget* RowTable(const QString& name, const QStringList& headers) {
+  auto* table = new QTableWidget(0, static_cast<int>(headers.size()));
+  table->setObjectName(name);
+  table->setHorizontalHeaderLabels(headers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setStretchLastSection(true);
+  return table;
+}
+
 }  // namespace
 
 // A list read and planned on the worker, with the credit it is set beside.
@@ -222,16 +233,12 @@ QWidget* CampaignDialog::BuildPlanPage() {
 QWidget* CampaignDialog::BuildCampaignsPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  campaigns_ = new QTableWidget(0, kColumns);
-  campaigns_->setObjectName(QStringLiteral("tblCampaigns"));
-  campaigns_->setHorizontalHeaderLabels({QStringLiteral("نام"), QStringLiteral("فرستنده"),
-                                         QStringLiteral("گیرندگان"), QStringLiteral("ارسال شده"),
-                                         QStringLiteral("پذیرفته نشده"), QStringLiteral("مانده"),
-                                         QStringLiteral("نامعلوم"), QStringLiteral("وضعیت")});
-  campaigns_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  campaigns_ = RowTable(QStringLiteral("tblCampaigns"),
+                        {QStringLiteral("نام"), QStringLiteral("فرستنده"), QStringLiteral("گیرندگان"),
+                         QStringLiteral("ارسال شده"), QStringLiteral("پذیرفته نشده"), QStringLiteral("مانده"),
+                         QStringLiteral("نامعلوم"), QStringLiteral("وضعیت")});
+  Q_ASSERT(campaigns_->columnCount() == kColumns);
   campaigns_->setSelectionMode(QAbstractItemView::SingleSelection);
-  campaigns_->verticalHeader()->hide();
-  campaigns_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(campaigns_);
   runOn_ = new QPushButton(QStringLiteral("ادامه ارسال"));
   runOn_->setObjectName(QStringLiteral("btnRunOn"));
@@ -257,13 +264,9 @@ QWidget* CampaignDialog::BuildReportPage() {
   auto* filterRow = new QHBoxLayout;
   filterRow->addWidget(new QLabel(QStringLiteral("وضعیت")));
   filterRow->addWidget(stateFilter_, 1);
-  report_ = new QTableWidget(0, kReportColumns);
-  report_->setObjectName(QStringLiteral("tblReport"));
-  report_->setHorizontalHeaderLabels({QStringLiteral("شماره"), QStringLiteral("وضعیت"), QStringLiteral("دسته"),
-                                      QStringLiteral("دیده شده در")});
-  report_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  report_->verticalHeader()->hide();
-  report_->horizontalHeader()->setStretchLastSection(true);
+  report_ = RowTable(QStringLiteral("tblReport"), {QStringLiteral("شماره"), QStringLiteral("وضعیت"),
+                                                    QStringLiteral("دسته"), QStringLiteral("دیده شده در")});
+  Q_ASSERT(report_->columnCount() == kReportColumns);
   refresh_ = new QPushButton(QStringLiteral("تازه کردن"));
   refresh_->setObjectName(QStringLiteral("btnRefresh"));
   export_ = new QPushButton(QStringLiteral("خروجی…"));

@@ -110,6 +110,8 @@ QString ExchangeFailureText() { return QString::fromUtf8(sms::kExchangeFailureMe
 QString WrongCredentialsText() { return QString::fromUtf8(sms::WrongCredentialsText()); }
 
 std::unique_ptr<Ui::TfrmMain> SetUpForm(QWidget& window) {
+  // Set before the controls are made, so that none lays its text out in another font first.
+  window.setFont(TahomaFont(11));
   auto ui = std::make_unique<Ui::TfrmMain>();
   ui->setupUi(&window);
   return ui;
@@ -194,7 +196,6 @@ void TfrmMain::ApplyAppearance() {
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(size());
 
-  setFont(TahomaFont(11));
   ui_->btnAddNumber->setFont(TahomaFont(12, true));
   ui_->btnDeleteNumber->setFont(TahomaFont(12, true));
   ui_->Label1->setFont(TahomaFont(13, true));

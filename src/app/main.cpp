@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ApplicationTitle.h"
+#include "PaintThreads.h"
 #include "ProgramVersion.h"
 #include "QtDialogs.h"
 #include "QtTranslation.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[]) {
   qtArgv.push_back(nullptr);
   int qtArgc = static_cast<int>(qtArgv.size()) - 1;
   QApplication application(qtArgc, qtArgv.data());
+  LimitPaintThreads();
   const std::unique_ptr<QTranslator> qtTexts = QtTranslationFor(QLocale());
   if (qtTexts) QCoreApplication::installTranslator(qtTexts.get());
   const QString title = ApplicationTitleFrom(QCoreApplication::applicationFilePath());

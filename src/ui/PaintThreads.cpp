@@ -1,0 +1,5 @@
+#include "PaintThreads.h"
+
+#include <QThreadPool>
+
+void LimitPaintThreads() { QThreadPool::globalInstance()->setMaxThreadCount(1); }

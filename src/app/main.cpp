@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AfterFirstPaint.h"
 #include "ApplicationTitle.h"
 #include "PaintThreads.h"
 #include "ProgramVersion.h"
@@ -16,8 +17,8 @@
 #include "RunSettings.h"
 #include "StandardErrorTrace.h"
 #include "WindowCommandLine.h"
+#include "WindowJournal.h"
 #include "uMain.h"
-#include <smsdesk/SendJournal.h>
 
 namespace {
 
@@ -72,19 +73,12 @@ int main(int argc, char* argv[]) {
   TfrmMain frmMain(settings.service, dialogs, nullptr, smsdesk::ExchangeTraceFor(settings));
   frmMain.PrefillAccount(QString::fromStdString(settings.user),
                          QString::fromStdString(settings.sender));
-  std::shared_ptr<smsdesk::sending::SendJournal> journal;
-  std::string journalProblem;
-  try {
-    journal = std::make_shared<smsdesk::sending::SendJournal>(
-        smsdesk::sending::SendJournal::Open(settings.stateFolder));
-  } catch (const smsdesk::sending::JournalError& error) {
-    journalProblem = error.what();
-    std::cerr << "smsdesk: " << journalProblem << '\n';
-  }
-  smsdesk::sending::ReconcileOptions checks;
-  checks.tolerance = settings.listingTolerance;
-  frmMain.UseSendJournal(journal, journalProblem, checks);
   frmMain.move(frmMain.screen()->availableGeometry().center() - frmMain.rect().center());
   frmMain.show();
+  // Opening the journal and reading its open batches and campaigns waits for the window
+  // to be on screen; it still comes before the window takes any input.
+  smsdesk::sending::ReconcileOptions checks;
+  checks.tolerance = settings.listingTolerance;
+  AfterFirstPaint(frmMain, [&frmMain, &settings, checks] { OpenJournalFor(frmMain, settings.stateFolder, checks); });
   return QApplication::exec();
 }

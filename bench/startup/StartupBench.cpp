@@ -1,7 +1,8 @@
 // The window's start against a Qt Widgets hello-world, both built here: each round starts
-// the two programs one after the other (in a shuffled order) and times each from its spawn
-// to its first paint, which the program reports on a pipe. It prints the medians, their
-// ratio and whether the goal is met.
+// the programs one after the other (in a shuffled order) and times each from its spawn to
+// its first paint, which the program reports on a pipe. A third program, the hello-world
+// loading the window program's libraries, tells how much of the difference is loading
+// them. It prints the medians, the ratios and whether the goal is met.
 //
 //   bench_startup [--rounds N]   (20 by default; QT_QPA_PLATFORM is offscreen unless set)
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
@@ -98,10 +100,15 @@ int main(int argc, char** argv) {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const std::filesystem::path here = std::filesystem::canonical("/proc/self/exe").parent_path();
-  std::vector<Contender> contenders{{"Qt Widgets hello-world", (here / "bench_startup_hello").string(), {}},
-                                    {"smsdesk window", (here / "bench_startup_window").string(), {}}};
+  std::vector<Contender> contenders{
+      {"Qt Widgets hello-world", (here / "bench_startup_hello").string(), {}},
+      {"hello-world, window's libraries", (here / "bench_startup_hello_libs").string(), {}},
+      {"smsdesk window", (here / "bench_startup_window").string(), {}}};
+  const Contender& hello = contenders[0];
+  const Contender& helloWithLibraries = contenders[1];
+  const Contender& window = contenders[2];
 
-  // One unmeasured start each, so both find the libraries in the page cache alike.
+  // One unmeasured start each, so all find the libraries in the page cache alike.
   for (const Contender& contender : contenders) {
     if (!StartOnce(contender.path)) {
       std::fprintf(stderr, "%s did not report its first paint\n", contender.path.c_str());
@@ -109,7 +116,8 @@ int main(int argc, char** argv) {
     }
   }
   std::mt19937 shuffle{std::random_device{}()};
-  std::vector<std::size_t> order{0, 1};
+  std::vector<std::size_t> order(contenders.size());
+  std::iota(order.begin(), order.end(), 0);
   for (int round = 0; round < rounds; ++round) {
     std::shuffle(order.begin(), order.end(), shuffle);
     for (std::size_t index : order) {
@@ -124,15 +132,20 @@ int main(int argc, char** argv) {
 
   std::printf("first paint, QT_QPA_PLATFORM=%s, medians of %d interleaved rounds\n", std::getenv("QT_QPA_PLATFORM"),
               rounds);
-  std::printf("%-24s %12s %12s %12s\n", "", "wall ms", "CPU ms", "RSS MB");
+  std::printf("%-32s %12s %12s %12s\n", "", "wall ms", "CPU ms", "RSS MB");
   for (const Contender& contender : contenders) {
-    std::printf("%-24s %12.1f %12.1f %12.1f\n", contender.name, MedianOf(contender, &Start::wallSeconds) * 1e3,
+    std::printf("%-32s %12.1f %12.1f %12.1f\n", contender.name, MedianOf(contender, &Start::wallSeconds) * 1e3,
                 MedianOf(contender, &Start::cpuSeconds) * 1e3, MedianOf(contender, &Start::residentKb) / 1e3);
   }
-  const double ratio = MedianOf(contenders[1], &Start::wallSeconds) / MedianOf(contenders[0], &Start::wallSeconds);
-  std::printf("smsdesk / hello-world: wall %.2f×, CPU %.2f×, RSS %.2f×\n", ratio,
-              MedianOf(contenders[1], &Start::cpuSeconds) / MedianOf(contenders[0], &Start::cpuSeconds),
-              MedianOf(contenders[1], &Start::residentKb) / MedianOf(contenders[0], &Start::residentKb));
+  const auto ratioOf = [&hello](const Contender& contender, auto field) {
+    return MedianOf(contender, field) / MedianOf(hello, field);
+  };
+  const double ratio = ratioOf(window, &Start::wallSeconds);
+  std::printf("smsdesk / hello-world: wall %.2f×, CPU %.2f×, RSS %.2f×\n", ratio, ratioOf(window, &Start::cpuSeconds),
+              ratioOf(window, &Start::residentKb));
+  std::printf("of which loading the libraries: hello-world with them %.2f× (+%.1f ms wall)\n",
+              ratioOf(helloWithLibraries, &Start::wallSeconds),
+              (MedianOf(helloWithLibraries, &Start::wallSeconds) - MedianOf(hello, &Start::wallSeconds)) * 1e3);
   std::printf("goals:\n  the window's first paint within %.1f× the hello-world's: %s (%.2f×)\n", kGoalRatio,
               ratio <= kGoalRatio ? "met" : "NOT met", ratio);
   return 0;

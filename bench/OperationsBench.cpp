@@ -4,7 +4,9 @@
 // after the usual table it prints the ratios between them.
 // Every call is timed in real time (the server works on its own thread), and each
 // benchmark reports peak_heap: the most heap the calling thread held during one call,
-// above what it held before it (see HeapPeak.h), the largest over the calls.
+// above what it held before it (see HeapPeak.h), the largest over the calls. Each client is
+// made once, before its calls, and keeps what it keeps between them: smsdesk's sms::Client
+// its reply parser, gSOAP's context its buffers.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "RatioSummary.h"
 #include "ScriptedServer.h"
 #include "uSmsUtils.h"
+#include <smsdesk/Client.h>
 #ifdef SMSDESK_GSOAP_CONTENDER
 #include "GsoapClient.h"
 #endif
@@ -53,11 +56,13 @@ ListingDigest DigestOf(const ArrayOfMessageInfoRec& messages) {
 // The loopback server and the context every smsdesk call uses against it; failure keeps
 // the detail of the last failed exchange.
 struct Loopback {
-  explicit Loopback(const std::string& reply) : server(std::vector<std::string>{reply}) {
-    context.settings = testing::SettingsFor(server, std::chrono::seconds(60));
+  explicit Loopback(const std::string& reply)
+      : server(std::vector<std::string>{reply}), client(testing::SettingsFor(server, std::chrono::seconds(60))) {
+    context.settings = client.Settings();
     context.failureNotice = [this](const ExchangeFailureReport& report) { failure = report.detail; };
   }
   testing::ScriptedServer server;
+  Client client;
   ServiceContext context;
   std::string failure;
 };
@@ -88,9 +93,14 @@ ListingDigest ListWithSmsdesk(const ServiceContext& context) {
 void SmsdeskGetMessages(benchmark::State& state, const std::string& reply) {
   Loopback loopback(reply);
   ListingDigest digest;
-  Measure(state, [&] { digest = ListWithSmsdesk(loopback.context); });
-  if (!loopback.failure.empty() || digest.messages != static_cast<std::size_t>(state.range(0))) {
-    state.SkipWithError(("smsdesk did not list every message " + loopback.failure).c_str());
+  std::string failure;
+  Measure(state, [&] {
+    Outcome<ArrayOfMessageInfoRec> listed = loopback.client.GetMessages("u", "p", 2, {"30001"}, 1, 10);
+    if (!listed) failure = listed.failure().detail;
+    digest = listed ? DigestOf(listed.value()) : ListingDigest{};
+  });
+  if (!failure.empty() || digest.messages != static_cast<std::size_t>(state.range(0))) {
+    state.SkipWithError(("smsdesk did not list every message " + failure).c_str());
   }
   SetMessages(state, reply);
 }
@@ -137,9 +147,14 @@ void Sax2PushParseGetMessages(benchmark::State& state, const std::string& reply)
 void SmsdeskGetCredit(benchmark::State& state, const std::string& reply) {
   Loopback loopback(reply);
   double credit = 0;
-  Measure(state, [&] { credit = TSendSmsWS::GetCredit("u", "p", loopback.context); });
-  if (!loopback.failure.empty() || credit != kCredit) {
-    state.SkipWithError(("smsdesk did not read the credit " + loopback.failure).c_str());
+  std::string failure;
+  Measure(state, [&] {
+    const Outcome<double> read = loopback.client.GetCredit("u", "p");
+    if (!read) failure = read.failure().detail;
+    credit = read ? read.value() : 0;
+  });
+  if (!failure.empty() || credit != kCredit) {
+    state.SkipWithError(("smsdesk did not read the credit " + failure).c_str());
   }
 }
 

@@ -11,9 +11,7 @@ std::optional<Failure> Credit(const Client& client, const std::string& userName,
   RequireArgument(password, kPasswordEmpty);
   return Guarded([&] {
     ReplyDocument reply = SoapExchange(
-        {"GetCredit", {TextParameter("userName", userName), TextParameter("password", password)}},
-        client.Settings(), client.Trace(), client.StopToken(),
-                     client.Connections());
+        {"GetCredit", {TextParameter("userName", userName), TextParameter("password", password)}}, client);
     credit = Required(ParseFloat(ValueAt(reply, {0, 0})), "a credit that is not a number");
   });
 }
@@ -24,9 +22,7 @@ std::optional<Failure> InboxCount(const Client& client, const std::string& userN
     ReplyDocument reply =
         SoapExchange({"GetInboxCount",
                       {TextParameter("userName", userName), TextParameter("password", password),
-                       BooleanParameter("isRead", isRead)}},
-                     client.Settings(), client.Trace(), client.StopToken(),
-                     client.Connections());
+                       BooleanParameter("isRead", isRead)}}, client);
     count = Required(ParseInteger(ValueAt(reply, {0, 0})), "a count that is not an integer");
   });
 }

@@ -26,9 +26,7 @@ std::optional<Failure> SendBatch(const Client& client, const std::string& userNa
                           {TextParameter("userName", userName), TextParameter("password", password),
                            TextParameter("fromNumber", from), StringArrayParameter("toNumbers", to),
                            TextParameter("messageContent", text),
-                           BooleanParameter("isFlash", isFlash), EmptyParameter("batchSmsId")}},
-                         client.Settings(), client.Trace(), client.StopToken(),
-                     client.Connections());
+                           BooleanParameter("isFlash", isFlash), EmptyParameter("batchSmsId")}}, client);
         batchId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
         partRead = true;
         result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
@@ -51,9 +49,7 @@ std::optional<Failure> BatchDelivery(const Client& client, const std::string& us
                       {TextParameter("userName", userName), TextParameter("password", password),
                        IntegerParameter("batchSmsId", batchId), EmptyParameter("numbers"),
                        EmptyParameter("deliveryStatus"), IntegerParameter("index", index),
-                       IntegerParameter("count", count)}},
-                     client.Settings(), client.Trace(), client.StopToken(),
-                     client.Connections());
+                       IntegerParameter("count", count)}}, client);
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
     if (result != 0) return;
     partRead = true;

@@ -2,6 +2,7 @@
 
 #include "ClientReads.h"
 #include "ConnectionPool.h"
+#include "ReplyParser.h"
 
 namespace sms {
 namespace {
@@ -16,7 +17,10 @@ Outcome<T> OutcomeOf(std::optional<Failure> failure, T value) {
 }  // namespace
 
 Client::Client(ServiceSettings settings, ExchangeTrace trace, std::stop_token stop)
-    : settings_(std::move(settings)), trace_(std::move(trace)), stop_(std::move(stop)) {
+    : settings_(std::move(settings)),
+      trace_(std::move(trace)),
+      stop_(std::move(stop)),
+      parsers_(std::make_shared<ReplyParsers>()) {
   if (settings_.keepAlive) connections_ = std::make_shared<ConnectionPool>();
 }
 

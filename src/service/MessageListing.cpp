@@ -16,9 +16,7 @@ std::optional<Failure> Messages(const Client& client, const std::string& userNam
         {"GetMessages",
          {TextParameter("userName", userName), TextParameter("password", password),
           IntegerParameter("messageType", type), StringArrayParameter("fromNumbers", fromNumbers),
-          IntegerParameter("index", index), IntegerParameter("count", count)}},
-        client.Settings(), client.Trace(), client.StopToken(),
-                     client.Connections());
+          IntegerParameter("index", index), IntegerParameter("count", count)}}, client);
     std::size_t listed = CountAt(reply, {0, 0});
     if (listed == 0) return;
     reply.Charge(listed * sizeof(TMessageInfoRec), std::to_string(listed) + " messages");

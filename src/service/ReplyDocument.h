@@ -85,6 +85,7 @@ class ReplyDocument {
 
  private:
   friend class ReplyTreeBuilder;
+  friend class ReplyParser;
   ReplyDocument() = default;
 
   FlatArray<Node> nodes_;

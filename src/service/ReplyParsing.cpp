@@ -4,6 +4,8 @@
 // instructions, from the first "s:Body" element down.
 #include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/dict.h>
+#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "QuietXmlErrors.h"
 #include "FailureText.h"
 #include "ReplyDocument.h"
+#include "ReplyParser.h"
 
 namespace sms {
 namespace {
@@ -94,54 +97,23 @@ class ReplyTreeBuilder {
   using Kind = ReplyDocument::Kind;
 
   ReplyTreeBuilder(ReplyDocument& document, const ReplyLimits& limits)
-      : document_(document), limits_(limits) {}
-
-  void Build(std::string_view bytes) {
-    const QuietXmlErrors quiet;
-    xmlSAXHandler handler = Handler();
-    const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
-    ParserContextPtr context;
-    {
-      const SmallParserBuffers small;
-      context.reset(xmlCreatePushParserCtxt(&handler, nullptr, bytes.data(), static_cast<int>(head), nullptr));
-    }
-    if (!context) throw std::bad_alloc();
-    context->_private = this;
-    context_ = context.get();
-    xmlCtxtUseOptions(context_, kParseOptions);
-
-    for (std::size_t offset = head; failure_ == nullptr;) {
-      Guarded([&] { CheckDeadline(); });
-      if (failure_ != nullptr) break;
-      const std::size_t length = std::min(kSliceBytes, bytes.size() - offset);
-      const bool last = offset + length == bytes.size();
-      xmlParseChunk(context_, bytes.data() + offset, static_cast<int>(length), last ? 1 : 0);
-      offset += length;
-      if (last) break;
-      Guarded([&] { CheckPendingStartTag(); });
-    }
-    if (failure_ != nullptr) std::rethrow_exception(failure_);
-    // A decoding error can stop the parser quietly, with the document's end still told.
-    const xmlParserInput* input = context_->input;
-    if (input != nullptr && input->buf != nullptr && input->buf->error != 0) {
-      throw ExchangeFailure(FailureKind::NotServiceReply,
-                            "the reply is not XML (bytes its encoding cannot decode)");
-    }
-    if (!context_->wellFormed || !documentEnded_) {
-      throw ExchangeFailure(FailureKind::NotServiceReply,
-                            "the reply is not XML (" + ParserErrorText(context_) + ")");
-    }
+      : document_(document), limits_(limits) {
+    document_.maxMemory_ = limits.maxMemory;
   }
 
- private:
-  // An element whose end tag has not come yet. Its children so far are the entries of
-  // pending_ from childrenBegin on.
-  struct OpenElement {
-    std::size_t childrenBegin;
-    bool hasElementChild = false;
-    // Text children among its children so far: with none, there is no indentation to drop.
-    std::size_t textChildren = 0;
-  };
+  // A reply no longer than the longest start tag allowed needs no look between slices and
+  // goes to the parser kept for replies; a longer one to a push parser of its own.
+  void Build(std::string_view bytes, xmlParserCtxt* kept) {
+    const QuietXmlErrors quiet;
+    ParserContextPtr own;
+    if (bytes.size() <= kMaxStartTagBytes) {
+      ReuseAsPushParser(kept, bytes);
+    } else {
+      own = NewPushParser(bytes);
+    }
+    ReadInSlices(bytes);
+    Finish();
+  }
 
   static xmlSAXHandler Handler() {
     xmlSAXHandler handler{};
@@ -157,6 +129,16 @@ class ReplyTreeBuilder {
     handler.endDocument = &OnEndDocument;
     return handler;
   }
+
+ private:
+  // An element whose end tag has not come yet. Its children so far are the entries of
+  // pending_ from childrenBegin on.
+  struct OpenElement {
+    std::size_t childrenBegin;
+    bool hasElementChild = false;
+    // Text children among its children so far: with none, there is no indentation to drop.
+    std::size_t textChildren = 0;
+  };
 
   static ReplyTreeBuilder& Of(void* context) {
     return *static_cast<ReplyTreeBuilder*>(static_cast<xmlParserCtxt*>(context)->_private);
@@ -205,6 +187,66 @@ class ReplyTreeBuilder {
       throw ExchangeFailure(FailureKind::NotServiceReply,
                             "the reply carries a document type declaration");
     });
+  }
+
+  void Use(xmlParserCtxt* context) {
+    context->_private = this;
+    context_ = context;
+    xmlCtxtUseOptions(context_, kParseOptions);
+  }
+
+  // The kept parser, reset for this reply and given its first bytes.
+  void ReuseAsPushParser(xmlParserCtxt* context, std::string_view bytes) {
+    const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
+    int reset = 0;
+    {
+      const SmallParserBuffers small;
+      reset = xmlCtxtResetPush(context, bytes.data(), static_cast<int>(head), nullptr, nullptr);
+    }
+    if (reset != 0) throw std::bad_alloc();
+    Use(context);
+    pushed_ = head;
+  }
+
+  ParserContextPtr NewPushParser(std::string_view bytes) {
+    xmlSAXHandler handler = Handler();
+    const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
+    ParserContextPtr context;
+    {
+      const SmallParserBuffers small;
+      context.reset(xmlCreatePushParserCtxt(&handler, nullptr, bytes.data(), static_cast<int>(head), nullptr));
+    }
+    if (!context) throw std::bad_alloc();
+    Use(context.get());
+    pushed_ = head;
+    return context;
+  }
+
+  void ReadInSlices(std::string_view bytes) {
+    for (std::size_t offset = pushed_; failure_ == nullptr;) {
+      Guarded([&] { CheckDeadline(); });
+      if (failure_ != nullptr) break;
+      const std::size_t length = std::min(kSliceBytes, bytes.size() - offset);
+      const bool last = offset + length == bytes.size();
+      xmlParseChunk(context_, bytes.data() + offset, static_cast<int>(length), last ? 1 : 0);
+      offset += length;
+      if (last) break;
+      Guarded([&] { CheckPendingStartTag(); });
+    }
+  }
+
+  void Finish() const {
+    if (failure_ != nullptr) std::rethrow_exception(failure_);
+    // A decoding error can stop the parser quietly, with the document's end still told.
+    const xmlParserInput* input = context_->input;
+    if (input != nullptr && input->buf != nullptr && input->buf->error != 0) {
+      throw ExchangeFailure(FailureKind::NotServiceReply,
+                            "the reply is not XML (bytes its encoding cannot decode)");
+    }
+    if (!context_->wellFormed || !documentEnded_) {
+      throw ExchangeFailure(FailureKind::NotServiceReply,
+                            "the reply is not XML (" + ParserErrorText(context_) + ")");
+    }
   }
 
   // Runs one step; an exception it throws is kept and stops the parser, since none may
@@ -370,6 +412,7 @@ class ReplyTreeBuilder {
   ReplyDocument& document_;
   const ReplyLimits& limits_;
   xmlParserCtxt* context_ = nullptr;
+  std::size_t pushed_ = 0;  // bytes given to the push parser as it was made
   std::exception_ptr failure_;
   unsigned events_ = 0;
   bool bodySeen_ = false;
@@ -380,12 +423,39 @@ class ReplyTreeBuilder {
   FlatArray<Node> pending_;        // the children of the open elements, in document order
 };
 
-ReplyDocument ReplyDocument::Parse(std::string_view bytes, const ReplyLimits& limits) {
+void ReplyParser::ContextDeleter::operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+
+ReplyParser::ReplyParser() : context_(xmlNewParserCtxt()) {
+  if (!context_) throw std::bad_alloc();
+  *context_->sax = ReplyTreeBuilder::Handler();
+}
+
+ReplyDocument ReplyParser::Parse(std::string_view bytes, const ReplyLimits& limits) {
   if (bytes.empty()) throw ExchangeFailure(FailureKind::NotServiceReply, "the reply is empty");
+  // The parser keeps nothing of one reply for the next.
+  struct ResetAfter {
+    xmlParserCtxt* context;
+    ~ResetAfter() {
+      xmlCtxtReset(context);
+      xmlCtxtResetLastError(context);
+    }
+  } resetAfter{context_.get()};
   ReplyDocument document;
-  document.maxMemory_ = limits.maxMemory;
-  ReplyTreeBuilder(document, limits).Build(bytes);
+  ReplyTreeBuilder(document, limits).Build(bytes, context_.get());
   return document;
+}
+
+bool ReplyParser::WorthKeeping() const {
+  // The service's replies use a few dozen names, nest a few levels and carry few attributes.
+  constexpr int kNames = 256;
+  constexpr int kTableSlots = 64;
+  const xmlParserCtxt& context = *context_;
+  return xmlDictSize(context.dict) <= kNames && context.nameMax <= kTableSlots &&
+         context.spaceMax <= kTableSlots && context.nsMax <= kTableSlots && context.maxatts <= 4 * kTableSlots;
+}
+
+ReplyDocument ReplyDocument::Parse(std::string_view bytes, const ReplyLimits& limits) {
+  return ReplyParser().Parse(bytes, limits);
 }
 
 }  // namespace sms

@@ -1,9 +1,12 @@
 #include "SoapExchange.h"
 
+#include <smsdesk/Client.h>
+
 #include "ExchangeFailure.h"
 #include "FailureText.h"
 #include "HttpTransport.h"
 #include "PasswordMasking.h"
+#include "ReplyParser.h"
 #include "SoapFault.h"
 
 namespace sms {
@@ -30,7 +33,8 @@ ExchangeFailure WithFaultText(const HttpStatusFailure& failure) {
 }  // namespace
 
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
-                           const ExchangeTrace& trace, std::stop_token stop, ConnectionPool* connections) {
+                           const ExchangeTrace& trace, std::stop_token stop, ConnectionPool* connections,
+                           ReplyParsers* parsers) {
   const PasswordRedaction redaction{PasswordsOf(request)};
   ExchangeTrace maskedTrace;
   if (trace) {
@@ -52,12 +56,17 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
     const std::string reply = PostSoapRequest(settings, SoapActionOf(request.operation, settings),
                                               EnvelopeText(request, settings).Text(), maskedTrace, stop,
                                               {}, connections);
-    return ReplyDocument::Parse(reply, limits);
+    return parsers != nullptr ? parsers->Parse(reply, limits) : ReplyDocument::Parse(reply, limits);
   } catch (const HttpStatusFailure& failure) {
     throw redacted(WithFaultText(failure));
   } catch (const ExchangeFailure& failure) {
     throw redacted(failure);
   }
+}
+
+ReplyDocument SoapExchange(const SoapRequest& request, const Client& client) {
+  return SoapExchange(request, client.Settings(), client.Trace(), client.StopToken(), client.Connections(),
+                      &client.Parsers());
 }
 
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,

@@ -14,6 +14,7 @@
 namespace sms {
 
 class ConnectionPool;
+class ReplyParsers;
 
 // SendBatchSms's reply: the result code (0 accepted) and the batch's identifier (-1 when
 // the service wrote none that reads as a number).
@@ -72,12 +73,15 @@ class Client {
   std::stop_token StopToken() const { return stop_; }
   // The connections kept between calls; null with keep-alive off.
   ConnectionPool* Connections() const { return connections_.get(); }
+  // The reply parsers kept between calls.
+  ReplyParsers& Parsers() const { return *parsers_; }
 
  private:
   ServiceSettings settings_;
   ExchangeTrace trace_;
   std::stop_token stop_;
   std::shared_ptr<ConnectionPool> connections_;
+  std::shared_ptr<ReplyParsers> parsers_;
 };
 
 }  // namespace sms

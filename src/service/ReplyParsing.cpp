@@ -48,16 +48,20 @@ struct ParserContextDeleter {
 using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 
 // libxml2 sizes a new parser's input buffers from this thread's default buffer size (4 KiB,
-// over 13 kB of blocks in all) although they grow to whatever is pushed: a small default
-// keeps a short reply's parse small, and a long reply grows them to its slices anyway.
-// Below 128 bytes the first push regrows them and nothing more is saved.
-class SmallParserBuffers {
+// over 13 kB of blocks in all), and a buffer that fills doubles, the old block and the new
+// one held at once. A reply pushed whole gets a buffer it just fits; a long reply's slices
+// grow a small one to their size anyway. Below 128 bytes the first push regrows it and
+// nothing more is saved.
+class ParserBufferSize {
  public:
-  static constexpr int kBytes = 128;
-  SmallParserBuffers() : saved_(xmlDefaultBufferSize) { xmlDefaultBufferSize = kBytes; }
-  ~SmallParserBuffers() { xmlDefaultBufferSize = saved_; }
-  SmallParserBuffers(const SmallParserBuffers&) = delete;
-  SmallParserBuffers& operator=(const SmallParserBuffers&) = delete;
+  static constexpr std::size_t kSmallest = 128;
+  // Buffers hold twice the default, and the bytes pushed need two more.
+  explicit ParserBufferSize(std::size_t fits) : saved_(xmlDefaultBufferSize) {
+    xmlDefaultBufferSize = static_cast<int>(std::max(kSmallest, fits / 2 + 2));
+  }
+  ~ParserBufferSize() { xmlDefaultBufferSize = saved_; }
+  ParserBufferSize(const ParserBufferSize&) = delete;
+  ParserBufferSize& operator=(const ParserBufferSize&) = delete;
 
  private:
   int saved_;
@@ -200,7 +204,7 @@ class ReplyTreeBuilder {
     const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
     int reset = 0;
     {
-      const SmallParserBuffers small;
+      const ParserBufferSize fitting(bytes.size());
       reset = xmlCtxtResetPush(context, bytes.data(), static_cast<int>(head), nullptr, nullptr);
     }
     if (reset != 0) throw std::bad_alloc();
@@ -213,7 +217,7 @@ class ReplyTreeBuilder {
     const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
     ParserContextPtr context;
     {
-      const SmallParserBuffers small;
+      const ParserBufferSize small(0);
       context.reset(xmlCreatePushParserCtxt(&handler, nullptr, bytes.data(), static_cast<int>(head), nullptr));
     }
     if (!context) throw std::bad_alloc();

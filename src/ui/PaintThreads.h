@@ -3,6 +3,6 @@
 
 // Qt's raster painter splits a fill of more than about a hundred rows across Qt's global
 // thread pool and waits for it. The window's fills are small (a scroll bar's gradient),
-// and starting a thread per core for them delayed its first paint more than they gain:
-// one helper thread does them. Call it once the QApplication exists.
+// and starting a thread for each piece of them delayed its first paint more than they
+// gain: one helper thread does them. Call it once the QApplication exists.
 void LimitPaintThreads();

@@ -2,6 +2,7 @@
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
@@ -37,7 +38,43 @@ constexpr std::size_t kReadBlockBytes = 64 * 1024;
 // pay for the large block.
 constexpr std::size_t kHeadReadBytes = 1024;
 
+// A streamed body shorter than the large block is read in blocks of this size.
+constexpr std::size_t kShortBodyBlockBytes = 2 * 1024;
+
 constexpr char kSentInFull[] = "; the request was sent in full";
+
+// A body handed to a sink as it is read rather than kept.
+struct SinkBody {
+  using value_type = ReplyBodySink*;
+
+  class reader {
+   public:
+    // Made with the parser, before the sink is set.
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>&, value_type& sink) : sink_(sink) {}
+
+    void init(const boost::optional<std::uint64_t>& length, error_code& error) {
+      sink_->Begin(length ? std::optional<std::uint64_t>(*length) : std::nullopt);
+      error = {};
+    }
+
+    template <class Buffers>
+    std::size_t put(const Buffers& buffers, error_code& error) {
+      std::size_t taken = 0;
+      for (const auto piece : beast::buffers_range_ref(buffers)) {
+        sink_->Write(std::string_view(static_cast<const char*>(piece.data()), piece.size()));
+        taken += piece.size();
+      }
+      error = {};
+      return taken;
+    }
+
+    void finish(error_code& error) { error = {}; }
+
+   private:
+    value_type& sink_;
+  };
+};
 
 // The body is written from the caller's string, not from a copy of it.
 using Request = http::request<http::span_body<const char>>;
@@ -137,17 +174,20 @@ class ExchangeStream {
 // Runs one exchange: connect (and shake hands), send, read the final reply.
 class Exchange {
  public:
-  Exchange(const ServiceSettings& settings, EndpointAddress address, const ExchangeTrace& trace)
-      : settings_(settings), address_(std::move(address)), trace_(trace) {}
+  Exchange(const ServiceSettings& settings, EndpointAddress address, const ExchangeTrace& trace,
+           ReplyBodySink* sink)
+      : settings_(settings), address_(std::move(address)), trace_(trace), sink_(trace ? nullptr : sink) {}
 
   std::string Post(const std::string& soapAction, const std::string& body,
                    std::stop_token stopToken, const HostResolver& resolver, ConnectionPool* pool) {
     if (stopToken.stop_requested()) throw AbandonedFailure();
     const StopSignal stop{std::move(stopToken)};
     const bool keepAlive = settings_.keepAlive && pool != nullptr;
-    const auto request = RequestFor(address_, soapAction, body, keepAlive);
+    // Its head is freed once it is sent: the reply is read as it comes, and the memory the
+    // head takes is the call's dearest while it is.
+    std::optional<Request> request{RequestFor(address_, soapAction, body, keepAlive)};
     if (trace_) {
-      SecretText shown{HeadText(request.base())};  // the body holds the password
+      SecretText shown{HeadText(request->base())};  // the body holds the password
       shown.Append(body);
       trace_(shown.Text());
     }
@@ -157,11 +197,14 @@ class Exchange {
       live->tcp.WatchStop(stop);
       ExchangeStream stream = StreamOf(*live);
       error_code error;
-      http::write(stream, request, error);
+      http::write(stream, *request, error);
       // The server closed the kept connection as the request went to it: not all of it went
       // out, so no server can have acted on it, and it goes once more on a new connection.
       // Once it has gone out in full it is never sent again, whatever happens to the reply.
-      if (!error) return Finish(live, stream, pool);
+      if (!error) {
+        request.reset();
+        return Finish(live, stream, pool);
+      }
       if (error == boost::asio::error::operation_aborted) throw AbandonedFailure();
       live.reset();
     }
@@ -169,8 +212,9 @@ class Exchange {
     live = Connect(stop, resolver);
     ExchangeStream stream = StreamOf(*live);
     error_code error;
-    http::write(stream, request, error);
+    http::write(stream, *request, error);
     if (error) throw SendFailure(error, stream);
+    request.reset();
     return Finish(live, stream, keepAlive ? pool : nullptr);
   }
 
@@ -349,6 +393,29 @@ class Exchange {
     buffer.reserve(buffer.size() + std::max<std::size_t>(block, 1));
   }
 
+  static bool IsSuccess(unsigned status) { return status >= 200 && status <= 299; }
+
+  // The body goes to the sink as it is read. Read in small blocks while it is short, it costs
+  // no more than the sink holds of it; a long one comes in large blocks.
+  std::string StreamBody(ExchangeStream& stream, beast::flat_buffer& buffer,
+                         http::response_parser<http::string_body>& head, bool& reusable) {
+    http::response_parser<SinkBody> parser{std::move(head)};
+    parser.get().body() = sink_;
+    error_code error;
+    if (!parser.is_done()) {
+      const boost::optional<std::uint64_t> remaining = parser.content_length_remaining();
+      const bool shortBody = remaining && *remaining <= kReadBlockBytes;
+      const std::size_t block = shortBody ? std::min<std::size_t>(*remaining, kShortBodyBlockBytes) : kReadBlockBytes;
+      buffer.reserve(buffer.size() + std::max<std::size_t>(block, 1));
+      http::read(stream, buffer, parser, error);
+    } else {
+      sink_->Begin(0);  // a body of no bytes is never begun
+    }
+    if (error) throw ReadFailure(error, true, stream);
+    reusable = parser.get().keep_alive() && parser.content_length().has_value() && buffer.size() == 0;
+    return {};
+  }
+
   // Interim responses (100 Continue, 103 Early Hints, any 1xx but 101, which would switch
   // protocols) are skipped; the first other response decides. Every interim head counts
   // against the one head limit and the one deadline of the whole reply, so a server that
@@ -364,6 +431,10 @@ class Exchange {
       // body limit (reading the whole message at once skips that check in this Beast).
       error_code error;
       ReadHead(stream, buffer, parser, headBytesLeft, error);
+      if (!error && sink_ != nullptr && IsSuccess(parser.get().result_int())) {
+        ThrowUnlessIdentityEncoded(parser.get());
+        return StreamBody(stream, buffer, parser, reusable);
+      }
       if (!error && !parser.is_done()) {
         SizeBodyReads(buffer, parser);
         http::read(stream, buffer, parser, error);
@@ -380,7 +451,7 @@ class Exchange {
       if (trace_) trace_(HeadText(response.base()) + response.body());
       const unsigned status = response.result_int();
       if (status >= 100 && status <= 199 && status != 101) continue;
-      if (status < 200 || status > 299) throw StatusFailure(response);
+      if (!IsSuccess(status)) throw StatusFailure(response);
       ThrowUnlessIdentityEncoded(response);
       reusable = response.keep_alive() && parser.content_length().has_value() && buffer.size() == 0;
       return std::move(response.body());
@@ -390,6 +461,7 @@ class Exchange {
   const ServiceSettings& settings_;
   EndpointAddress address_;
   const ExchangeTrace& trace_;
+  ReplyBodySink* sink_;  // null, and always with a trace (shown the body): the body is returned
 };
 
 }  // namespace
@@ -461,8 +533,9 @@ std::string UserAgent() { return std::string("smsdesk/") + SMSDESK_VERSION; }
 
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
                             const std::string& body, const ExchangeTrace& trace,
-                            std::stop_token stop, const HostResolver& resolver, ConnectionPool* connections) {
-  Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl), trace};
+                            std::stop_token stop, const HostResolver& resolver, ConnectionPool* connections,
+                            ReplyBodySink* sink) {
+  Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl), trace, sink};
   return exchange.Post(soapAction, body, std::move(stop), resolver, connections);
 }
 

@@ -1,12 +1,15 @@
 // One HTTP/1.0 POST on a new connection, plain or over TLS, with the exact request head the
-// service expects (with keep-alive on, HTTP/1.1, perhaps on a connection kept from before). Throws ExchangeFailure on every failure, its what() saying why in one
-// line (HttpStatusFailure, with the body, for a status that is not 2xx); returns the reply
-// body in one contiguous string.
+// service expects (with keep-alive on, HTTP/1.1, perhaps on a connection kept from before).
+// Throws ExchangeFailure on every failure, its what() saying why in one line (HttpStatusFailure,
+// with the body, for a status that is not 2xx); returns the reply body in one contiguous
+// string, or hands it on as it is read.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include <smsdesk/ServiceSettings.h>
 
@@ -15,6 +18,17 @@
 namespace sms {
 
 class ConnectionPool;
+
+// Where a successful reply's body goes as it is read, when no string of it is wanted.
+class ReplyBodySink {
+ public:
+  // Once, before the body: its length, when the reply says it.
+  virtual void Begin(std::optional<std::uint64_t> length) = 0;
+  virtual void Write(std::string_view bytes) = 0;
+
+ protected:
+  ~ReplyBodySink() = default;
+};
 
 struct EndpointAddress {
   bool secure = false;  // https://
@@ -40,10 +54,11 @@ std::string UserAgent();
 // ends the exchange at once, whatever step it is at, as the failure "the call was abandoned".
 // An empty resolver is the system's. With settings.keepAlive and a pool of connections, the
 // request is HTTP/1.1 on a connection kept from an earlier exchange when there is one, and the
-// connection is kept again when its reply allows.
+// connection is kept again when its reply allows. With a sink and no trace, a 2xx reply's body
+// goes to the sink as it is read, and the string returned is empty.
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
                             const std::string& body, const ExchangeTrace& trace = {},
                             std::stop_token stop = {}, const HostResolver& resolver = {},
-                            ConnectionPool* connections = nullptr);
+                            ConnectionPool* connections = nullptr, ReplyBodySink* sink = nullptr);
 
 }  // namespace sms

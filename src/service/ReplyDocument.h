@@ -85,7 +85,6 @@ class ReplyDocument {
 
  private:
   friend class ReplyTreeBuilder;
-  friend class ReplyParser;
   ReplyDocument() = default;
 
   FlatArray<Node> nodes_;

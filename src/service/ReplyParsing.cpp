@@ -8,6 +8,8 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -42,10 +44,6 @@ constexpr std::size_t kMaxNamespacesInScope = 1024;
 // How many parser events go by between two looks at the clock.
 constexpr unsigned kEventsPerClockCheck = 64;
 
-struct ParserContextDeleter {
-  void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 
 // libxml2 sizes a new parser's input buffers from this thread's default buffer size (4 KiB,
 // over 13 kB of blocks in all), and a buffer that fills doubles, the old block and the new
@@ -100,23 +98,48 @@ class ReplyTreeBuilder {
   using Node = ReplyDocument::Node;
   using Kind = ReplyDocument::Kind;
 
-  ReplyTreeBuilder(ReplyDocument& document, const ReplyLimits& limits)
-      : document_(document), limits_(limits) {
+  // The parser is set going by the reply's first four bytes, enough to tell its encoding;
+  // expectedBytes, when known, sizes its input buffer.
+  ReplyTreeBuilder(xmlParserCtxt* context, const ReplyLimits& limits, std::optional<std::uint64_t> expectedBytes)
+      : limits_(limits), context_(context), expectedBytes_(expectedBytes.value_or(0)) {
     document_.maxMemory_ = limits.maxMemory;
   }
 
-  // A reply no longer than the longest start tag allowed needs no look between slices and
-  // goes to the parser kept for replies; a longer one to a push parser of its own.
-  void Build(std::string_view bytes, xmlParserCtxt* kept) {
+  // The bytes go to the parser in slices, so the deadline and the limits are checked between
+  // them as well as inside.
+  void Write(std::string_view bytes) noexcept {
     const QuietXmlErrors quiet;
-    ParserContextPtr own;
-    if (bytes.size() <= kMaxStartTagBytes) {
-      ReuseAsPushParser(kept, bytes);
-    } else {
-      own = NewPushParser(bytes);
+    if (!started_) {
+      const std::size_t taken = std::min(bytes.size(), head_.size() - headBytes_);
+      std::copy_n(bytes.data(), taken, head_.data() + headBytes_);
+      headBytes_ += taken;
+      bytes.remove_prefix(taken);
+      if (headBytes_ < head_.size()) return;
+      Guarded([&] { Start(); });
     }
-    ReadInSlices(bytes);
+    while (!bytes.empty() && failure_ == nullptr) {
+      Guarded([&] { CheckDeadline(); });
+      if (failure_ != nullptr) break;
+      const std::size_t length = std::min(kSliceBytes, bytes.size());
+      xmlParseChunk(context_, bytes.data(), static_cast<int>(length), 0);
+      bytes.remove_prefix(length);
+      Guarded([&] { CheckPendingStartTag(); });
+    }
+  }
+
+  // Throws what stopped the parse, or why the bytes are not one well-formed reply.
+  ReplyDocument End() {
+    {
+      const QuietXmlErrors quiet;
+      if (!started_) {
+        if (headBytes_ == 0) throw ExchangeFailure(FailureKind::NotServiceReply, "the reply is empty");
+        Guarded([&] { Start(); });
+      }
+      Guarded([&] { CheckDeadline(); });
+      if (failure_ == nullptr) xmlParseChunk(context_, nullptr, 0, 1);
+    }
     Finish();
+    return std::move(document_);
   }
 
   static xmlSAXHandler Handler() {
@@ -193,50 +216,16 @@ class ReplyTreeBuilder {
     });
   }
 
-  void Use(xmlParserCtxt* context) {
-    context->_private = this;
-    context_ = context;
-    xmlCtxtUseOptions(context_, kParseOptions);
-  }
-
-  // The kept parser, reset for this reply and given its first bytes.
-  void ReuseAsPushParser(xmlParserCtxt* context, std::string_view bytes) {
-    const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
+  void Start() {
+    started_ = true;
     int reset = 0;
     {
-      const ParserBufferSize fitting(bytes.size());
-      reset = xmlCtxtResetPush(context, bytes.data(), static_cast<int>(head), nullptr, nullptr);
+      const ParserBufferSize fitting(expectedBytes_ <= kSliceBytes ? expectedBytes_ : 0);
+      reset = xmlCtxtResetPush(context_, head_.data(), static_cast<int>(headBytes_), nullptr, nullptr);
     }
     if (reset != 0) throw std::bad_alloc();
-    Use(context);
-    pushed_ = head;
-  }
-
-  ParserContextPtr NewPushParser(std::string_view bytes) {
-    xmlSAXHandler handler = Handler();
-    const std::size_t head = std::min<std::size_t>(bytes.size(), 4);  // enough to tell the encoding
-    ParserContextPtr context;
-    {
-      const ParserBufferSize small(0);
-      context.reset(xmlCreatePushParserCtxt(&handler, nullptr, bytes.data(), static_cast<int>(head), nullptr));
-    }
-    if (!context) throw std::bad_alloc();
-    Use(context.get());
-    pushed_ = head;
-    return context;
-  }
-
-  void ReadInSlices(std::string_view bytes) {
-    for (std::size_t offset = pushed_; failure_ == nullptr;) {
-      Guarded([&] { CheckDeadline(); });
-      if (failure_ != nullptr) break;
-      const std::size_t length = std::min(kSliceBytes, bytes.size() - offset);
-      const bool last = offset + length == bytes.size();
-      xmlParseChunk(context_, bytes.data() + offset, static_cast<int>(length), last ? 1 : 0);
-      offset += length;
-      if (last) break;
-      Guarded([&] { CheckPendingStartTag(); });
-    }
+    context_->_private = this;
+    xmlCtxtUseOptions(context_, kParseOptions);
   }
 
   void Finish() const {
@@ -395,7 +384,7 @@ class ReplyTreeBuilder {
     if (needed <= array.capacity()) return;
     constexpr std::size_t kLargeBlockBytes = std::size_t{1} << 20;
     const std::size_t step = array.SizeInBytes() >= kLargeBlockBytes ? array.capacity() / 8 : array.capacity() / 2;
-    const std::size_t grown = std::max({needed, array.capacity() + step, std::size_t{64}});
+    const std::size_t grown = std::max({needed, array.capacity() + step, std::size_t{32}});
     const std::size_t others = MemoryInUse() - array.SizeInBytes();
     if (others > limits_.maxMemory || grown > (limits_.maxMemory - others) / sizeof(T)) {
       throw ExchangeFailure(
@@ -413,10 +402,13 @@ class ReplyTreeBuilder {
     return ExchangeFailure(FailureKind::TooLarge, "the reply is too large to read");
   }
 
-  ReplyDocument& document_;
+  ReplyDocument document_;
   const ReplyLimits& limits_;
-  xmlParserCtxt* context_ = nullptr;
-  std::size_t pushed_ = 0;  // bytes given to the push parser as it was made
+  xmlParserCtxt* context_;
+  std::uint64_t expectedBytes_;
+  std::array<char, 4> head_{};
+  std::size_t headBytes_ = 0;
+  bool started_ = false;
   std::exception_ptr failure_;
   unsigned events_ = 0;
   bool bodySeen_ = false;
@@ -427,27 +419,12 @@ class ReplyTreeBuilder {
   FlatArray<Node> pending_;        // the children of the open elements, in document order
 };
 
-void ReplyParser::ContextDeleter::operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-
 ReplyParser::ReplyParser() : context_(xmlNewParserCtxt()) {
-  if (!context_) throw std::bad_alloc();
+  if (context_ == nullptr) throw std::bad_alloc();
   *context_->sax = ReplyTreeBuilder::Handler();
 }
 
-ReplyDocument ReplyParser::Parse(std::string_view bytes, const ReplyLimits& limits) {
-  if (bytes.empty()) throw ExchangeFailure(FailureKind::NotServiceReply, "the reply is empty");
-  // The parser keeps nothing of one reply for the next.
-  struct ResetAfter {
-    xmlParserCtxt* context;
-    ~ResetAfter() {
-      xmlCtxtReset(context);
-      xmlCtxtResetLastError(context);
-    }
-  } resetAfter{context_.get()};
-  ReplyDocument document;
-  ReplyTreeBuilder(document, limits).Build(bytes, context_.get());
-  return document;
-}
+ReplyParser::~ReplyParser() { xmlFreeParserCtxt(context_); }
 
 bool ReplyParser::WorthKeeping() const {
   // The service's replies use a few dozen names, nest a few levels and carry few attributes.
@@ -458,8 +435,38 @@ bool ReplyParser::WorthKeeping() const {
          context.spaceMax <= kTableSlots && context.nsMax <= kTableSlots && context.maxatts <= 4 * kTableSlots;
 }
 
+ReplyReading::ReplyReading(ReplyParsers* parsers, const ReplyLimits& limits)
+    : parsers_(parsers), parser_(parsers != nullptr ? parsers->Take() : std::make_unique<ReplyParser>()), limits_(limits) {}
+
+// The parser keeps nothing of one reply for the next.
+ReplyReading::~ReplyReading() {
+  if (!parser_) return;
+  xmlCtxtReset(parser_->Context());
+  xmlCtxtResetLastError(parser_->Context());
+}
+
+void ReplyReading::Begin(std::optional<std::uint64_t> length) {
+  builder_ = std::make_unique<ReplyTreeBuilder>(parser_->Context(), limits_, length);
+}
+
+void ReplyReading::Write(std::string_view bytes) {
+  if (!builder_) Begin(std::nullopt);
+  builder_->Write(bytes);
+}
+
+ReplyDocument ReplyReading::Finish() {
+  if (!builder_) Begin(std::nullopt);
+  ReplyDocument document = builder_->End();
+  builder_.reset();
+  xmlCtxtReset(parser_->Context());
+  xmlCtxtResetLastError(parser_->Context());
+  if (parsers_ != nullptr) parsers_->GiveBack(std::move(parser_));
+  parser_.reset();
+  return document;
+}
+
 ReplyDocument ReplyDocument::Parse(std::string_view bytes, const ReplyLimits& limits) {
-  return ReplyParser().Parse(bytes, limits);
+  return ReplyReading::ReadWhole(bytes, nullptr, limits);
 }
 
 }  // namespace sms

@@ -52,11 +52,15 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
                            failure.requestSentWithoutReply());
   };
   try {
-    // The body stays in this one string; the parser reads it in place.
-    const std::string reply = PostSoapRequest(settings, SoapActionOf(request.operation, settings),
-                                              EnvelopeText(request, settings).Text(), maskedTrace, stop,
-                                              {}, connections);
-    return parsers != nullptr ? parsers->Parse(reply, limits) : ReplyDocument::Parse(reply, limits);
+    const auto post = [&](ReplyBodySink* sink) {
+      return PostSoapRequest(settings, SoapActionOf(request.operation, settings),
+                             EnvelopeText(request, settings).Text(), maskedTrace, stop, {}, connections, sink);
+    };
+    // The body goes to the parser as it is read; only a trace, which shows it, keeps it whole.
+    if (trace) return ReplyReading::ReadWhole(post(nullptr), parsers, limits);
+    ReplyReading reading(parsers, limits);
+    post(&reading);
+    return reading.Finish();
   } catch (const HttpStatusFailure& failure) {
     throw redacted(WithFaultText(failure));
   } catch (const ExchangeFailure& failure) {

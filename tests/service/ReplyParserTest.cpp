@@ -1,4 +1,5 @@
-// A parser kept from one reply to the next reads each as a new parser would.
+// A reply read as its bytes arrive, by a parser kept from one reply to the next, reads as the
+// whole reply does with a new parser.
 #include "ReplyParser.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,9 @@ TEST(KeptReplyParser, ReadsEachReplyAsANewParserWould) {
       {SoapEnvelopeOf("<r><v>9</v></r>"), {}},
   };
   ReplyParsers kept;
-  const auto keptParse = [&](const std::string& d, const ReplyLimits& l) { return kept.Parse(d, l); };
+  const auto keptParse = [&](const std::string& d, const ReplyLimits& l) {
+    return ReplyReading::ReadWhole(d, &kept, l);
+  };
   const auto newParse = [](const std::string& d, const ReplyLimits& l) { return ReplyDocument::Parse(d, l); };
   for (const auto& reply : replies) {
     EXPECT_EQ(Reading(keptParse, reply.document, reply.limits), Reading(newParse, reply.document, reply.limits))
@@ -61,12 +64,46 @@ TEST(KeptReplyParser, ReadsEachReplyAsANewParserWould) {
   }
 }
 
-TEST(KeptReplyParser, IsNotKeptAfterAReplyOfThousandsOfNames) {
-  ReplyParser parser;
-  EXPECT_EQ(ValueAt(parser.Parse(SoapEnvelopeOf("<r><v>1</v></r>"), {}), {0, 0}), "1");
-  EXPECT_TRUE(parser.WorthKeeping());
-  EXPECT_EQ(ValueAt(parser.Parse(ManyNames(2000), {}), {0, 0}), "many");
-  EXPECT_FALSE(parser.WorthKeeping());
+TEST(KeptReplyParser, IsNotKeptAfterAReplyOfThousandsOfNamesOrAFailedOne) {
+  ReplyParsers kept;
+  const auto read = [&](const std::string& document) { return Reading(
+      [&](const std::string& d, const ReplyLimits& l) { return ReplyReading::ReadWhole(d, &kept, l); }, document); };
+  EXPECT_EQ(read(SoapEnvelopeOf("<r><v>1</v></r>")), "value 1");
+  EXPECT_EQ(kept.IdleCount(), 1U);
+  EXPECT_EQ(read(ManyNames(2000)), "value many");
+  EXPECT_EQ(kept.IdleCount(), 0U);
+  EXPECT_EQ(read(SoapEnvelopeOf("<r><v>2</v></r>")), "value 2");
+  EXPECT_EQ(kept.IdleCount(), 1U);
+  EXPECT_EQ(read("<a>"), "failure the reply is not XML (line 1: Extra content at the end of the document)");
+  EXPECT_EQ(kept.IdleCount(), 0U);
+}
+
+// However the transport splits the body, even within the first bytes that tell the encoding.
+TEST(ReplyReadingInPieces, ReadsAsTheWholeReply) {
+  const std::string utf16 = [] {
+    const std::string ascii = SoapEnvelopeOf("<r><v>16</v></r>");
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+  }();
+  const std::string documents[] = {
+      SoapEnvelopeOf("<r><v>1</v></r>"), utf16, "<a>\n<b>\n</a>", "credit: 12", "<r", "", ManyNames(3000),
+      SoapEnvelopeOf("<r><v>" + std::string(200'000, 'x') + "</v></r>"),
+  };
+  ReplyParsers kept;
+  const auto whole = [](const std::string& d, const ReplyLimits& l) { return ReplyDocument::Parse(d, l); };
+  for (const std::size_t piece : {1, 3, 7, 4096}) {
+    const auto inPieces = [&](const std::string& d, const ReplyLimits& l) {
+      ReplyReading reading(&kept, l);
+      reading.Begin(std::nullopt);
+      for (std::size_t at = 0; at < d.size(); at += piece) reading.Write(std::string_view(d).substr(at, piece));
+      return reading.Finish();
+    };
+    for (const std::string& document : documents) {
+      EXPECT_EQ(Reading(inPieces, document).substr(0, 200), Reading(whole, document).substr(0, 200))
+          << piece << "-byte pieces of " << document.substr(0, 40);
+    }
+  }
 }
 
 TEST(KeptReplyParser, ServesManyThreadsAtOnce) {
@@ -77,7 +114,8 @@ TEST(KeptReplyParser, ServesManyThreadsAtOnce) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 300; ++i) {
         const std::string value = std::to_string(t) + "-" + std::to_string(i);
-        const std::string read = ValueAt(kept.Parse(SoapEnvelopeOf("<r><v>" + value + "</v></r>"), {}), {0, 0});
+        const std::string read =
+            ValueAt(ReplyReading::ReadWhole(SoapEnvelopeOf("<r><v>" + value + "</v></r>"), &kept, {}), {0, 0});
         if (read != value) wrong[t] = read + " for " + value;
       }
     });

@@ -55,7 +55,7 @@ class ReplyParsers {
 
 // One reply, parsed slice by slice as it is read, so that its bytes are never held whole
 // beside its tree. A reading that fails or is dropped half-way drops its parser, whose state
-// libxml2 left half-way.
+// libxml2 left half-way; one dropped before its first byte gives it back.
 class ReplyReading final : public ReplyBodySink {
  public:
   // With no parsers, the reading makes a parser of its own.

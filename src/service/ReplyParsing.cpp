@@ -127,6 +127,8 @@ class ReplyTreeBuilder {
     }
   }
 
+  bool Started() const { return started_ || headBytes_ > 0; }
+
   // Throws what stopped the parse, or why the bytes are not one well-formed reply.
   ReplyDocument End() {
     {
@@ -438,11 +440,13 @@ bool ReplyParser::WorthKeeping() const {
 ReplyReading::ReplyReading(ReplyParsers* parsers, const ReplyLimits& limits)
     : parsers_(parsers), parser_(parsers != nullptr ? parsers->Take() : std::make_unique<ReplyParser>()), limits_(limits) {}
 
-// The parser keeps nothing of one reply for the next.
+// The parser keeps nothing of one reply for the next. One that was never given a byte (the
+// call failed before its reply) is as it was taken, and goes back.
 ReplyReading::~ReplyReading() {
   if (!parser_) return;
   xmlCtxtReset(parser_->Context());
   xmlCtxtResetLastError(parser_->Context());
+  if (parsers_ != nullptr && (!builder_ || !builder_->Started())) parsers_->GiveBack(std::move(parser_));
 }
 
 void ReplyReading::Begin(std::optional<std::uint64_t> length) {

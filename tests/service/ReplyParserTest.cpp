@@ -76,6 +76,13 @@ TEST(KeptReplyParser, IsNotKeptAfterAReplyOfThousandsOfNamesOrAFailedOne) {
   EXPECT_EQ(kept.IdleCount(), 1U);
   EXPECT_EQ(read("<a>"), "failure the reply is not XML (line 1: Extra content at the end of the document)");
   EXPECT_EQ(kept.IdleCount(), 0U);
+  { const ReplyReading callFailedBeforeItsReply(&kept, {}); }
+  EXPECT_EQ(kept.IdleCount(), 1U);
+  {
+    ReplyReading droppedHalfWay(&kept, {});
+    droppedHalfWay.Write("<s:Envelope");
+  }
+  EXPECT_EQ(kept.IdleCount(), 0U);
 }
 
 // However the transport splits the body, even within the first bytes that tell the encoding.

@@ -382,15 +382,23 @@ class Exchange {
   }
 
   // The body is read in blocks of the buffer's free room: as large as what remains of a body
-  // of known length, up to the large block.
-  static void SizeBodyReads(beast::flat_buffer& buffer,
-                            const http::response_parser<http::string_body>& parser) {
+  // of known length, up to `largest`, and of the large block when the length is not known.
+  template <class Parser>
+  static void SizeBodyReads(beast::flat_buffer& buffer, const Parser& parser,
+                            std::size_t largest = kReadBlockBytes) {
     std::size_t block = kReadBlockBytes;
     if (const boost::optional<std::uint64_t> remaining = parser.content_length_remaining()) {
       block = static_cast<std::size_t>(
-          std::min<std::uint64_t>(kReadBlockBytes, *remaining > buffer.size() ? *remaining - buffer.size() : 0));
+          std::min<std::uint64_t>(largest, *remaining > buffer.size() ? *remaining - buffer.size() : 0));
     }
     buffer.reserve(buffer.size() + std::max<std::size_t>(block, 1));
+  }
+
+  // The reply ended where its Content-Length said, the server meant to keep the connection,
+  // and nothing came after it.
+  template <class Parser>
+  static bool LeavesConnectionReusable(const Parser& parser, const beast::flat_buffer& buffer) {
+    return parser.get().keep_alive() && parser.content_length().has_value() && buffer.size() == 0;
   }
 
   static bool IsSuccess(unsigned status) { return status >= 200 && status <= 299; }
@@ -405,22 +413,21 @@ class Exchange {
     if (!parser.is_done()) {
       const boost::optional<std::uint64_t> remaining = parser.content_length_remaining();
       const bool shortBody = remaining && *remaining <= kReadBlockBytes;
-      const std::size_t block = shortBody ? std::min<std::size_t>(*remaining, kShortBodyBlockBytes) : kReadBlockBytes;
-      buffer.reserve(buffer.size() + std::max<std::size_t>(block, 1));
+      SizeBodyReads(buffer, parser, shortBody ? kShortBodyBlockBytes : kReadBlockBytes);
       http::read(stream, buffer, parser, error);
     } else {
       sink_->Begin(0);  // a body of no bytes is never begun
     }
     if (error) throw ReadFailure(error, true, stream);
-    reusable = parser.get().keep_alive() && parser.content_length().has_value() && buffer.size() == 0;
+    reusable = LeavesConnectionReusable(parser, buffer);
     return {};
   }
 
   // Interim responses (100 Continue, 103 Early Hints, any 1xx but 101, which would switch
   // protocols) are skipped; the first other response decides. Every interim head counts
   // against the one head limit and the one deadline of the whole reply, so a server that
-  // streams them cannot hold a call past either. reusable: the reply ended where its
-  // Content-Length said, the server meant to keep the connection, and nothing came after it.
+  // streams them cannot hold a call past either. reusable: whether the connection may carry
+  // another request.
   std::string ReadFinalResponse(ExchangeStream& stream, bool& reusable) {
     beast::flat_buffer buffer;
     std::size_t headBytesLeft = settings_.maxReplyHeadBytes;
@@ -453,7 +460,7 @@ class Exchange {
       if (status >= 100 && status <= 199 && status != 101) continue;
       if (!IsSuccess(status)) throw StatusFailure(response);
       ThrowUnlessIdentityEncoded(response);
-      reusable = response.keep_alive() && parser.content_length().has_value() && buffer.size() == 0;
+      reusable = LeavesConnectionReusable(parser, buffer);
       return std::move(response.body());
     }
   }

@@ -1,10 +1,10 @@
 #include "HoldingProxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "LoopbackSockets.h"
 
 namespace {
 
@@ -51,15 +51,7 @@ void HoldUntilClosed(int client, const std::atomic<bool>& stopping) {
 }  // namespace
 
 HoldingProxy::HoldingProxy(std::uint16_t targetPort) : targetPort_(targetPort) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener_, 16);
-  socklen_t length = sizeof address;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  listener_ = test_support::ListenOnLoopback(port_);
   acceptor_ = std::thread([this] { Serve(); });
 }
 
@@ -98,17 +90,13 @@ void HoldingProxy::Relay(int client) {
     HoldUntilClosed(client, stopping_);
     return;
   }
-  const int service = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(targetPort_);
+  const int service = test_support::ConnectToLoopback(targetPort_);
   std::string reply;
-  if (::connect(service, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+  if (service >= 0) {
     WriteAll(service, request);
     reply = ReadMessage(service);
+    ::close(service);
   }
-  ::close(service);
   if (mode == Mode::HoldReply) {
     ++held_;
     HoldUntilClosed(client, stopping_);

@@ -7,21 +7,14 @@
 #include <unistd.h>
 
 #include <deque>
-#include <stdexcept>
 #include <string>
+
+#include "LoopbackSockets.h"
 
 namespace test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-sockaddr_in Loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  return address;
-}
 
 void NoDelay(int socket) {
   const int on = 1;
@@ -31,15 +24,8 @@ void NoDelay(int socket) {
 }  // namespace
 
 DelayRelay::DelayRelay(std::uint16_t serverPort, std::chrono::milliseconds oneWayDelay)
-    : serverPort_(serverPort), delay_(oneWayDelay), listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener_, 64) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener_ >= 0) ::close(listener_);
-    throw std::runtime_error("the relay cannot listen on loopback");
-  }
-  port_ = ntohs(address.sin_port);
+    : serverPort_(serverPort), delay_(oneWayDelay) {
+  listener_ = ListenOnLoopback(port_);
   acceptor_ = std::thread([this] { Accept(); });
 }
 
@@ -62,11 +48,9 @@ void DelayRelay::Accept() {
   while (!stopping_) {
     const int client = ::accept(listener_, nullptr, nullptr);
     if (client < 0) return;
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in address = Loopback(serverPort_);
-    if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int server = ConnectToLoopback(serverPort_);
+    if (server < 0) {
       ::close(client);
-      if (server >= 0) ::close(server);
       continue;
     }
     NoDelay(client);

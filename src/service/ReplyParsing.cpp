@@ -36,9 +36,9 @@ constexpr std::size_t kSliceBytes = 64 * 1024;
 // service's start tags are a few hundred bytes.
 constexpr std::size_t kMaxStartTagBytes = 64 * 1024;
 
-// libxml2 looks up each prefix through every declaration in scope, and a tag's lookups
-// run before it is reported: with thousands in scope one tag took half a second, out of
-// the clock's sight. The service declares about five.
+// The service declares about five namespaces. Thousands in scope are a hostile reply: where
+// libxml2 resolves prefixes, each tag's lookups went through them all, half a second a tag
+// out of the clock's sight.
 constexpr std::size_t kMaxNamespacesInScope = 1024;
 
 // How many parser events go by between two looks at the clock.
@@ -72,17 +72,32 @@ bool IsWhitespaceOnly(std::string_view text) {
 
 const char* AsChars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
-// The qualified name, prefix and all, is literally "s:Body" whatever "s" is bound to; an
-// undeclared prefix still reaches here split from the local name.
-bool IsSBody(const xmlChar* localName, const xmlChar* prefix) {
-  if (prefix == nullptr) return std::strcmp(AsChars(localName), "s:Body") == 0;
-  return std::strcmp(AsChars(prefix), "s") == 0 && std::strcmp(AsChars(localName), "Body") == 0;
+// The qualified name, prefix and all, is literally "s:Body" whatever "s" is bound to.
+bool IsSBody(const xmlChar* name) { return std::strcmp(AsChars(name), "s:Body") == 0; }
+
+// The namespace declarations among a start tag's attributes (name, value, name, value, ...).
+std::size_t NamespaceDeclarations(const xmlChar** attributes) {
+  std::size_t count = 0;
+  for (; attributes != nullptr && *attributes != nullptr; attributes += 2) {
+    const char* name = AsChars(*attributes);
+    if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':')) ++count;
+  }
+  return count;
 }
 
 // libxml2's last error as one short line: "line 3: Opening and ending tag mismatch: ...".
-std::string ParserErrorText(xmlParserCtxt* context) {
+// With the first version of its events libxml2 keeps no element's start line and names
+// line 0 in a tag mismatch; the line of the innermost open element's start tag, when known,
+// goes in its place.
+std::string ParserErrorText(xmlParserCtxt* context, std::optional<int> openTagLine) {
   const xmlError* error = xmlCtxtGetLastError(context);
   std::string message = OneLine(error != nullptr && error->message != nullptr ? error->message : "", 160);
+  if (error != nullptr && error->code == XML_ERR_TAG_NAME_MISMATCH && error->int1 == 0 &&
+      openTagLine && error->str1 != nullptr && error->str2 != nullptr) {
+    message = OneLine("Opening and ending tag mismatch: " + std::string(error->str1) + " line " +
+                          std::to_string(*openTagLine) + " and " + error->str2,
+                      160);
+  }
   while (!message.empty() && message.back() == ' ') message.pop_back();  // its line break
   if (message.empty()) message = "not well-formed";
   if (error == nullptr || error->line <= 0) return message;
@@ -144,11 +159,14 @@ class ReplyTreeBuilder {
     return std::move(document_);
   }
 
+  // The first version of libxml2's events: the tree keeps qualified names' places, not their
+  // namespaces, and without them libxml2 resolves no prefix (a quarter of a long reply's parse).
+  // It checks well-formedness all the same; namespace errors never stopped a parse.
   static xmlSAXHandler Handler() {
     xmlSAXHandler handler{};
-    handler.initialized = XML_SAX2_MAGIC;
-    handler.startElementNs = &OnStartElement;
-    handler.endElementNs = &OnEndElement;
+    handler.initialized = 1;
+    handler.startElement = &OnStartElement;
+    handler.endElement = &OnEndElement;
     handler.characters = &OnText;
     handler.ignorableWhitespace = &OnText;
     handler.cdataBlock = &OnCData;
@@ -173,21 +191,18 @@ class ReplyTreeBuilder {
     return *static_cast<ReplyTreeBuilder*>(static_cast<xmlParserCtxt*>(context)->_private);
   }
 
-  static void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                             const xmlChar*, int namespaces, const xmlChar**, int, int,
-                             const xmlChar**) noexcept {
+  static void OnStartElement(void* context, const xmlChar* name, const xmlChar** attributes) noexcept {
     ReplyTreeBuilder& builder = Of(context);
     builder.Guarded([&] {
-      builder.DeclareNamespaces(static_cast<std::size_t>(namespaces));
-      builder.StartElement(localName, prefix);
+      builder.OpenTag(NamespaceDeclarations(attributes));
+      builder.StartElement(name);
     });
   }
-  static void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) noexcept {
+  static void OnEndElement(void* context, const xmlChar*) noexcept {
     ReplyTreeBuilder& builder = Of(context);
     builder.Guarded([&] {
       builder.EndElement();
-      builder.namespacesInScope_ -= builder.namespacesDeclared_.back();
-      builder.namespacesDeclared_.pop_back();
+      builder.CloseTag();
     });
   }
   static void OnText(void* context, const xmlChar* text, int length) noexcept {
@@ -240,7 +255,7 @@ class ReplyTreeBuilder {
     }
     if (!context_->wellFormed || !documentEnded_) {
       throw ExchangeFailure(FailureKind::NotServiceReply,
-                            "the reply is not XML (" + ParserErrorText(context_) + ")");
+                            "the reply is not XML (" + ParserErrorText(context_, InnermostTagLine()) + ")");
     }
   }
 
@@ -280,9 +295,9 @@ class ReplyTreeBuilder {
   }
 
   // Every element's declarations count, inside the body or not.
-  void DeclareNamespaces(std::size_t count) {
-    namespacesDeclared_.push_back(count);
-    namespacesInScope_ += count;
+  void OpenTag(std::size_t namespaces) {
+    openTags_.push_back(OpenTagFacts{namespaces, StartTagLine()});
+    namespacesInScope_ += namespaces;
     if (namespacesInScope_ > kMaxNamespacesInScope) {
       throw ExchangeFailure(FailureKind::TooLarge, "the reply declares over " +
                                                        std::to_string(kMaxNamespacesInScope) +
@@ -290,9 +305,34 @@ class ReplyTreeBuilder {
     }
   }
 
-  void StartElement(const xmlChar* localName, const xmlChar* prefix) {
+  void CloseTag() {
+    namespacesInScope_ -= openTags_.back().namespaces;
+    openTags_.pop_back();
+  }
+
+  std::optional<int> InnermostTagLine() const {
+    if (openTags_.empty()) return std::nullopt;
+    return openTags_.back().line;
+  }
+
+  // The line a start tag began on. libxml2 reports the tag at its end, and the tag's own
+  // line breaks are counted back only when the line moved since the last start tag.
+  int StartTagLine() {
+    const xmlParserInput* input = context_->input;
+    if (input == nullptr) return 0;
+    int line = input->line;
+    if (line != lastStartTagLine_ && input->cur != nullptr && input->base != nullptr) {
+      for (const xmlChar* at = input->cur; at > input->base && *at != '<'; --at) {
+        if (*at == '\n') --line;
+      }
+    }
+    lastStartTagLine_ = input->line;
+    return line;
+  }
+
+  void StartElement(const xmlChar* name) {
     if (open_.empty()) {
-      if (!bodySeen_ && IsSBody(localName, prefix)) {
+      if (!bodySeen_ && IsSBody(name)) {
         bodySeen_ = true;
         open_.push_back(OpenElement{pending_.size()});
       }
@@ -415,8 +455,13 @@ class ReplyTreeBuilder {
   unsigned events_ = 0;
   bool bodySeen_ = false;
   bool documentEnded_ = false;
-  std::vector<std::size_t> namespacesDeclared_;  // by each open element, outermost first
+  struct OpenTagFacts {
+    std::size_t namespaces;  // declared by the element
+    int line;                // where its start tag began
+  };
+  std::vector<OpenTagFacts> openTags_;  // every open element, outermost first
   std::size_t namespacesInScope_ = 0;
+  int lastStartTagLine_ = 1;
   std::vector<OpenElement> open_;  // from the body element down to the current one
   FlatArray<Node> pending_;        // the children of the open elements, in document order
 };

@@ -224,6 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
         DetailCase{"Empty", "", "the reply is empty"},
         DetailCase{"MismatchedTag", "<a>\n<b>\n</a>",
                    "the reply is not XML (line 3: Opening and ending tag mismatch: b line 2 and a)"},
+        // The line is where the open element's start tag began, whatever lines it spans.
+        DetailCase{"MismatchedTagAfterAStartTagOfThreeLines", "<a>\n<p:b\n x='1\n2'\n>\n</a>",
+                   "the reply is not XML (line 6: Opening and ending tag mismatch: p:b line 2 and a)"},
+        DetailCase{"MismatchedTagOnTheFirstLine", "<a><b>x</c></a>",
+                   "the reply is not XML (line 1: Opening and ending tag mismatch: b line 1 and c)"},
+        DetailCase{"UndecodableBytesBesideANamespace",
+                   "<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'>\n<s:Body>\xff</s:Body>",
+                   "the reply is not XML (line 2: Input is not proper UTF-8, indicate encoding ! Bytes: 0xFF "
+                   "0x3C 0x2F 0x73)"},
         DetailCase{"PlainText", "credit: 12", "the reply is not XML (line 1: Document is empty)"},
         DetailCase{"DocumentType", "<!DOCTYPE s:Envelope>" + SoapEnvelopeOf("<r/>"),
                    "the reply carries a document type declaration"}),

@@ -42,7 +42,7 @@ constexpr std::size_t kMaxStartTagBytes = 64 * 1024;
 constexpr std::size_t kMaxNamespacesInScope = 1024;
 
 // How many parser events go by between two looks at the clock.
-constexpr unsigned kEventsPerClockCheck = 64;
+constexpr unsigned kEventsPerClockCheck = 256;
 
 
 // libxml2 sizes a new parser's input buffers from this thread's default buffer size (4 KiB,
@@ -338,13 +338,19 @@ class ReplyTreeBuilder {
       }
       return;
     }
+    if (leaf_) OpenLeaf();
     open_.back().hasElementChild = true;
     EndTextRun();
     Push(Node{});  // the element's place among its siblings, filled in at its end
-    open_.push_back(OpenElement{pending_.size()});
+    leaf_ = Leaf{};
   }
 
   void EndElement() {
+    if (leaf_) {
+      pending_.back() = leaf_->hasText ? leaf_->text : Node{};
+      leaf_.reset();
+      return;
+    }
     if (open_.empty()) return;
     EndTextRun();
     const OpenElement element = open_.back();
@@ -383,6 +389,8 @@ class ReplyTreeBuilder {
   // references split them.
   void AddValue(Kind kind, const char* text, std::size_t length) {
     if (open_.empty()) return;
+    if (leaf_ && kind == Kind::kText) return AddLeafText(text, length);
+    if (leaf_) OpenLeaf();
     if (kind != Kind::kText) EndTextRun();
     FlatArray<char>& texts = document_.text_;
     const bool continues = pending_.size() > open_.back().childrenBegin &&
@@ -399,6 +407,40 @@ class ReplyTreeBuilder {
     MakeRoom(texts, texts.size() + length);
     texts.Append(text, length);
     node.size = static_cast<std::uint32_t>(node.size + length);
+  }
+
+  // Most elements hold one text or nothing. Until one holds more, it stays a leaf: its text
+  // goes straight into the text block, and it never becomes an open element with children.
+  struct Leaf {
+    bool hasText = false;
+    Node text{.begin = 0, .size = 0, .kind = Kind::kTextLeaf};
+  };
+
+  void AddLeafText(const char* text, std::size_t length) {
+    FlatArray<char>& texts = document_.text_;
+    Node& node = leaf_->text;
+    if (!leaf_->hasText) {
+      if (texts.size() > UINT32_MAX) throw TooLarge();
+      node.begin = static_cast<std::uint32_t>(texts.size());
+      leaf_->hasText = true;
+    }
+    if (length > ReplyDocument::kMaxNodeSize - node.size || length > UINT32_MAX - texts.size()) {
+      throw TooLarge();
+    }
+    MakeRoom(texts, texts.size() + length);
+    texts.Append(text, length);
+    node.size = static_cast<std::uint32_t>(node.size + length);
+  }
+
+  // A leaf given anything but text opens as an element, its text the first child.
+  void OpenLeaf() {
+    const Leaf leaf = *leaf_;
+    leaf_.reset();
+    open_.push_back(OpenElement{pending_.size()});
+    if (leaf.hasText) {
+      Push(Node{.begin = leaf.text.begin, .size = leaf.text.size, .kind = Kind::kText});
+      ++open_.back().textChildren;
+    }
   }
 
   // Whitespace-only text beside an element sibling is indentation: it goes as soon as it
@@ -463,6 +505,7 @@ class ReplyTreeBuilder {
   std::size_t namespacesInScope_ = 0;
   int lastStartTagLine_ = 1;
   std::vector<OpenElement> open_;  // from the body element down to the current one
+  std::optional<Leaf> leaf_;       // the current element, below open_, while it is a leaf
   FlatArray<Node> pending_;        // the children of the open elements, in document order
 };
 

@@ -30,10 +30,6 @@ std::string PathText(const Steps& path, std::size_t last) {
 
 }  // namespace
 
-ReplyDocument::Node ReplyDocument::Children::operator[](std::size_t position) const {
-  return first_ != nullptr ? first_[position] : leafText_;
-}
-
 ReplyDocument::Node ReplyDocument::NodeAt(ChildPath path) const {
   if (!body_)
     throw ExchangeFailure(FailureKind::NotServiceReply, "the reply has no s:Body element");
@@ -115,7 +111,7 @@ void ChildReader::Missing(std::size_t position) const {
                         "the reply has no node at " + PathTo(position));
 }
 
-std::string_view ChildReader::ValueViewAt(std::size_t position) const {
+std::string_view ChildReader::ValueViewOfOtherAt(std::size_t position) const {
   const ReplyDocument::Children values = reply_.ChildrenOf(ChildAt(position));
   if (values.empty()) NoTextAt(PathTo(position));
   return reply_.TextOf(values[0]);

@@ -56,7 +56,7 @@ class ReplyDocument {
    public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    Node operator[](std::size_t position) const;
+    Node operator[](std::size_t position) const { return first_ != nullptr ? first_[position] : leafText_; }
 
    private:
     friend class ReplyDocument;
@@ -78,6 +78,8 @@ class ReplyDocument {
   Children ChildrenOf(Node node) const;
   // The text of a text, CDATA, comment or processing instruction; empty for an element.
   std::string_view TextOf(Node node) const;
+  // The one text of a text leaf.
+  std::string_view LeafTextOf(Node leaf) const { return {text_.data() + leaf.begin, leaf.size}; }
 
   // Counts memory an operation makes from the reply (its records, say) against the same
   // bound as the tree; throws ExchangeFailure beyond it.
@@ -115,10 +117,18 @@ class ChildReader {
   // Throws ExchangeFailure as NodeAt does; the path is at most kMaxDepth steps.
   ChildReader(const ReplyDocument& reply, ChildPath path);
 
-  std::string_view ValueViewAt(std::size_t position) const;
+  // A child holding one text, as nearly every member does, is read in place.
+  std::string_view ValueViewAt(std::size_t position) const {
+    if (position < children_.size()) {
+      const ReplyDocument::Node child = children_[position];
+      if (child.kind == ReplyDocument::Kind::kTextLeaf) return reply_.LeafTextOf(child);
+    }
+    return ValueViewOfOtherAt(position);
+  }
   bool HasChildrenAt(std::size_t position) const;
 
  private:
+  std::string_view ValueViewOfOtherAt(std::size_t position) const;
   ReplyDocument::Node ChildAt(std::size_t position) const;
   [[noreturn]] void Missing(std::size_t position) const;
   std::string PathTo(std::size_t position) const;  // "s:Body/0/0/3/7"

@@ -207,7 +207,10 @@ class ReplyTreeBuilder {
   }
   static void OnText(void* context, const xmlChar* text, int length) noexcept {
     ReplyTreeBuilder& builder = Of(context);
-    builder.Guarded([&] { builder.AddValue(Kind::kText, AsChars(text), std::size_t(length)); });
+    builder.Guarded([&] {
+      if (builder.leaf_) return builder.AddLeafText(AsChars(text), std::size_t(length));
+      builder.AddValue(Kind::kText, AsChars(text), std::size_t(length));
+    });
   }
   static void OnCData(void* context, const xmlChar* text, int length) noexcept {
     ReplyTreeBuilder& builder = Of(context);
@@ -389,7 +392,6 @@ class ReplyTreeBuilder {
   // references split them.
   void AddValue(Kind kind, const char* text, std::size_t length) {
     if (open_.empty()) return;
-    if (leaf_ && kind == Kind::kText) return AddLeafText(text, length);
     if (leaf_) OpenLeaf();
     if (kind != Kind::kText) EndTextRun();
     FlatArray<char>& texts = document_.text_;
@@ -465,7 +467,12 @@ class ReplyTreeBuilder {
   // and the slack of the last step stays for the reply's whole life.
   template <class T>
   void MakeRoom(FlatArray<T>& array, std::size_t needed) {
-    if (needed <= array.capacity()) return;
+    if (needed > array.capacity()) Grow(array, needed);
+  }
+
+  // Out of line, so that where there is room, as there nearly always is, it costs a compare.
+  template <class T>
+  [[gnu::noinline]] void Grow(FlatArray<T>& array, std::size_t needed) {
     constexpr std::size_t kLargeBlockBytes = std::size_t{1} << 20;
     const std::size_t step = array.SizeInBytes() >= kLargeBlockBytes ? array.capacity() / 8 : array.capacity() / 2;
     const std::size_t grown = std::max({needed, array.capacity() + step, std::size_t{32}});

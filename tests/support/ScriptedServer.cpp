@@ -119,10 +119,10 @@ struct ScriptedServer::Engine {
       std::string request = buffer_.substr(0, requestSize);
       buffer_.erase(0, requestSize);
       step_ = server_.StepFor(server_.RecordAndCount(std::move(request)));
-      if (!step_.answer) return WaitForPeerToClose();
-      asio::async_write(socket_, asio::buffer(step_.bytes),
+      if (!step_->answer) return WaitForPeerToClose();
+      asio::async_write(socket_, asio::buffer(step_->bytes),
                         [self = this->shared_from_this()](error_code error, std::size_t) {
-                          if (error || self->step_.closeAfter) return self->Close();
+                          if (error || self->step_->closeAfter) return self->Close();
                           self->ReadHead();
                         });
     }
@@ -139,7 +139,7 @@ struct ScriptedServer::Engine {
     ScriptedServer& server_;
     Stream socket_;
     std::string buffer_;
-    ScriptStep step_;  // its own copy: the server's script may be restarted meanwhile
+    std::shared_ptr<const ScriptStep> step_;
     char discard_[512];
   };
 
@@ -203,8 +203,8 @@ struct ScriptedServer::Engine {
 };
 
 ScriptedServer::ScriptedServer(std::vector<ScriptStep> script, std::optional<ServerTls> tls)
-    : script_(std::move(script)), secure_(tls.has_value()), engine_(std::make_unique<Engine>(*this, tls)) {
-  if (script_.empty()) throw std::invalid_argument("ScriptedServer needs at least one step");
+    : secure_(tls.has_value()), engine_(std::make_unique<Engine>(*this, tls)) {
+  SetScript(std::move(script));
   engine_->Accept();
   thread_ = std::thread([this] { engine_->io_.run(); });
 }
@@ -232,9 +232,8 @@ std::string ScriptedServer::Url(const std::string& path) const {
 }
 
 void ScriptedServer::Restart(std::vector<ScriptStep> script) {
-  if (script.empty()) throw std::invalid_argument("ScriptedServer needs at least one step");
   const std::lock_guard lock(mutex_);
-  script_ = std::move(script);
+  SetScript(std::move(script));
   requests_.clear();
   connections_ = 0;
 }
@@ -283,7 +282,13 @@ std::size_t ScriptedServer::RecordAndCount(std::string request) {
   return number;
 }
 
-ScriptStep ScriptedServer::StepFor(std::size_t requestNumber) const {
+void ScriptedServer::SetScript(std::vector<ScriptStep> script) {
+  if (script.empty()) throw std::invalid_argument("ScriptedServer needs at least one step");
+  script_.clear();
+  for (ScriptStep& step : script) script_.push_back(std::make_shared<const ScriptStep>(std::move(step)));
+}
+
+std::shared_ptr<const ScriptStep> ScriptedServer::StepFor(std::size_t requestNumber) const {
   const std::lock_guard lock(mutex_);
   return script_[std::min(requestNumber, script_.size() - 1)];
 }

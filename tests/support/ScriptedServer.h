@@ -71,9 +71,12 @@ class ScriptedServer {
 
   std::size_t RecordAndCount(std::string request);  // the request's number, from 0
   void CountConnection();
-  ScriptStep StepFor(std::size_t requestNumber) const;
+  std::shared_ptr<const ScriptStep> StepFor(std::size_t requestNumber) const;
+  void SetScript(std::vector<ScriptStep> script);  // with mutex_ held, or before the thread runs
 
-  std::vector<ScriptStep> script_;  // guarded by mutex_
+  // Shared with the connections answering from it, so that a long reply is never copied per
+  // request and a restart leaves a reply being written whole.
+  std::vector<std::shared_ptr<const ScriptStep>> script_;  // guarded by mutex_
   const bool secure_;
   mutable std::mutex mutex_;
   mutable std::condition_variable requestArrived_;  // also a connection accepted

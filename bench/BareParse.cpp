@@ -16,25 +16,14 @@ void NoStart(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const x
              const xmlChar**) {}
 void NoEnd(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 void NoText(void*, const xmlChar*, int) {}
+void NoStart1(void*, const xmlChar*, const xmlChar**) {}
+void NoEnd1(void*, const xmlChar*) {}
 
 struct ContextDeleter {
   void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
 
-}  // namespace
-
-bool BareLibxml2Parse(const std::string& xml) {
-  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, kOptions);
-  if (doc == nullptr) return false;
-  xmlFreeDoc(doc);
-  return true;
-}
-
-bool BareSax2PushParse(const std::string& xml) {
-  xmlSAXHandler handler{};
-  handler.initialized = XML_SAX2_MAGIC;
-  handler.startElementNs = &NoStart;
-  handler.endElementNs = &NoEnd;
+bool PushParse(const std::string& xml, xmlSAXHandler handler) {
   handler.characters = &NoText;
   handler.ignorableWhitespace = &NoText;
   handler.cdataBlock = &NoText;
@@ -53,6 +42,31 @@ bool BareSax2PushParse(const std::string& xml) {
     if (last) break;
   }
   return context->wellFormed != 0;
+}
+
+}  // namespace
+
+bool BareLibxml2Parse(const std::string& xml) {
+  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, kOptions);
+  if (doc == nullptr) return false;
+  xmlFreeDoc(doc);
+  return true;
+}
+
+bool BareSax2PushParse(const std::string& xml) {
+  xmlSAXHandler handler{};
+  handler.initialized = XML_SAX2_MAGIC;
+  handler.startElementNs = &NoStart;
+  handler.endElementNs = &NoEnd;
+  return PushParse(xml, handler);
+}
+
+bool BareSax1PushParse(const std::string& xml) {
+  xmlSAXHandler handler{};
+  handler.initialized = 1;
+  handler.startElement = &NoStart1;
+  handler.endElement = &NoEnd1;
+  return PushParse(xml, handler);
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 // What reading a GetMessages reply costs without the transport, beside the bare libxml2 parse
-// of the same bytes and its do-nothing SAX2 push parse: items per second are messages per second, so the columns compare
-// directly. Whole operations over loopback are in OperationsBench.cpp.
+// of the same bytes and its do-nothing push parses (SAX2's and the first version's): items per
+// second are messages per second, so the columns compare directly. Whole operations over
+// loopback are in OperationsBench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -67,6 +68,15 @@ void BareSax2PushParse(benchmark::State& state) {
   CountMessages(state, body);
 }
 
+// The same with the first version's callbacks, which the client's reader takes.
+void BareSax1PushParse(benchmark::State& state) {
+  const std::string body = MessagesBody(state.range(0));
+  for (auto _ : state) {
+    if (!bench::BareSax1PushParse(body)) state.SkipWithError("libxml2 refused the reply");
+  }
+  CountMessages(state, body);
+}
+
 void MessageCounts(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }
@@ -75,6 +85,7 @@ BENCHMARK(ParseAndReadMessages)->Apply(MessageCounts);
 BENCHMARK(ParseReplyDocument)->Apply(MessageCounts);
 BENCHMARK(BareLibxml2Parse)->Apply(MessageCounts);
 BENCHMARK(BareSax2PushParse)->Apply(MessageCounts);
+BENCHMARK(BareSax1PushParse)->Apply(MessageCounts);
 
 }  // namespace
 

@@ -511,7 +511,7 @@ class ReplyTreeBuilder {
   std::vector<OpenTagFacts> openTags_;  // every open element, outermost first
   std::size_t namespacesInScope_ = 0;
   int lastStartTagLine_ = 1;
-  std::vector<OpenElement> open_;  // from the body element down to the current one
+  std::vector<OpenElement> open_;  // from the body element down to the innermost non-leaf
   std::optional<Leaf> leaf_;       // the current element, below open_, while it is a leaf
   FlatArray<Node> pending_;        // the children of the open elements, in document order
 };

@@ -394,15 +394,24 @@ class ReplyTreeBuilder {
     if (open_.empty()) return;
     if (leaf_) OpenLeaf();
     if (kind != Kind::kText) EndTextRun();
-    FlatArray<char>& texts = document_.text_;
     const bool continues = pending_.size() > open_.back().childrenBegin &&
                            pending_.back().kind == kind && kind != Kind::kMarkup;
     if (!continues) {
-      if (texts.size() > UINT32_MAX) throw TooLarge();
-      Push(Node{.begin = static_cast<std::uint32_t>(texts.size()), .size = 0, .kind = kind});
+      Push(Node{.begin = TextEnd(), .size = 0, .kind = kind});
       if (kind == Kind::kText) ++open_.back().textChildren;
     }
-    Node& node = pending_.back();
+    AppendText(pending_.back(), text, length);
+  }
+
+  // Where the next text starts in the text block.
+  std::uint32_t TextEnd() const {
+    if (document_.text_.size() > UINT32_MAX) throw TooLarge();
+    return static_cast<std::uint32_t>(document_.text_.size());
+  }
+
+  // A piece of text joins the run that the node holds.
+  void AppendText(Node& node, const char* text, std::size_t length) {
+    FlatArray<char>& texts = document_.text_;
     if (length > ReplyDocument::kMaxNodeSize - node.size || length > UINT32_MAX - texts.size()) {
       throw TooLarge();
     }
@@ -419,19 +428,11 @@ class ReplyTreeBuilder {
   };
 
   void AddLeafText(const char* text, std::size_t length) {
-    FlatArray<char>& texts = document_.text_;
-    Node& node = leaf_->text;
     if (!leaf_->hasText) {
-      if (texts.size() > UINT32_MAX) throw TooLarge();
-      node.begin = static_cast<std::uint32_t>(texts.size());
+      leaf_->text.begin = TextEnd();
       leaf_->hasText = true;
     }
-    if (length > ReplyDocument::kMaxNodeSize - node.size || length > UINT32_MAX - texts.size()) {
-      throw TooLarge();
-    }
-    MakeRoom(texts, texts.size() + length);
-    texts.Append(text, length);
-    node.size = static_cast<std::uint32_t>(node.size + length);
+    AppendText(leaf_->text, text, length);
   }
 
   // A leaf given anything but text opens as an element, its text the first child.

@@ -15,7 +15,7 @@ int StatusFor(bool accepted) { return accepted ? kAccepted : kServiceCode; }
 json ErrorDocument(const sms::Failure& failure) {
   return {{"kind", std::string(sms::FailureKindName(failure.kind))},
           {"detail", failure.detail},
-          {"maybeSent", failure.requestSentWithoutReply}};
+          {"maybeSent", failure.requestSentInFull}};
 }
 
 int FailedExchange(const CommandRun& run, const char* command, const sms::Failure& failure) {
@@ -23,7 +23,7 @@ int FailedExchange(const CommandRun& run, const char* command, const sms::Failur
   if (run.arguments.json) {
     PrintJson(run, {{"command", command}, {"accepted", false}, {"error", ErrorDocument(failure)}});
   }
-  return failure.requestSentWithoutReply ? kMaybeActed : kExchangeFailed;
+  return failure.requestSentInFull ? kMaybeActed : kExchangeFailed;
 }
 
 }  // namespace cli

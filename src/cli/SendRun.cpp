@@ -86,7 +86,7 @@ int PrintChecked(const CommandRun& run, const Printed& batch, const sms::Failure
   }
   if (batch.a.json) {
     sms::Failure told = failure;
-    told.requestSentWithoutReply = !notSent;
+    told.requestSentInFull = !notSent;
     PrintJson(run, {{"command", "send"},
                     {"accepted", false},
                     {"reconciled", notSent},

@@ -147,7 +147,7 @@ class CampaignRunner {
         return;
       }
       const sms::Failure& failure = outcome.failure();
-      if (failure.requestSentWithoutReply) {
+      if (failure.requestSentInFull) {
         journal_.MarkUnknown(*row, failure.detail);
         const Finding finding = Reconcile(journal_, *row, service_.listing, options_.reconcile, interrupt_);
         if (finding.state == BatchState::Accepted) Settled(batch);

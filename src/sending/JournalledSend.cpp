@@ -24,7 +24,7 @@ BatchState RecordSendOutcome(SendJournal& journal, std::int64_t row,
     return BatchState::Refused;
   }
   const sms::Failure& failure = outcome.failure();
-  if (failure.requestSentWithoutReply) {
+  if (failure.requestSentInFull) {
     journal.MarkUnknown(row, failure.detail);
     return BatchState::Unknown;
   }

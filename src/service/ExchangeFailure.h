@@ -16,21 +16,21 @@ inline constexpr char kAbandoned[] = "the call was abandoned";
 class ExchangeFailure : public std::runtime_error {
  public:
   // what(): one technical line, the detail of the failure.
-  ExchangeFailure(FailureKind kind, const std::string& detail, bool requestSentWithoutReply = false)
+  ExchangeFailure(FailureKind kind, const std::string& detail, bool requestSentInFull = false)
       : std::runtime_error(detail),
         kind_(kind),
-        requestSentWithoutReply_(requestSentWithoutReply) {}
+        requestSentInFull_(requestSentInFull) {}
 
   FailureKind kind() const { return kind_; }
 
   // The request went out in full but no complete reply came.
-  bool requestSentWithoutReply() const { return requestSentWithoutReply_; }
+  bool requestSentInFull() const { return requestSentInFull_; }
 
-  Failure AsFailure() const { return {kind_, what(), requestSentWithoutReply_}; }
+  Failure AsFailure() const { return {kind_, what(), requestSentInFull_}; }
 
  private:
   FailureKind kind_;
-  bool requestSentWithoutReply_;
+  bool requestSentInFull_;
 };
 
 inline ExchangeFailure AbandonedFailure() {

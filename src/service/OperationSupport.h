@@ -34,7 +34,7 @@ std::optional<Failure> Guarded(Body&& body, const char* sentWithoutReplyWarning 
     return std::nullopt;
   } catch (const ExchangeFailure& exchangeFailure) {
     Failure failure = exchangeFailure.AsFailure();
-    if (failure.requestSentWithoutReply && sentWithoutReplyWarning != nullptr) {
+    if (failure.requestSentInFull && sentWithoutReplyWarning != nullptr) {
       failure.detail += "; ";
       failure.detail += sentWithoutReplyWarning;
     }

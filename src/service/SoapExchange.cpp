@@ -49,7 +49,7 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
   // A fault string or a reply can echo what was sent.
   const auto redacted = [&](const ExchangeFailure& failure) {
     return ExchangeFailure(failure.kind(), redaction.Apply(failure.what()),
-                           failure.requestSentWithoutReply());
+                           failure.requestSentInFull());
   };
   try {
     const auto post = [&](ReplyBodySink* sink) {

@@ -15,7 +15,7 @@ void Notify(const ServiceContext& context, const std::optional<Failure>& failure
   context.failureNotice(
       ExchangeFailureReport{.message = kExchangeFailureMessage,
                             .detail = failure->detail,
-                            .requestSentWithoutReply = failure->requestSentWithoutReply});
+                            .requestSentInFull = failure->requestSentInFull});
 }
 
 }  // namespace

@@ -510,9 +510,9 @@ void TfrmMain::btnSendSMSClick() {
             const sms::Outcome<sms::SendResult>& sent = attempt.sent;
             if (!sent) {
               const sms::Failure& failure = sent.failure();
-              attempt.state = failure.requestSentWithoutReply ? sending::BatchState::Unknown
+              attempt.state = failure.requestSentInFull ? sending::BatchState::Unknown
                                                               : sending::BatchState::NotSent;
-              if (failure.requestSentWithoutReply) {
+              if (failure.requestSentInFull) {
                 journal->MarkUnknown(row, failure.detail);
               } else {
                 journal->MarkNotSent(row, failure.detail);

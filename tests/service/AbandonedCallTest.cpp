@@ -59,7 +59,7 @@ TEST(AbandonedCall, AfterTheRequestWentOutTheSendMayHaveBeenTaken) {
   const Outcome<SendResult> outcome = ended.get();
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.failure().kind, FailureKind::Abandoned);
-  EXPECT_TRUE(outcome.failure().requestSentWithoutReply);
+  EXPECT_TRUE(outcome.failure().requestSentInFull);
   EXPECT_TRUE(outcome.failure().detail.starts_with("the call was abandoned")) << outcome.failure().detail;
 }
 

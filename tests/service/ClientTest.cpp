@@ -118,7 +118,7 @@ TEST(ClientValues, NeverGiveAValueReadInPart) {
   const Outcome<SendResult> send = client.SendBatchSms("u1", "p1", {"0912"}, "3000", "hi", false);
   ASSERT_FALSE(send);
   EXPECT_EQ(send.failure().kind, FailureKind::NotServiceReply);
-  EXPECT_FALSE(send.failure().requestSentWithoutReply);
+  EXPECT_FALSE(send.failure().requestSentInFull);
   EXPECT_TRUE(send.failure().valueReadInPart);
   const Outcome<ArrayOfMessageInfoRec> listed = client.GetMessages("u1", "p1", 2, {}, 1, 10);
   ASSERT_FALSE(listed);
@@ -183,7 +183,7 @@ TEST_P(ClientFailures, NameTheirKindAndWhetherTheServiceMayHaveActed) {
   const Outcome<double> credit = client.GetCredit("u1", "p1");
   ASSERT_FALSE(credit);
   EXPECT_EQ(credit.failure().kind, row.kind) << FailureKindName(credit.failure().kind);
-  EXPECT_EQ(credit.failure().requestSentWithoutReply, row.sentWithoutReply);
+  EXPECT_EQ(credit.failure().requestSentInFull, row.sentWithoutReply);
   EXPECT_FALSE(credit.failure().valueReadInPart);
   // The closed server's port is free again and nothing listens on it.
   std::string detail = row.detail;
@@ -279,7 +279,7 @@ TEST(ClientStop, AnUnansweredSendMayHaveBeenAccepted) {
   const Outcome<SendResult> send = client.SendBatchSms("u1", "p1", {"0912"}, "3000", "hi", false);
   ASSERT_FALSE(send);
   EXPECT_EQ(send.failure().kind, FailureKind::TimedOut);
-  EXPECT_TRUE(send.failure().requestSentWithoutReply);
+  EXPECT_TRUE(send.failure().requestSentInFull);
   EXPECT_EQ(send.failure().detail,
             "no reply within 300 ms; the request was sent in full; the batch may have been "
             "accepted: check the sent messages before sending it again");

@@ -58,7 +58,7 @@ TEST_P(FailureDetails, SayWhyInOneLine) {
     ADD_FAILURE() << "the exchange succeeded";
   } catch (const ExchangeFailure& failure) {
     EXPECT_EQ(failure.what(), WithPeer(GetParam().detail, server));
-    EXPECT_EQ(failure.requestSentWithoutReply(), GetParam().sentWithoutReply);
+    EXPECT_EQ(failure.requestSentInFull(), GetParam().sentWithoutReply);
   }
 }
 
@@ -129,7 +129,7 @@ std::string DetailOf(const ServiceSettings& settings, const HostResolver& resolv
   try {
     PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>", {}, {}, resolver);
   } catch (const ExchangeFailure& failure) {
-    EXPECT_FALSE(failure.requestSentWithoutReply());
+    EXPECT_FALSE(failure.requestSentInFull());
     return failure.what();
   }
   return "no failure";

@@ -67,7 +67,7 @@ TEST(HostResolution, AHangingResolverEndsAtTheConnectTimeout) {
     ADD_FAILURE() << "the call went through";
   } catch (const ExchangeFailure& failure) {
     EXPECT_STREQ(failure.what(), "cannot resolve host sms.example within 300 ms");
-    EXPECT_FALSE(failure.requestSentWithoutReply());
+    EXPECT_FALSE(failure.requestSentInFull());
   }
   // The call is over while the lookup still hangs: it did not wait for it.
   EXPECT_EQ(returned.wait_for(0s), std::future_status::timeout);

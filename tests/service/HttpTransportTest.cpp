@@ -274,7 +274,7 @@ TEST(HttpTransport, ReadsAReplyHeadUpToItsLimitAndNoFurther) {
     ADD_FAILURE() << "a head over the limit was read";
   } catch (const ExchangeFailure& failure) {
     EXPECT_STREQ(failure.what(), "the reply's head is over 64 KiB");
-    EXPECT_FALSE(failure.requestSentWithoutReply());
+    EXPECT_FALSE(failure.requestSentInFull());
   }
 }
 

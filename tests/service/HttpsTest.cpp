@@ -142,7 +142,7 @@ TEST_P(RefusedCertificates, FailWithTheirOwnDetailAndNothingSent) {
     ADD_FAILURE() << "the certificate was accepted";
   } catch (const ExchangeFailure& failure) {
     EXPECT_EQ(failure.what(), row.detail);
-    EXPECT_FALSE(failure.requestSentWithoutReply());
+    EXPECT_FALSE(failure.requestSentInFull());
   }
   EXPECT_EQ(server.ConnectionCount(), 1u);
   EXPECT_TRUE(server.Requests().empty());

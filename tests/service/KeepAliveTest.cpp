@@ -122,7 +122,7 @@ TEST(KeepAlive, ARequestThatWentOutInFullIsNeverSentAgain) {
     Post(settings, pool);
     ADD_FAILURE() << "a reply came from a server that closed without one";
   } catch (const ExchangeFailure& failure) {
-    EXPECT_TRUE(failure.requestSentWithoutReply()) << failure.what();
+    EXPECT_TRUE(failure.requestSentInFull()) << failure.what();
     EXPECT_EQ(std::string(failure.what()), "the connection closed without a reply; the request was sent in full");
   }
   EXPECT_EQ(server.Requests().size(), 2u);

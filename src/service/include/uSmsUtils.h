@@ -22,8 +22,8 @@ inline constexpr char kExchangeFailureMessage[] = "خطا در ارتباط با
 struct ExchangeFailureReport {
   std::string message = kExchangeFailureMessage;
   std::string detail;
-  // The request went out in full but no complete reply came: the service may have acted.
-  bool requestSentWithoutReply = false;
+  // The request reached the service in full: the service may have acted on it.
+  bool requestSentInFull = false;
 };
 
 // Told once per failed exchange, before the operation returns its failure value.

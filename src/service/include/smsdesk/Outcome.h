@@ -28,9 +28,9 @@ std::string_view FailureKindName(FailureKind kind);
 struct Failure {
   FailureKind kind;
   std::string detail;  // one technical line; never a password
-  // The request went out in full but no complete reply came: the service may have acted on
-  // it. When false, it surely did not.
-  bool requestSentWithoutReply = false;
+  // The request reached the service in full, so the service may have acted on it, whatever
+  // came back (or did not). When false, it surely did not.
+  bool requestSentInFull = false;
   // The reply was the service's, and part of the value had been read from it (a send's
   // batch id, a delivery report's code, the first listed messages) when it broke off.
   bool valueReadInPart = false;

@@ -27,8 +27,6 @@ int RunCampaignCommand(const CommandRun& run) {
     }
   } catch (const CampaignError& error) {
     throw UsageError(error.what());
-  } catch (const JournalError& error) {
-    throw UsageError(error.what());
   }
   throw UsageError("campaign needs one of new, run, status, report, list");
 }

@@ -12,6 +12,7 @@
 #include <smsdesk/DeliveryWait.h>
 #include <smsdesk/JournalTime.h>
 #include <smsdesk/ReportExport.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "CommandOutput.h"
 #include "DeliveryTotalsOutput.h"
@@ -106,12 +107,12 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   if (c.xlsx && *c.xlsx == "-") throw UsageError("--xlsx writes a file; - (standard output) is for --csv");
 
   const Credentials account = run.credentials();
-  const DeliveryPageFetch fetch = FetchWith(run.service, account.userName, account.password.Text());
+  SendingDesk desk(&journal, run.service, {campaign.endpoint, account.userName, account.password});
   std::optional<sms::Failure> failure;
   const auto round = [&] {
-    failure = RefreshCampaignReport(journal, campaign, fetch);
+    failure = desk.RefreshReport(campaign);
     if (failure) return RoundEnd::Failed;
-    return ReadCampaignReport(journal, campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
+    return desk.Report(campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
   };
   if (a.waitSeconds >= 0) {
     AskUntilFinal(round, std::chrono::seconds(a.waitSeconds), run.serviceTimeScale);
@@ -120,7 +121,7 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   }
   if (failure) return FailedExchange(run, "campaign report", *failure);
 
-  const CampaignReport report = ReadCampaignReport(journal, campaign);
+  const CampaignReport report = desk.Report(campaign);
   Export(run, report);
   if (a.json) {
     json batches = json::array();
@@ -155,11 +156,12 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
                      "; give no --from, --text, --text-file or list");
   }
   const std::set<std::int32_t> states = FinalStatesOption(*c.states);
-  const CampaignReport report = ReadCampaignReport(journal, from);
+  SendingDesk desk(journal);
+  const CampaignReport report = desk.Report(from);
   const CampaignPlan plan = PlanFromReport(report, states);
   if (plan.recipients == 0) throw UsageError("no recipient of " + from.name + " is in one of those states");
 
-  CreateCampaignFromReport(journal, name, report, states, plan);
+  desk.CreateCampaignFromReport(name, report, states, plan);
 
   if (a.json) {
     PrintJson(run, {{"name", name}, {"from", from.sender}, {"fromReport", from.name},

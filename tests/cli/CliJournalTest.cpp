@@ -140,7 +140,8 @@ TEST_F(CliJournal, AJournalThatCannotBeUsedStopsTheSendUnlessToldOtherwise) {
   std::ofstream(JournalFile(), std::ios::binary) << garbage;
 
   const auto refused = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "hi"});
-  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.errorOutput.find("nothing was sent"), std::string::npos) << refused.errorOutput;
   EXPECT_TRUE(IsOneErrorLine(refused.errorOutput));
   EXPECT_NE(refused.errorOutput.find(JournalFile().string()), std::string::npos) << refused.errorOutput;
   EXPECT_EQ(SendRequestsLogged(0), 0);

@@ -67,6 +67,27 @@ class SandboxWindowJournalTest : public QObject {
     return std::make_shared<sending::SendJournal>(sending::SendJournal::Open(folder_->path().toStdString()));
   }
 
+  // Sends text with every request lost, and closes the window while the service's list is
+  // being asked about it: the batch is left unknown.
+  static void CloseMidCheck(Sandbox& sandbox, const std::shared_ptr<sending::SendJournal>& journal,
+                            const QString& text) {
+    WindowHarness window(sandbox.Settings());
+    QVERIFY(window.Activate());
+    sending::ReconcileOptions slow;
+    slow.pause = std::chrono::hours(1);  // the check waits between its looks at the list
+    window.Window().UseSendJournal(journal, "", slow);
+    TypeDemoSend(window, text);
+    QTest::mouseClick(window.Find<QAbstractButton>("btnSendSMS"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const auto rows = journal->Newest(1);
+          return !rows.empty() && rows[0].checks > 0;
+        },
+        20000));
+    QVERIFY(window.Window().CallInProgress());  // the busy state covers the check
+    window.Destroy();
+  }
+
   std::unique_ptr<QTemporaryDir> folder_;  // a fresh journal per test
 };
 
@@ -119,23 +140,8 @@ void SandboxWindowJournalTest::closedMidCheckIsUnknownSaidAtTheNextStartAndSettl
   Sandbox sandbox({QStringLiteral("--drop-requests"), QStringLiteral("1")});
   QVERIFY(sandbox.Started());
   auto journal = Journal();
-  {
-    WindowHarness window(sandbox.Settings());
-    QVERIFY(window.Activate());
-    sending::ReconcileOptions slow;
-    slow.pause = std::chrono::hours(1);  // the check waits between its looks at the list
-    window.Window().UseSendJournal(journal, "", slow);
-    TypeDemoSend(window, QStringLiteral("بسته شد"));
-    QTest::mouseClick(window.Find<QAbstractButton>("btnSendSMS"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-          const auto rows = journal->Newest(1);
-          return !rows.empty() && rows[0].checks > 0;
-        },
-        20000));
-    QVERIFY(window.Window().CallInProgress());  // the busy state covers the check
-    window.Destroy();
-  }
+  CloseMidCheck(sandbox, journal, QStringLiteral("بسته شد"));
+  if (QTest::currentTestFailed()) return;
   QCOMPARE(journal->Newest(1).at(0).state, sending::BatchState::Unknown);
 
   WindowHarness next(sandbox.Settings());
@@ -220,22 +226,8 @@ void SandboxWindowJournalTest::aBatchStillUnknownIsAskedAboutBeforeItGoesAgain()
   Sandbox sandbox({QStringLiteral("--drop-requests"), QStringLiteral("1")});
   QVERIFY(sandbox.Started());
   auto journal = Journal();
-  {
-    WindowHarness window(sandbox.Settings());
-    QVERIFY(window.Activate());
-    sending::ReconcileOptions slow;
-    slow.pause = std::chrono::hours(1);
-    window.Window().UseSendJournal(journal, "", slow);
-    TypeDemoSend(window, QStringLiteral("نامعلوم"));
-    QTest::mouseClick(window.Find<QAbstractButton>("btnSendSMS"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-          const auto rows = journal->Newest(1);
-          return !rows.empty() && rows[0].checks > 0;
-        },
-        20000));
-    window.Destroy();
-  }
+  CloseMidCheck(sandbox, journal, QStringLiteral("نامعلوم"));
+  if (QTest::currentTestFailed()) return;
   const std::int64_t open = journal->Newest(1).at(0).row;
 
   WindowHarness next(sandbox.Settings());

@@ -21,8 +21,7 @@
 
 #include <smsdesk/CampaignCounts.h>
 #include <smsdesk/Client.h>
-#include <smsdesk/JournalledSend.h>
-#include <smsdesk/RepeatedBatch.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "AccessibleTexts.h"
 #include "AsciiDigitsValidator.h"

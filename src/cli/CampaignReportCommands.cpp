@@ -14,6 +14,8 @@
 #include <smsdesk/ReportExport.h>
 #include <smsdesk/SendingDesk.h>
 
+#include "CampaignActions.h"
+#include "CampaignCommandSupport.h"
 #include "CommandOutput.h"
 #include "DeliveryTotalsOutput.h"
 #include "Printer.h"
@@ -176,6 +178,41 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
                  {"cost", std::to_string(plan.Parts()) + " SMS parts"}});
   }
   return kAccepted;
+}
+
+}  // namespace cli
+
+namespace cli {
+
+CommandDeclaration CampaignReportAction() {
+  return {
+      Command::Campaign,
+      "report",
+      "who got the message: delivery totals, and files to hand on",
+      "Asks the delivery report of every accepted batch not final yet, keeps each\n"
+      "recipient's latest state in the journal and prints the totals.",
+      "With --wait it asks again with a growing pause (15 s of the service's time, up to\n"
+      "5 minutes) and exits 0 when every recipient was delivered, 1 when some final state\n"
+      "is a failure, 6 when the time ran out with some still pending.",
+      {{"the campaign's NAME", {"NAME"}}},
+      [](CLI::App& app, CliArguments& a) {
+        app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
+        WholeNumberOption(app, "--wait", a.waitSeconds, 0, "SECONDS",
+                          "ask again until every state is final or SECONDS have passed");
+        app.add_option("--csv", a.campaign.csv,
+                       "write the report there as CSV (UTF-8 with a byte order mark;\n"
+                       "- standard output)")
+            ->type_name("FILE|-");
+        app.add_option("--xlsx", a.campaign.xlsx, "write the report there as a spreadsheet")->type_name("FILE");
+      },
+      {},
+      [](const CommandRun& run) {
+        SendJournal journal = OpenJournal(run);
+        CampaignStore store(journal);
+        return RunCampaignReport(run, journal, FindCampaign(store, CampaignName(run, "report")));
+      },
+      kCampaignReport,
+  };
 }
 
 }  // namespace cli

@@ -120,3 +120,34 @@ int RunCampaignRun(const CommandRun& run) {
 }
 
 }  // namespace cli
+
+namespace cli {
+
+CommandDeclaration CampaignRunAction() {
+  return {
+      Command::Campaign,
+      "run",
+      "send the batches not sent yet, from where the last run stopped",
+      "Sends the stored batches not sent yet, in order, a few at once and at a rate if\n"
+      "asked, from wherever the last run stopped. --dry-run shows what it would send now.",
+      "run stops, keeping its place, on code 8, 4, 9, 1, 2 or 10, and after exchange\n"
+      "failures; run it again to go on. Ctrl+C stops after the batch in flight.\n"
+      "run exits 0 when every batch was accepted, 1 when a code stopped it or refused a\n"
+      "batch, 3 when exchanges kept failing, 4 when a batch may or may not have been\n"
+      "taken, 130 after Ctrl+C.",
+      {{"the campaign's NAME", {"NAME"}}},
+      [](CLI::App& app, CliArguments& a) {
+        app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
+        WholeNumberOption(app, "--rate", a.campaign.rate, 1, "N", "at most N batches a minute");
+        WholeNumberOption(app, "--parallel", a.campaign.parallel, 1, "N", "N calls at once (default 1)");
+        app.add_flag("--dry-run", a.campaign.dryRun,
+                     "print what a run would send now (batches, recipients, cost\n"
+                     "beside the credit) and send nothing");
+      },
+      {},
+      [](const CommandRun& run) { return run.arguments.campaign.dryRun ? RunCampaignDryRun(run) : RunCampaignRun(run); },
+      kCampaignRun,
+  };
+}
+
+}  // namespace cli

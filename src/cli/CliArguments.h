@@ -37,7 +37,8 @@ struct CliArguments {
   std::int32_t colour = kColourAuto;
   bool help = false;
   bool version = false;
-  std::optional<std::string> helpTopic;  // help COMMAND
+  std::vector<std::string> helpTopic;  // help COMMAND [ACTION]
+  std::string action;  // the action of a command that has them ("run" of campaign run), or ""
 
   // send
   std::optional<std::string> from;

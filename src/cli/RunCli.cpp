@@ -32,7 +32,7 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
   try {
     const CliArguments arguments = ParseCliArguments(args);
     if (arguments.help) {
-      streams.out << CliHelp(arguments.command, environment);
+      streams.out << CliHelp(arguments.command, arguments.action, environment);
       return kAccepted;
     }
     if (arguments.version) {

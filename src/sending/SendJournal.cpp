@@ -299,15 +299,16 @@ AcceptResult SendJournal::Accept(std::int64_t row, std::int32_t batchId,
         database.Prepare("SELECT 1 FROM batches WHERE id = ? AND state IN ('sending', 'unknown')");
     open.Bind(1, row);
     if (!open.Step()) return AcceptResult{AcceptOutcome::AlreadySettled};
+    if (const auto holder = HolderOf(database, row, batchId)) {
+      return AcceptResult{AcceptOutcome::IdHeld, *holder};
+    }
+    // A record of the list belongs to one batch; the service's own reply is taken as it says.
     SqliteStatement claimed =
         database.Prepare("SELECT batch FROM claimed_messages WHERE message_id = ? AND batch <> ?");
-    for (const std::int32_t id : messageIds) {
+    for (const std::int32_t id : reconciled ? messageIds : std::vector<std::int32_t>{}) {
       claimed.Reset();
       claimed.Bind(1, std::int64_t{id}).Bind(2, row);
       if (claimed.Step()) return AcceptResult{AcceptOutcome::MessageClaimed, claimed.Integer(0)};
-    }
-    if (const auto holder = HolderOf(database, row, batchId)) {
-      return AcceptResult{AcceptOutcome::IdHeld, *holder};
     }
     database
         .Prepare(

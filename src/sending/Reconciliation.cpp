@@ -206,7 +206,13 @@ Finding Reconcile(SendJournal& journal, std::int64_t row, const SentListing& lis
       return {BatchState::Unknown, std::nullopt,
               "the service's list of sent messages could not be read: " + look.failure};
     }
-    const auto taken = [&](std::int32_t id) { return journal.IsClaimedByOther(id, row); };
+    // Asked only of records with the batch's text. A claim by a row of another text is stale
+    // (a service that gave an id again, a sandbox started afresh): the record is not that row's.
+    const auto taken = [&](std::int32_t id) {
+      if (!journal.IsClaimedByOther(id, row)) return false;
+      const auto claimant = journal.ClaimantOf(id, batch->batch.endpoint, batch->batch.userName);
+      return !claimant || claimant->batch.text == batch->batch.text;
+    };
     std::optional<ListedBatch> found;
     for (const std::chrono::milliseconds offset : look.clock.lookAt) {
       found = FindListedBatch(*batch, look.records, taken, options.tolerance, offset);
@@ -219,6 +225,16 @@ Finding Reconcile(SendJournal& journal, std::int64_t row, const SentListing& lis
         const std::string detail = "the service lists it, but " + HeldBatchIdDetail(found->batchId, settled.holder);
         journal.MarkUnknown(row, detail);
         return {BatchState::Unknown, std::nullopt, detail};
+      }
+      // A stale claim stays where it is, and looking again would find the same records.
+      if (settled.outcome == AcceptOutcome::MessageClaimed) {
+        const auto claimant = journal.Find(settled.holder);
+        if (claimant && claimant->batch.text != batch->batch.text) {
+          const std::string detail = "the service lists it, but under message ids journal row " +
+                                     std::to_string(settled.holder) + " already claimed";
+          journal.MarkUnknown(row, detail);
+          return {BatchState::Unknown, std::nullopt, detail};
+        }
       }
       continue;  // another program claimed that record or settled the row meanwhile: look again
     }

@@ -237,7 +237,9 @@ TEST_P(ServiceClocks, ABatchIsFoundOnTheServicesClockAndMissedOnlyWhereThatClock
   EXPECT_EQ(finding.state, clock.expected) << finding.detail;
   EXPECT_EQ(journal_->Find(batch.row)->state, clock.expected);
   EXPECT_NE(finding.detail.find(clock.detail), std::string::npos) << finding.detail;
-  if (clock.expected == BatchState::Accepted) EXPECT_EQ(finding.batchId, 1002);
+  if (clock.expected == BatchState::Accepted) {
+    EXPECT_EQ(finding.batchId, 1002);
+  }
 }
 
 constexpr auto kAccepted = BatchState::Accepted;
@@ -304,6 +306,37 @@ TEST_F(Reconciling, ABatchListedUnderAnIdAnotherAcceptedRowHoldsStaysUnknownSayi
   const std::string expected = "batch id 1011 was already given to journal row " + std::to_string(holder);
   EXPECT_NE(finding.detail.find(expected), std::string::npos) << finding.detail;
   EXPECT_NE(journal_->Find(batch.row)->detail.find(expected), std::string::npos);
+}
+
+// A service started afresh gives ids again: the old row's claim on a record of another text
+// does not hide the batch, and the id it holds keeps the batch a maybe, never "not sent".
+TEST_F(Reconciling, ARecordClaimedByARowOfAnotherTextIsFoundButItsHeldIdKeepsItUnknown) {
+  const auto old = journal_->Begin(Draft("before the restart"));
+  journal_->MarkAccepted(old, 1001);
+  const auto known = journal_->Begin(Draft("known", {"0911"}));
+  journal_->MarkAccepted(known, 1002);
+  const JournalBatch batch = Unknown();
+  FakeList list;
+  list.records = {Record(1002, "known", "0911", journal_->Find(known)->writtenUtc),
+                  Record(1001, "hello", "09120000001,09350000002", batch.writtenUtc + 1s),
+                  Record(900, "older", "0912", batch.writtenUtc - 1h)};
+  const Finding finding = Reconcile(*journal_, batch.row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, BatchState::Unknown);
+  EXPECT_NE(finding.detail.find("batch id 1001 was already given to journal row " + std::to_string(old)),
+            std::string::npos)
+      << finding.detail;
+}
+
+TEST_F(Reconciling, RecordsClaimedOneByOneByARowOfAnotherTextKeepItUnknownRatherThanLookingForever) {
+  const auto old = Unknown(Draft("before the restart", {"0935", "0936"})).row;
+  ASSERT_TRUE(journal_->SettleFound(old, 1005, {1005, 1012}));
+  const JournalBatch batch = Unknown(Draft("hello", {"0935", "0936"}));
+  FakeList list;
+  list.records = {Record(1012, "hello", "0936", batch.writtenUtc + 1s), Record(1011, "hello", "0935", batch.writtenUtc + 1s)};
+  const Finding finding = Reconcile(*journal_, batch.row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, BatchState::Unknown);
+  EXPECT_NE(finding.detail.find("journal row " + std::to_string(old) + " already claimed"), std::string::npos)
+      << finding.detail;
 }
 
 TEST_F(Reconciling, AnEmptyListCoversEveryBatch) {

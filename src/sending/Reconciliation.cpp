@@ -252,6 +252,10 @@ Finding Reconcile(SendJournal& journal, std::int64_t row, const SentListing& lis
       return {BatchState::Unknown, std::nullopt,
               "the service's list of sent messages does not reach back to the batch"};
     }
+    if (IsHeldBatchIdDetail(batch->detail)) {
+      return {BatchState::Unknown, std::nullopt,
+              batch->detail + "; the service answered that it took the batch, so its list does not make it not sent"};
+    }
     if (attempt >= options.tries) {
       const std::string detail = "not in the service's list of sent messages";
       if (journal.MarkNotSent(row, detail, true)) return {BatchState::NotSent, std::nullopt, detail};

@@ -26,13 +26,6 @@ class BatchIds : public JournalFolder {
   std::optional<SendJournal> journal_;
 };
 
-struct Elsewhere {
-  const char* name;
-  BatchDraft draft;
-};
-
-void PrintTo(const Elsewhere& row, std::ostream* out) { *out << row.name; }
-
 TEST_F(BatchIds, AnIdAnotherAcceptedRowOfTheAccountAndServiceHoldsIsRefusedNamingThatRow) {
   const std::int64_t holder = AcceptedRow(Draft("first"), 987);
   const std::int64_t row = journal_->Begin(Draft("second"));

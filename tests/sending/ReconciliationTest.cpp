@@ -5,6 +5,7 @@
 
 #include "JournalFolder.h"
 #include "JournalTime.h"
+#include "JournalledSend.h"
 #include "Reconciliation.h"
 #include "ServiceConversions.h"
 #include "Sqlite.h"
@@ -337,6 +338,23 @@ TEST_F(Reconciling, RecordsClaimedOneByOneByARowOfAnotherTextKeepItUnknownRather
   EXPECT_EQ(finding.state, BatchState::Unknown);
   EXPECT_NE(finding.detail.find("journal row " + std::to_string(old) + " already claimed"), std::string::npos)
       << finding.detail;
+}
+
+// A sandbox started afresh gives an earlier identical batch's id again: the service said it took
+// the batch, and its record looks like the earlier one's, so it is never "not sent".
+TEST_F(Reconciling, AnAcceptedAnswerUnderAHeldIdIsNeverMadeNotSentByTheList) {
+  const auto earlier = journal_->Begin(Draft());
+  journal_->MarkAccepted(earlier, 1001);
+  const auto row = journal_->Begin(Draft());
+  ASSERT_EQ(RecordSendOutcome(*journal_, row, sms::SendResult{0, 1001}), BatchState::Unknown);
+  FakeList list;
+  list.records = {Record(1001, "hello", "09120000001,09350000002", journal_->Find(row)->writtenUtc + 1s),
+                  Record(900, "older", "0912", journal_->Find(row)->writtenUtc - 1h)};
+  const Finding finding = Reconcile(*journal_, row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, BatchState::Unknown);
+  EXPECT_NE(finding.detail.find("was already given to journal row " + std::to_string(earlier)), std::string::npos)
+      << finding.detail;
+  EXPECT_EQ(journal_->Find(row)->state, BatchState::Unknown);
 }
 
 TEST_F(Reconciling, AnEmptyListCoversEveryBatch) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <smsdesk/Client.h>
 
@@ -15,6 +16,10 @@ namespace smsdesk::sending {
 
 // The one line a batch keeps (and the output shows) when its id was already given.
 std::string HeldBatchIdDetail(std::int32_t batchId, std::int64_t holder);
+
+// Whether a row's detail is that line: the service answered that it took the batch, so its
+// list never makes it "not sent".
+bool IsHeldBatchIdDetail(std::string_view detail);
 
 // For an accepted outcome whose batch id another accepted row of the row's account and
 // service holds: that line. Empty for any other outcome. MarkAccepted makes the same check

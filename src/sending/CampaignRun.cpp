@@ -149,7 +149,8 @@ class CampaignRunner {
         Settled(batch);
         return;
       }
-      const sms::Failure& failure = outcome.failure();
+      // An accepted answer under an id already given is unknown too, with no failure of its own.
+      const std::string failureDetail = outcome ? journal_.Find(*row)->detail : outcome.failure().detail;
       if (state == BatchState::Unknown) {
         lock.unlock();
         const Finding finding = SettleLostReply(*row);
@@ -158,7 +159,7 @@ class CampaignRunner {
         if (finding.state != BatchState::NotSent) return;  // accepted, or left unknown for later
       }
       if (tries >= options_.exchangeTries) {
-        Stop({CampaignRunEnd::StoppedByExchange, std::nullopt, failure.detail});
+        Stop({CampaignRunEnd::StoppedByExchange, std::nullopt, failureDetail});
         return;
       }
       if (Pause(lock, Clock::now() + options_.firstPause * (1 << std::min(tries - 1, 10)))) return;

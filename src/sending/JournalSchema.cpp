@@ -95,6 +95,28 @@ CREATE TABLE campaign_recipients (
   PRIMARY KEY (campaign, number)
 ) WITHOUT ROWID;
 )sql"},
+    // One batch id is one batch: two accepted rows of one account and service never share it.
+    // Rows that already do (a service that answered two batches with one id) keep it on the
+    // first only; the others are maybes again, to be settled from the service's list.
+    {4, R"sql(
+UPDATE batches
+SET state = 'unknown',
+    detail = 'batch id ' || batch_id || ' was already given to journal row ' ||
+             (SELECT MIN(first.id) FROM batches AS first
+              WHERE first.state = 'accepted' AND first.endpoint = batches.endpoint
+                AND first.user_name = batches.user_name AND first.batch_id = batches.batch_id) ||
+             ', so it is not the service''s answer for this batch',
+    batch_id = NULL,
+    reconciled = 0,
+    updated_utc = strftime('%Y-%m-%dT%H:%M:%fZ', 'now')
+WHERE state = 'accepted' AND batch_id IS NOT NULL AND EXISTS (
+  SELECT 1 FROM batches AS first
+  WHERE first.state = 'accepted' AND first.endpoint = batches.endpoint
+    AND first.user_name = batches.user_name AND first.batch_id = batches.batch_id
+    AND first.id < batches.id);
+CREATE UNIQUE INDEX batches_by_accepted_id ON batches (endpoint, user_name, batch_id)
+  WHERE state = 'accepted';
+)sql"},
 };
 
 }  // namespace

@@ -198,6 +198,27 @@ TEST_F(CampaignRun, ALostReplyThatTheListCannotSettleLeavesTheBatchUnknownAndNev
   EXPECT_EQ(service_.calls, 2u);
 }
 
+// A service that answers every batch with one batch id: only the first is accepted under it;
+// the others are maybes that say why, and are never sent again.
+TEST_F(CampaignRun, BatchesAnsweredUnderAnIdAlreadyGivenStayUnknownAndAreNotSentAgain) {
+  const CampaignRecord campaign = Make(300);
+  options_.reconcile.pause = 0ms;
+  CampaignService service = service_.Service();
+  const auto send = service.send;
+  service.send = [&](const std::vector<std::string>& to, const std::string& text) -> sms::Outcome<sms::SendResult> {
+    if (const auto answer = send(to, text); !answer) return answer;
+    return sms::SendResult{0, 1000};
+  };
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
+  EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 100},
+                                                                        {CampaignBatchState::Unknown, 200}}));
+  for (const JournalBatch& row : journal_->InStates({BatchState::Unknown})) {
+    EXPECT_NE(row.detail.find("batch id 1000 was already given to journal row"), std::string::npos) << row.detail;
+  }
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
+  EXPECT_EQ(service_.calls, 3u);
+}
+
 TEST_F(CampaignRun, ManyCallsAtOnceStillSendEachBatchOnce) {
   const CampaignRecord campaign = Make(2000);
   options_.parallel = 4;

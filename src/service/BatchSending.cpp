@@ -1,13 +1,12 @@
 // Sending one message to a batch of recipients, and the batch's delivery report.
+#include <algorithm>
+
 #include "ClientReads.h"
+#include "FailureText.h"
 #include "OperationSupport.h"
 #include "SoapExchange.h"
 
 namespace sms::reads {
-
-// A send whose reply never came may still have gone out, and sending again would send twice.
-constexpr char kBatchMayHaveBeenAccepted[] =
-    "the batch may have been accepted: check the sent messages before sending it again";
 
 std::optional<Failure> SendBatch(const Client& client, const std::string& userName,
                                  const std::string& password, const ArrayOfString& to,
@@ -27,9 +26,18 @@ std::optional<Failure> SendBatch(const Client& client, const std::string& userNa
                            TextParameter("fromNumber", from), StringArrayParameter("toNumbers", to),
                            TextParameter("messageContent", text),
                            BooleanParameter("isFlash", isFlash), EmptyParameter("batchSmsId")}}, client);
-        batchId = ParseIntegerOr(ValueAt(reply, {0, 1}), -1);
+        const std::string idText = ValueAt(reply, {0, 1});
+        batchId = ParseIntegerOr(idText, -1);
         partRead = true;
-        result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
+        const std::int32_t code = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
+        // An acceptance under an id no later call can name is not the service's answer, and
+        // says nothing of whether the service acted; the result stays the failure's -1.
+        if (code == 0 && batchId <= 0) {
+          throw ReplyFailure(FailureKind::NotServiceReply,
+                             "the reply accepts the batch under the id \"" + OneLine(idText, 40) +
+                                 "\", which is not a positive 32-bit integer");
+        }
+        result = code;
       },
       kBatchMayHaveBeenAccepted);
   return AfterPartOfTheValue(std::move(failure), partRead);
@@ -49,13 +57,15 @@ std::optional<Failure> BatchDelivery(const Client& client, const std::string& us
                       {TextParameter("userName", userName), TextParameter("password", password),
                        IntegerParameter("batchSmsId", batchId), EmptyParameter("numbers"),
                        EmptyParameter("deliveryStatus"), IntegerParameter("index", index),
-                       IntegerParameter("count", count)}}, client);
+                       IntegerParameter("count", count)}},
+                     client, static_cast<std::size_t>(std::max(count, 0)));
     result = ParseIntegerOr(ValueAt(reply, {0, 0}), -1);
     if (result != 0) return;
     partRead = true;
 
     // The list of numbers gives the length; the states are paired with it by position.
     std::size_t entries = CountAt(reply, {0, 1});
+    if (entries > static_cast<std::size_t>(std::max(count, 0))) ThrowOverListBound(std::max(count, 0));
     reply.Charge(entries * (sizeof(std::string) + sizeof(std::int32_t)),
                  std::to_string(entries) + " delivery entries");
     numbers.resize(entries);

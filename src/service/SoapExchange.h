@@ -1,6 +1,8 @@
 // Writes the envelope, posts it and parses the reply: the shared road of every operation.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <stop_token>
 
 #include <smsdesk/ServiceSettings.h>
@@ -21,10 +23,13 @@ class ReplyParsers;
 // by one of the parsers given, or by a parser made for it.
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
                            const ExchangeTrace& trace, std::stop_token stop = {},
-                           ConnectionPool* connections = nullptr, ReplyParsers* parsers = nullptr);
+                           ConnectionPool* connections = nullptr, ReplyParsers* parsers = nullptr,
+                           std::optional<std::size_t> maxListEntries = std::nullopt);
 
-// The same with the client's settings, trace, stop token, connections and parsers.
-ReplyDocument SoapExchange(const SoapRequest& request, const Client& client);
+// The same with the client's settings, trace, stop token, connections and parsers; a list of
+// the response element with more than maxListEntries entries (when given) fails the exchange.
+ReplyDocument SoapExchange(const SoapRequest& request, const Client& client,
+                           std::optional<std::size_t> maxListEntries = std::nullopt);
 
 // The same with no trace.
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,

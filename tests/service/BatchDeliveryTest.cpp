@@ -90,11 +90,11 @@ TEST(DeliveryMemoryBound, LeavesTheListsAsPassedWhenTheirEntriesWouldPassIt) {
   context.settings.maxReplyMemory = 200 * 1024;  // room for the tree, not for the lists too
   ArrayOfString numbers = kOldNumbers;
   ArrayOfInteger states = kOldStates;
-  EXPECT_EQ(TSendSmsWS::GetBatchDelivery("u", "secret-1", 987, numbers, states, 1, 10, context), 0);
+  EXPECT_EQ(TSendSmsWS::GetBatchDelivery("u", "secret-1", 987, numbers, states, 1, 4000, context), 0);
   EXPECT_EQ(numbers, kOldNumbers);
   EXPECT_EQ(states, kOldStates);
   EXPECT_EQ(recording.Details(),
-            std::vector<std::string>{"the reply's 4000 delivery entries would take over 200 KiB of memory"});
+            std::vector<std::string>{"the reply's 4000 delivery entries would take over 200 KiB of memory; the request was sent in full"});
 }
 
 }  // namespace

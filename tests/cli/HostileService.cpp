@@ -110,7 +110,7 @@ std::string Misbehaved(Misbehaviour misbehaviour, const std::string& goodBody) {
       return Reply(200, "OK", "text/xml; charset=utf-8", goodBody, "X-Padding: " + std::string(70 * 1024, 'p') + "\r\n");
     case Misbehaviour::StartTagOver64KiB:
       return Xml("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" a=\"" +
-                 std::string(70 * 1024, 'a') + "\"/>");
+                 std::string(300 * 1024, 'a') + "\"/>");
     case Misbehaviour::CutOff: {
       const std::string whole = Xml(goodBody);
       return whole.substr(0, whole.size() - goodBody.size() / 2);

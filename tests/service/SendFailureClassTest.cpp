@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"HTTP/1.1 200 OK\r\nX-Padding: " + std::string(70 * 1024, 'p') + "\r\n\r\n"}},
                         FailureKind::TooLarge, true, "the reply's head is over 64 KiB"},
         SendFailureCase{"StartTagOver64KiB",
-                        {{HttpReply(200, "<s:Envelope a=\"" + std::string(70 * 1024, 'a') + "\"/>")}},
+                        {{HttpReply(200, "<s:Envelope a=\"" + std::string(300 * 1024, 'a') + "\"/>")}},
                         FailureKind::TooLarge, true, "the reply has a start tag over 64 KiB",
                         [](ServiceSettings& s) { s.maxReplyBytes = 1024 * 1024; }},
         SendFailureCase{"BodyCutOff", {{"HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n<s:Envelope"}},

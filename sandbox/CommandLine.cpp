@@ -12,6 +12,7 @@ const char kUsage[] =
     "                       [--timeout SECONDS] [--request-timeout SECONDS] [--maintenance]\n"
     "                       [--tls-cert FILE --tls-key FILE]\n"
     "                       [--drop-requests RATE] [--drop-replies RATE] [--seed N]\n"
+    "                       [--fail-after-acting RATE [--fail-as http-500|html|oversize|cut]]\n"
     "       smsdesk-sandbox --hash-password\n"
     "  --accounts FILE      the accounts to serve (see sandbox/demo-accounts.txt)\n"
     "  --listen HOST:PORT   IP address to listen on (default 127.0.0.1:8731; port 0 picks a free one)\n"
@@ -27,7 +28,11 @@ const char kUsage[] =
     "  --drop-requests RATE for this share of SendBatchSms requests, 0 to 1, read the request and\n"
     "                       close the connection without acting on it\n"
     "  --drop-replies RATE  for this share, 0 to 1, send the batch and close without the reply\n"
-    "  --seed N             make the dropping choices repeatable\n"
+    "  --fail-after-acting RATE\n"
+    "                       for this share, 0 to 1, send the batch and answer as --fail-as says\n"
+    "  --fail-as KIND       http-500 (an error page, the default), html (a proxy's page with 200),\n"
+    "                       oversize (a reply over any client's limit), cut (a reply cut off)\n"
+    "  --seed N             make the dropping and failing choices repeatable\n"
     "  --tls-cert FILE      serve HTTPS (TLS 1.2 or newer) with this PEM certificate chain...\n"
     "  --tls-key FILE       ...and this PEM private key\n"
     "  --hash-password      read a password line from standard input, print the password-hash\n"
@@ -56,6 +61,14 @@ double ParseBetween(const std::string& option, const std::string& text, double l
   return value;
 }
 
+FailAs ParseFailAs(const std::string& text) {
+  if (text == "http-500") return FailAs::Http500;
+  if (text == "html") return FailAs::Html;
+  if (text == "oversize") return FailAs::Oversize;
+  if (text == "cut") return FailAs::Cut;
+  throw UsageError("--fail-as must be http-500, html, oversize or cut, not " + text);
+}
+
 std::chrono::milliseconds ParseSeconds(const std::string& option, const std::string& text) {
   const double seconds = ParseBetween(option, text, kMinTimeoutSeconds, kMaxTimeoutSeconds, " seconds");
   return std::chrono::milliseconds(std::llround(seconds * 1000));
@@ -77,6 +90,7 @@ void ParseListen(const std::string& text, SandboxOptions& options) {
 
 SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   SandboxOptions options;
+  bool failAsGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const auto value = [&]() -> const std::string& {
@@ -107,6 +121,11 @@ SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       options.dropRequests = ParseBetween(option, value(), 0, 1, "");
     } else if (option == "--drop-replies") {
       options.dropReplies = ParseBetween(option, value(), 0, 1, "");
+    } else if (option == "--fail-after-acting") {
+      options.failAfterActing = ParseBetween(option, value(), 0, 1, "");
+    } else if (option == "--fail-as") {
+      options.failAs = ParseFailAs(value());
+      failAsGiven = true;
     } else if (option == "--seed") {
       options.seed = ParseNumber<std::uint64_t>(option, value());
     } else if (option == "--tls-cert") {
@@ -117,6 +136,7 @@ SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       throw UsageError("unknown option: " + option);
     }
   }
+  if (failAsGiven && options.failAfterActing == 0) throw UsageError("--fail-as goes with --fail-after-acting RATE");
   const bool servesAccounts = !options.help && !options.hashPassword;
   if (servesAccounts && options.accountsFile.empty()) throw UsageError("--accounts FILE is required");
   if (options.tlsCertificate.empty() != options.tlsKey.empty()) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "DroppedExchanges.h"
+
 namespace sandbox {
 
 // The range each option accepts: beyond it a value is a typo, or overflows the clock or a timer.
@@ -28,6 +30,8 @@ struct SandboxOptions {
   double dropRequests = 0;  // share of SendBatchSms requests closed without being acted on
   double dropReplies = 0;   // share acted on and then closed without the reply
   std::optional<std::uint64_t> seed;
+  double failAfterActing = 0;  // share acted on and then answered as failAs says
+  FailAs failAs = FailAs::Http500;
   std::chrono::milliseconds idleTimeout{10000};
   std::chrono::milliseconds requestTimeout{60000};
   std::filesystem::path tlsCertificate;  // both empty: plain HTTP

@@ -2,6 +2,7 @@
 
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -121,6 +122,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   void Answer(const EndpointAnswer& answer) {
     if (log_) log_(answer);
     if (answer.closeWithoutReply) return Close();
+    if (!answer.rawReply.empty()) return WriteRaw(answer.rawReply);
     response_.version(11);
     response_.result(static_cast<http::status>(answer.status));
     response_.set(http::field::date,
@@ -132,6 +134,14 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     response_.prepare_payload();
     serializer_.emplace(response_);
     WriteSome();
+  }
+
+  // Bytes that are not a whole HTTP answer, then the connection closed.
+  void WriteRaw(const std::string& bytes) {
+    raw_ = bytes;
+    Lowest().expires_after(options_.idleTimeout);
+    boost::asio::async_write(stream_, boost::asio::buffer(raw_),
+                             [self = this->shared_from_this()](beast::error_code, std::size_t) { self->Finish(); });
   }
 
   void WriteSome() {
@@ -191,6 +201,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
   http::response<http::empty_body> continue_;
   http::response<http::string_body> response_;
   std::optional<http::response_serializer<http::string_body>> serializer_;
+  std::string raw_;
   const SoapEndpoint& endpoint_;
   const ServerOptions& options_;
   const RequestLog& log_;

@@ -74,6 +74,37 @@ EndpointAnswer Fault(std::string operation, std::string faultString) {
   return {500, "text/xml; charset=utf-8", FaultReply(faultString), std::move(operation), "", "fault: " + faultString};
 }
 
+constexpr char kErrorPage[] =
+    "<!DOCTYPE html><html><head><title>500 Internal Server Error</title></head>"
+    "<body><h1>Internal Server Error</h1></body></html>\n";
+constexpr char kProxyPage[] =
+    "<!DOCTYPE html><html><head><title>Gateway</title></head>"
+    "<body><p>The page you asked for is on its way. Please try again.</p></body></html>\n";
+
+// What a broken server or a proxy answers for a batch the service has acted on.
+EndpointAnswer BrokenReply(FailAs failAs, OperationReply reply, std::string operation, std::string userName) {
+  std::string result = reply.result + ", answered as ";
+  switch (failAs) {
+    case FailAs::Http500:
+      return {500, "text/html; charset=utf-8", kErrorPage, std::move(operation), std::move(userName), result + "http-500"};
+    case FailAs::Html:
+      return {200, "text/html; charset=utf-8", kProxyPage, std::move(operation), std::move(userName), result + "html"};
+    case FailAs::Oversize: {
+      EndpointAnswer answer{200, "", "", std::move(operation), std::move(userName), result + "oversize"};
+      answer.rawReply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                        "Content-Length: 1099511627776\r\n\r\n" + reply.body;
+      return answer;
+    }
+    case FailAs::Cut: {
+      EndpointAnswer answer{200, "", "", std::move(operation), std::move(userName), result + "cut"};
+      answer.rawReply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+                        std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body.substr(0, reply.body.size() / 2);
+      return answer;
+    }
+  }
+  return {500, "text/html; charset=utf-8", kErrorPage, std::move(operation), std::move(userName), result + "http-500"};
+}
+
 EndpointAnswer Plain(int status, std::string text) {
   return {status, "text/plain; charset=utf-8", text + "\n", "-", "", std::to_string(status)};
 }
@@ -127,6 +158,7 @@ EndpointAnswer SoapEndpoint::Soap(const EndpointRequest& request) const {
     if (drop == Drop::Reply) {
       return {200, "", "", operationName, userName, reply.result + ", reply dropped", true};
     }
+    if (drop == Drop::FailAfterActing) return BrokenReply(drops_->FailsAs(), std::move(reply), operationName, userName);
     return {200, "text/xml; charset=utf-8", std::move(reply.body), operationName, userName, std::move(reply.result)};
   } catch (const SoapFault& fault) {
     return Fault(operationName, fault.what());

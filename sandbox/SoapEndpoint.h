@@ -31,6 +31,9 @@ struct EndpointAnswer {
   std::string result;
   // Close the connection without writing anything: a reply lost on the way.
   bool closeWithoutReply = false;
+  // When not empty, these bytes go out as they are in place of an HTTP answer, and the
+  // connection closes after them: a reply broken on the way.
+  std::string rawReply = {};
 };
 
 class SoapEndpoint {

@@ -49,7 +49,8 @@ int main(int argc, char* argv[]) {
 
   const ScaledClock clock(options.timeScale, options.clockOffset);
   SmsService service(std::move(accounts), clock, {options.maintenance});
-  DroppedExchanges drops({options.dropRequests, options.dropReplies, options.seed});
+  DroppedExchanges drops(
+      {options.dropRequests, options.dropReplies, options.seed, options.failAfterActing, options.failAs});
   const SoapEndpoint endpoint(service, &drops);
   RequestLogger logger(std::cout, clock);
   std::mutex warningMutex;

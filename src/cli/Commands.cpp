@@ -151,7 +151,7 @@ int RunDelivery(const CommandRun& run) {
   if (a.waitSeconds >= 0) return RunDeliveryWait(run);
   const Credentials account = run.credentials();
   sms::ArrayOfString numbers;
-  sms::ArrayOfInteger states;
+  std::vector<sms::DeliveryState> states;
   std::int32_t code = 0;
   bool complete = false;
   for (int page = 0; page < kMaxPages && !complete; ++page) {
@@ -174,7 +174,7 @@ int RunDelivery(const CommandRun& run) {
     json recipients = json::array();
     for (std::size_t i = 0; i < numbers.size(); ++i) {
       recipients.push_back({{"index", i + 1}, {"number", numbers[i]}, {"state", states[i]},
-                            {"meaning", std::string(sms::DeliveryStateText(states[i]))}});
+                            {"meaning", smsdesk::sending::StateMeaning(states[i])}});
     }
     PrintJson(run, {{"command", "delivery"}, {"accepted", accepted}, {"code", code},
                     {"meaning", meaning}, {"batchId", a.batchId},
@@ -187,7 +187,7 @@ int RunDelivery(const CommandRun& run) {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
       rows.push_back({std::to_string(i + 1), numbers[i], std::to_string(states[i]),
-                      std::string(sms::DeliveryStateText(states[i]))});
+                      smsdesk::sending::StateMeaning(states[i])});
     }
     printer.Table({"#", "number", "state", "meaning"}, rows);
     if (!complete) {

@@ -17,9 +17,8 @@ enum ExitStatus : int {
   kAccepted = 0,        // the service accepted, or a credit or a count was read
   kServiceCode = 1,     // the service answered with another code
   kUsage = 2,           // the command line or its input cannot be used
-  kExchangeFailed = 3,  // no usable answer from the service, and the request surely did not act
-  kMaybeActed = 4,      // the request reached the service in full but its answer did not come back:
-                        // it may have acted
+  kExchangeFailed = 3,  // the request never went out in full, so it surely did not act
+  kMaybeActed = 4,      // it went out in full, and no reply of the service's came: it may have acted
   kOutputLost = 5,      // the result could not be written to standard output
   kStillPending = 6,    // --wait ran out of time with some delivery states not final yet
   kJournalFailed = 7,   // the send journal could not be read or written

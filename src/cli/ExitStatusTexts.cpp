@@ -10,11 +10,12 @@ const std::vector<ExitStatusText>& ExitStatusTexts() {
                   "whose reply was lost too, once the service lists it); parts always"},
       {kServiceCode, "the service answered with another code (printed)"},
       {kUsage, "a usage error; nothing was sent"},
-      {kExchangeFailed, "the exchange with the service failed and the request surely did\n"
-                        "not act (the reason on standard error)"},
-      {kMaybeActed, "the request went out in full but no reply came: it may have acted,\n"
-                    "and the service's list could not yet tell (history --settle later;\n"
-                    "the reason on standard error)"},
+      {kExchangeFailed, "the exchange with the service failed before the request went out in\n"
+                        "full, so it surely did not act (the reason on standard error)"},
+      {kMaybeActed, "the request went out in full but no reply of the service's came (none,\n"
+                    "an error status, or one it cannot be): it may have acted, and the\n"
+                    "service's list could not yet tell (history --settle later; the reason\n"
+                    "on standard error)"},
       {kOutputLost, "the result could not be written to standard output (the reason,\n"
                     "and an accepted send's batch id or the campaign to look at, on\n"
                     "standard error)"},

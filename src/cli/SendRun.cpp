@@ -70,7 +70,11 @@ int PrintChecked(const CommandRun& run, const Printed& batch, const sending::Sen
     return PrintAnswer(run, batch, 0, *outcome.batchId, true);
   }
   const bool notSent = outcome.verdict == sending::Verdict::NotSent;
-  run.err << "smsdesk-cli: the exchange with the service failed: " << failure.detail << '\n';
+  // Once the list shows the batch was not sent, the warning that it may have been is spent.
+  std::string detail = failure.detail;
+  const std::string warning = std::string("; ") + sms::kBatchMayHaveBeenAccepted;
+  if (notSent && detail.ends_with(warning)) detail.resize(detail.size() - warning.size());
+  run.err << "smsdesk-cli: the exchange with the service failed: " << detail << '\n';
   if (notSent) {
     run.err << "smsdesk-cli: the service does not list the batch: it was not sent, and sending "
                "it again is safe\n";
@@ -82,6 +86,7 @@ int PrintChecked(const CommandRun& run, const Printed& batch, const sending::Sen
   }
   if (batch.a.json) {
     sms::Failure told = failure;
+    told.detail = detail;
     told.requestSentInFull = !notSent;
     PrintJson(run, {{"command", "send"},
                     {"accepted", false},

@@ -31,7 +31,7 @@ std::string NoStateMeaning(const ReportBatch& batch) {
 }
 
 // Counts one recipient of the batch into totals.
-void Count(const ReportBatch& batch, std::int32_t state, bool reportFinal, DeliveryTotals& totals) {
+void Count(const ReportBatch& batch, DeliveryState state, bool reportFinal, DeliveryTotals& totals) {
   switch (batch.sendState) {
     case CampaignBatchState::Sent:
       if (batch.reportCode && *batch.reportCode != 0 && !IsInterimBatchResult(*batch.reportCode)) {

@@ -64,7 +64,7 @@ RecordedDelivery RecordedDeliveryOf(SendJournal& journal, std::int64_t row) {
       RecordedRecipient recipient;
       recipient.position = recipients.Integer(0);
       recipient.number = recipients.Text(1);
-      if (const auto state = recipients.OptionalInteger(2)) recipient.state = static_cast<std::int32_t>(*state);
+      if (const auto state = recipients.OptionalInteger(2)) recipient.state = *state;
       recipient.seenUtc = ParseUtcText(recipients.Text(3));
       recorded.recipients.push_back(std::move(recipient));
     }

@@ -11,27 +11,34 @@ constexpr std::int32_t kDelivered = 1;
 constexpr std::int32_t kAtOperator = 5;
 constexpr std::int32_t kTooEarly = -5;
 constexpr std::int32_t kInOperatorQueue = -4;
+// The delivery states the service defines (the window's table of them).
+constexpr DeliveryState kFirstKnownState = -1;
+constexpr DeliveryState kLastKnownState = 10;
 
 }  // namespace
 
-bool IsFinalState(std::int32_t state) {
-  return state != kSentToOperator && state != kAtOperator && state != kNoStateYet;
+bool IsKnownState(DeliveryState state) { return state >= kFirstKnownState && state <= kLastKnownState; }
+
+bool IsFinalState(DeliveryState state) {
+  return IsKnownState(state) && state != kSentToOperator && state != kAtOperator;
 }
 
 bool IsInterimBatchResult(std::int32_t code) {
   return code == kTooEarly || code == kInOperatorQueue;
 }
 
-DeliveryProgress ProgressOf(std::int32_t state) {
+DeliveryProgress ProgressOf(DeliveryState state) {
   if (!IsFinalState(state)) return DeliveryProgress::Pending;
   return state == kDelivered ? DeliveryProgress::Delivered : DeliveryProgress::NotDelivered;
 }
 
-std::string_view StateMeaning(std::int32_t state) {
-  return state == kNoStateYet ? std::string_view() : sms::DeliveryStateText(state);
+std::string StateMeaning(DeliveryState state) {
+  if (state == kNoStateYet) return {};
+  if (!IsKnownState(state)) return "unknown state " + std::to_string(state);
+  return std::string(sms::DeliveryStateText(static_cast<std::int32_t>(state)));
 }
 
-void DeliveryTotals::AddRecipient(std::int32_t state) {
+void DeliveryTotals::AddRecipient(DeliveryState state) {
   ++recipients;
   if (state != kNoStateYet) ++perState[state];
   switch (ProgressOf(state)) {

@@ -26,11 +26,18 @@ std::optional<Failure> SendBatch(const Client& client, const std::string& userNa
                                  const std::string& from, const std::string& text, bool isFlash,
                                  std::int32_t& result, std::int32_t& batchId);
 
-// The lists are resized and filled pairwise only when the result is 0.
+// The lists are resized and filled pairwise only when the result is 0; a list of more
+// entries than count is a failure. A state the integer rule refuses reads as -8.
 std::optional<Failure> BatchDelivery(const Client& client, const std::string& userName,
                                      const std::string& password, std::int32_t batchId,
                                      std::int32_t index, std::int32_t count, std::int32_t& result,
                                      ArrayOfString& numbers, ArrayOfInteger& states);
+
+// The same with the states as written, past 32 bits too (-8 for a text that is no number).
+std::optional<Failure> BatchDelivery(const Client& client, const std::string& userName,
+                                     const std::string& password, std::int32_t batchId,
+                                     std::int32_t index, std::int32_t count, std::int32_t& result,
+                                     ArrayOfString& numbers, std::vector<DeliveryState>& states);
 
 // messages is left alone when there are none; date, when given, takes the reply's Date header.
 std::optional<Failure> Messages(const Client& client, const std::string& userName,

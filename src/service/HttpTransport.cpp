@@ -41,8 +41,6 @@ constexpr std::size_t kHeadReadBytes = 1024;
 // A streamed body shorter than the large block is read in blocks of this size.
 constexpr std::size_t kShortBodyBlockBytes = 2 * 1024;
 
-constexpr char kSentInFull[] = "; the request was sent in full";
-
 // A body handed to a sink as it is read rather than kept.
 struct SinkBody {
   using value_type = ReplyBodySink*;
@@ -207,7 +205,7 @@ class Exchange {
       // Once it has gone out in full it is never sent again, whatever happens to the reply.
       if (!error) {
         request.reset();
-        return Finish(live, stream, pool);
+        return AfterSendingInFull([&] { return Finish(live, stream, pool); });
       }
       if (error == boost::asio::error::operation_aborted) throw AbandonedFailure();
       live.reset();
@@ -219,10 +217,22 @@ class Exchange {
     http::write(stream, *request, error);
     if (error) throw SendFailure(error, stream);
     request.reset();
-    return Finish(live, stream, keepAlive ? pool : nullptr);
+    return AfterSendingInFull([&] { return Finish(live, stream, keepAlive ? pool : nullptr); });
   }
 
  private:
+  // Whatever fails once the request's last byte is out (a status, a limit, a reply cut off or
+  // not the service's) leaves the service free to have acted on it.
+  template <class Step>
+  static std::string AfterSendingInFull(Step step) {
+    try {
+      return step();
+    } catch (ExchangeFailure& failure) {
+      failure.MarkRequestSentInFull();
+      throw;
+    }
+  }
+
   std::unique_ptr<LiveConnection> Connect(const StopSignal& stop, const HostResolver& resolver) const {
     const Deadline connectDeadline = std::chrono::steady_clock::now() + settings_.connectTimeout;
     const std::string peer = HostAndPort();
@@ -283,12 +293,12 @@ class Exchange {
   // Why reading a reply failed, once the request went out in full.
   ExchangeFailure ReadFailure(const error_code& error, bool gotSome,
                               const ExchangeStream& stream) const {
-    const auto sentWithoutReply = [](FailureKind kind, std::string detail) {
-      return ExchangeFailure(kind, detail + kSentInFull, true);
+    const auto sentWithoutReply = [](FailureKind kind, const std::string& detail) {
+      return ExchangeFailure(kind, detail, true);
     };
     // The service may have acted on the request all the same: abandoning the reply does not
     // make the call unsent.
-    if (error == boost::asio::error::operation_aborted) return ExchangeFailure(FailureKind::Abandoned, kAbandoned, true);
+    if (error == boost::asio::error::operation_aborted) return sentWithoutReply(FailureKind::Abandoned, kAbandoned);
     if (error == boost::asio::error::timed_out) {
       return sentWithoutReply(FailureKind::TimedOut, (gotSome ? "the reply did not complete within "
                                                               : "no reply within ") +
@@ -310,16 +320,14 @@ class Exchange {
                               "TLS failure while reading the reply: " + stream.TlsFailureReason());
     }
     if (error == http::error::header_limit) {
-      return ExchangeFailure(FailureKind::TooLarge,
-                             "the reply's head is over " + SizeText(settings_.maxReplyHeadBytes));
+      return sentWithoutReply(FailureKind::TooLarge,
+                              "the reply's head is over " + SizeText(settings_.maxReplyHeadBytes));
     }
     if (error == http::error::body_limit) {
-      return ExchangeFailure(FailureKind::TooLarge,
-                             "the reply is over " + SizeText(settings_.maxReplyBytes));
+      return sentWithoutReply(FailureKind::TooLarge, "the reply is over " + SizeText(settings_.maxReplyBytes));
     }
     if (error.category() == make_error_code(http::error::bad_version).category()) {
-      return ExchangeFailure(FailureKind::NotServiceReply,
-                             "the reply is not valid HTTP: " + error.message());
+      return sentWithoutReply(FailureKind::NotServiceReply, "the reply is not valid HTTP: " + error.message());
     }
     return sentWithoutReply(FailureKind::Connect, "cannot read the reply: " + error.message());
   }
@@ -379,10 +387,8 @@ class Exchange {
         first == std::string_view::npos ? std::string_view() : value.substr(first, last - first + 1);
     if (coding.empty() || beast::iequals(beast::string_view(coding.data(), coding.size()), "identity")) return;
     // The service read the request and answered it: what it did is as unknown as after a lost reply.
-    throw ExchangeFailure(FailureKind::NotServiceReply,
-                          "the reply's content encoding (" + OneLine(coding) + ") is not supported" +
-                              kSentInFull,
-                          true);
+    throw ReplyFailure(FailureKind::NotServiceReply,
+                       "the reply's content encoding (" + OneLine(coding) + ") is not supported");
   }
 
   // The body is read in blocks of the buffer's free room: as large as what remains of a body
@@ -452,7 +458,7 @@ class Exchange {
         http::read(stream, buffer, parser, error);
       }
       if (error == http::error::header_limit && interim > 0) {
-        throw ExchangeFailure(FailureKind::TooLarge,
+        throw ReplyFailure(FailureKind::TooLarge,
                               "the reply's head, with its " + std::to_string(interim) +
                                   (interim == 1 ? " interim response" : " interim responses") +
                                   ", is over " + SizeText(settings_.maxReplyHeadBytes));

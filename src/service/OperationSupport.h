@@ -24,23 +24,26 @@ inline constexpr char kNoRecipients[] = "وب سرويس -> گيرنده اي و
 void RequireArgument(const std::string& argument, const char* message);
 
 // Runs one exchange and its reads. An exchange failure in it stops it there and is
-// returned; whatever the body stored before stays stored. When the request went out but
-// no reply came, sentWithoutReplyWarning (if any) ends the detail. Any other exception is
+// returned; whatever the body stored before stays stored. When the request went out in full,
+// whatever came back, sentInFullWarning (if any) ends the detail. Any other exception is
 // a fault of the program and passes through.
 template <class Body>
-std::optional<Failure> Guarded(Body&& body, const char* sentWithoutReplyWarning = nullptr) {
+std::optional<Failure> Guarded(Body&& body, const char* sentInFullWarning = nullptr) {
+  const auto warned = [&](Failure failure) {
+    if (failure.requestSentInFull && sentInFullWarning != nullptr) {
+      failure.detail += "; ";
+      failure.detail += sentInFullWarning;
+    }
+    return failure;
+  };
   try {
     body();
     return std::nullopt;
   } catch (const ExchangeFailure& exchangeFailure) {
-    Failure failure = exchangeFailure.AsFailure();
-    if (failure.requestSentInFull && sentWithoutReplyWarning != nullptr) {
-      failure.detail += "; ";
-      failure.detail += sentWithoutReplyWarning;
-    }
-    return failure;
+    return warned(exchangeFailure.AsFailure());
   } catch (const std::bad_alloc&) {
-    return Failure{FailureKind::TooLarge, "the reply needs more memory than there is"};
+    // Only a reply grows past the memory there is, and a reply comes after the whole request.
+    return warned(ReplyFailure(FailureKind::TooLarge, "the reply needs more memory than there is").AsFailure());
   }
 }
 
@@ -54,7 +57,7 @@ inline std::optional<Failure> AfterPartOfTheValue(std::optional<Failure> failure
 template <class T>
 T Required(std::optional<T> converted, const char* what) {
   if (!converted) {
-    throw ExchangeFailure(FailureKind::NotServiceReply, std::string("the reply holds ") + what);
+    throw ReplyFailure(FailureKind::NotServiceReply, std::string("the reply holds ") + what);
   }
   return *converted;
 }

@@ -24,21 +24,26 @@ std::string PathText(const Steps& path, std::size_t last) {
 }
 
 [[noreturn]] void NoTextAt(const std::string& pathText) {
-  throw ExchangeFailure(FailureKind::NotServiceReply,
+  throw ReplyFailure(FailureKind::NotServiceReply,
                         "the reply's element at " + pathText + " has no text");
 }
 
 }  // namespace
 
+void ThrowOverListBound(std::size_t bound) {
+  throw ReplyFailure(FailureKind::NotServiceReply,
+                     "the reply lists more than the " + std::to_string(bound) + " entries asked for");
+}
+
 ReplyDocument::Node ReplyDocument::NodeAt(ChildPath path) const {
   if (!body_)
-    throw ExchangeFailure(FailureKind::NotServiceReply, "the reply has no s:Body element");
+    throw ReplyFailure(FailureKind::NotServiceReply, "the reply has no s:Body element");
   Node node = *body_;
   std::size_t step = 0;
   for (std::size_t position : path) {
     const Children children = ChildrenOf(node);
     if (position >= children.size()) {
-      throw ExchangeFailure(FailureKind::NotServiceReply,
+      throw ReplyFailure(FailureKind::NotServiceReply,
                             "the reply has no node at " + PathText(path, step));
     }
     node = children[position];
@@ -66,7 +71,7 @@ std::string_view ReplyDocument::TextOf(Node node) const {
 void ReplyDocument::Charge(std::size_t bytes, std::string_view what) {
   const std::size_t tree = nodes_.SizeInBytes() + text_.SizeInBytes();
   if (bytes > maxMemory_ || tree + charged_ > maxMemory_ - bytes) {
-    throw ExchangeFailure(FailureKind::TooLarge, "the reply's " + std::string(what) +
+    throw ReplyFailure(FailureKind::TooLarge, "the reply's " + std::string(what) +
                                                      " would take over " + SizeText(maxMemory_) +
                                                      " of memory");
   }
@@ -107,7 +112,7 @@ std::string ChildReader::PathTo(std::size_t position) const {
 }
 
 void ChildReader::Missing(std::size_t position) const {
-  throw ExchangeFailure(FailureKind::NotServiceReply,
+  throw ReplyFailure(FailureKind::NotServiceReply,
                         "the reply has no node at " + PathTo(position));
 }
 

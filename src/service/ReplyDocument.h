@@ -27,7 +27,13 @@ struct ReplyLimits {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   // A stop request ends the parse as it ends the rest of the exchange.
   std::stop_token stop = {};
+  // The entries any list of the response element may hold (what the request asked for):
+  // the parse stops at the first one past it, whatever else the reply holds.
+  std::optional<std::size_t> maxListEntries = std::nullopt;
 };
+
+// A list of more entries than were asked for is not the service's answer.
+[[noreturn]] void ThrowOverListBound(std::size_t bound);
 
 // The "s:Body" element of a reply and everything inside it, as a compact tree: each
 // element's children sit side by side in one array and every text in one block, so a

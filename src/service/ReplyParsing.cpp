@@ -187,6 +187,9 @@ class ReplyTreeBuilder {
     std::size_t textChildren = 0;
   };
 
+  // The open elements down to a list of the response element: s:Body, the response, the list.
+  static constexpr std::size_t kListDepth = 3;
+
   static ReplyTreeBuilder& Of(void* context) {
     return *static_cast<ReplyTreeBuilder*>(static_cast<xmlParserCtxt*>(context)->_private);
   }
@@ -344,6 +347,10 @@ class ReplyTreeBuilder {
     if (leaf_) OpenLeaf();
     open_.back().hasElementChild = true;
     EndTextRun();
+    if (open_.size() == kListDepth && limits_.maxListEntries &&
+        pending_.size() - open_.back().childrenBegin >= *limits_.maxListEntries) {
+      ThrowOverListBound(*limits_.maxListEntries);
+    }
     Push(Node{});  // the element's place among its siblings, filled in at its end
     leaf_ = Leaf{};
   }

@@ -30,15 +30,42 @@ std::optional<std::uint32_t> ParseHexDigits(std::string_view digits) {
   return value;
 }
 
-std::optional<std::uint64_t> ParseDecimalDigits(std::string_view digits) {
+// Decimal digits whose value is at most `largest`.
+std::optional<std::uint64_t> ParseDecimalDigits(std::string_view digits, std::uint64_t largest) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
     if (!IsAsciiDigit(c)) return std::nullopt;
-    value = value * 10 + std::uint64_t(c - '0');
-    if (value > std::uint64_t(std::numeric_limits<std::int32_t>::max()) + 1) return std::nullopt;
+    const auto digit = std::uint64_t(c - '0');
+    if (value > (largest - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
   return value;
+}
+
+// The integer rule's forms, decimal ones from -mostNegative to mostPositive; a hex form is
+// 32 bits whatever the range.
+std::optional<std::int64_t> ReadInteger(std::string_view text, std::uint64_t mostPositive,
+                                        std::uint64_t mostNegative) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // "0x", "0X", "$", "x" or "X" leads hex digits; anything else is read as decimal.
+  std::size_t hexPrefix = 0;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) hexPrefix = 2;
+  else if (!text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X')) hexPrefix = 1;
+  if (hexPrefix != 0) {
+    auto bits = ParseHexDigits(text.substr(hexPrefix));
+    if (!bits) return std::nullopt;
+    return negative ? static_cast<std::int32_t>(0u - *bits) : static_cast<std::int32_t>(*bits);
+  }
+  auto magnitude = ParseDecimalDigits(text, negative ? mostNegative : mostPositive);
+  if (!magnitude) return std::nullopt;
+  // Unsigned negation, so that the magnitude of the least value converts back exactly.
+  return negative ? static_cast<std::int64_t>(0u - *magnitude) : static_cast<std::int64_t>(*magnitude);
 }
 
 // Reads a run of exactly `width` digits at `position`.
@@ -101,27 +128,15 @@ std::optional<std::chrono::seconds> ParseTimeInUtc(std::string_view time) {
 }  // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  // "0x", "0X", "$", "x" or "X" leads hex digits; anything else is read as decimal.
-  std::size_t hexPrefix = 0;
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) hexPrefix = 2;
-  else if (!text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X')) hexPrefix = 1;
-  if (hexPrefix != 0) {
-    auto bits = ParseHexDigits(text.substr(hexPrefix));
-    if (!bits) return std::nullopt;
-    auto value = static_cast<std::int32_t>(*bits);
-    return negative ? static_cast<std::int32_t>(0u - *bits) : value;
-  }
-  auto magnitude = ParseDecimalDigits(text);
-  if (!magnitude) return std::nullopt;
-  if (negative) return static_cast<std::int32_t>(-static_cast<std::int64_t>(*magnitude));
-  if (*magnitude > std::uint64_t(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
-  return static_cast<std::int32_t>(*magnitude);
+  constexpr auto kMost = std::uint64_t(std::numeric_limits<std::int32_t>::max());
+  const std::optional<std::int64_t> value = ReadInteger(text, kMost, kMost + 1);
+  if (!value) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+std::optional<std::int64_t> ParseWideInteger(std::string_view text) {
+  constexpr auto kMost = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+  return ReadInteger(text, kMost, kMost);
 }
 
 std::int32_t ParseIntegerOr(std::string_view text, std::int32_t fallback) {

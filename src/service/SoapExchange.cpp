@@ -25,7 +25,8 @@ std::vector<std::string_view> PasswordsOf(const SoapRequest& request) {
 ExchangeFailure WithFaultText(const HttpStatusFailure& failure) {
   if (const std::optional<std::string> fault = FaultStringOf(failure.body())) {
     return ExchangeFailure(FailureKind::HttpStatus,
-                           "HTTP " + std::to_string(failure.status()) + ": " + OneLine(*fault));
+                           "HTTP " + std::to_string(failure.status()) + ": " + OneLine(*fault),
+                           failure.requestSentInFull());
   }
   return failure;
 }
@@ -34,7 +35,8 @@ ExchangeFailure WithFaultText(const HttpStatusFailure& failure) {
 
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
                            const ExchangeTrace& trace, std::stop_token stop, ConnectionPool* connections,
-                           ReplyParsers* parsers, std::optional<ReplyDate>* date) {
+                           ReplyParsers* parsers, std::optional<ReplyDate>* date,
+                           std::optional<std::size_t> maxListEntries) {
   const PasswordRedaction redaction{PasswordsOf(request)};
   ExchangeTrace maskedTrace;
   if (trace) {
@@ -45,12 +47,15 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
   const ReplyLimits limits{.maxMemory = settings.maxReplyMemory,
                            .deadline = std::chrono::steady_clock::now() + settings.connectTimeout +
                                        settings.replyTimeout,
-                           .stop = stop};
+                           .stop = stop,
+                           .maxListEntries = maxListEntries};
   // A fault string or a reply can echo what was sent.
   const auto redacted = [&](const ExchangeFailure& failure) {
-    return ExchangeFailure(failure.kind(), redaction.Apply(failure.what()),
+    return ExchangeFailure(failure.kind(), redaction.Apply(failure.Cause()),
                            failure.requestSentInFull());
   };
+  // Set once the reply is in: a failure to read it comes after the request went out in full.
+  bool replyIn = false;
   try {
     const auto post = [&](ReplyBodySink* sink) {
       return PostSoapRequest(settings, SoapActionOf(request.operation, settings),
@@ -58,21 +63,27 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
                              date);
     };
     // The body goes to the parser as it is read; only a trace, which shows it, keeps it whole.
-    if (trace) return ReplyReading::ReadWhole(post(nullptr), parsers, limits);
+    if (trace) {
+      const std::string body = post(nullptr);
+      replyIn = true;
+      return ReplyReading::ReadWhole(body, parsers, limits);
+    }
     ReplyReading reading(parsers, limits);
     post(&reading);
+    replyIn = true;
     return reading.Finish();
   } catch (const HttpStatusFailure& failure) {
     throw redacted(WithFaultText(failure));
-  } catch (const ExchangeFailure& failure) {
+  } catch (ExchangeFailure& failure) {
+    if (replyIn) failure.MarkRequestSentInFull();
     throw redacted(failure);
   }
 }
 
 ReplyDocument SoapExchange(const SoapRequest& request, const Client& client,
-                           std::optional<ReplyDate>* date) {
+                           std::optional<ReplyDate>* date, std::optional<std::size_t> maxListEntries) {
   return SoapExchange(request, client.Settings(), client.Trace(), client.StopToken(), client.Connections(),
-                      &client.Parsers(), date);
+                      &client.Parsers(), date, maxListEntries);
 }
 
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,

@@ -1,6 +1,7 @@
 // Writes the envelope, posts it and parses the reply: the shared road of every operation.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stop_token>
 
@@ -26,11 +27,15 @@ class ReplyParsers;
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
                            const ExchangeTrace& trace, std::stop_token stop = {},
                            ConnectionPool* connections = nullptr, ReplyParsers* parsers = nullptr,
-                           std::optional<ReplyDate>* date = nullptr);
+                           std::optional<ReplyDate>* date = nullptr,
+                           std::optional<std::size_t> maxListEntries = std::nullopt);
 
-// The same with the client's settings, trace, stop token, connections and parsers.
+// The same with the client's settings, trace, stop token, connections and parsers; date, when
+// given, takes the reply's Date header; a list of the response element with more than
+// maxListEntries entries (when given) fails the exchange.
 ReplyDocument SoapExchange(const SoapRequest& request, const Client& client,
-                           std::optional<ReplyDate>* date = nullptr);
+                           std::optional<ReplyDate>* date = nullptr,
+                           std::optional<std::size_t> maxListEntries = std::nullopt);
 
 // The same with no trace.
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,

@@ -510,7 +510,7 @@ void CampaignDialog::ShowReportRows() {
   const QVariant filter = stateFilter_->currentData();
   report_->setUpdatesEnabled(false);
   for (const sending::ReportRecipient& recipient : shownReport_->recipients) {
-    if (filter.isValid() && filter.toInt() != recipient.state) continue;
+    if (filter.isValid() && filter.toLongLong() != recipient.state) continue;
     const int row = report_->rowCount();
     report_->insertRow(row);
     report_->setItem(row, kNumber, Cell(QString::fromStdString(recipient.number)));

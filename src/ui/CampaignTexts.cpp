@@ -95,14 +95,14 @@ QString TotalsLine(const sending::DeliveryTotals& totals) {
   return line + (totals.AllFinal() ? QStringLiteral("؛ پایانی") : QStringLiteral("؛ هنوز تغییر می‌کند"));
 }
 
-QString ReportStateText(std::int32_t state) {
+QString ReportStateText(sending::DeliveryState state) {
   if (state == sending::kNoStateYet) return QStringLiteral("بی‌وضعیت");
-  return QString::fromUtf8(sms::DeliveryStateText(state));
+  return QString::fromStdString(sending::StateMeaning(state));
 }
 
 QString AllStatesText(std::size_t count) { return QStringLiteral("همه (%1)").arg(count); }
 
-QString StateFilterText(std::int32_t state, std::size_t count) {
+QString StateFilterText(sending::DeliveryState state, std::size_t count) {
   return QStringLiteral("%1 (%2)").arg(ReportStateText(state)).arg(count);
 }
 

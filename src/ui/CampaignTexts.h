@@ -37,10 +37,10 @@ QString CampaignStateText(const smsdesk::sending::CampaignCounts& counts, bool r
 QString TotalsLine(const smsdesk::sending::DeliveryTotals& totals);
 // A recipient's state as the delivery action shows it; for one without a state yet, a word
 // that says so.
-QString ReportStateText(std::int32_t state);
+QString ReportStateText(smsdesk::sending::DeliveryState state);
 // The state filter's first entry and the one for recipients without a state.
 QString AllStatesText(std::size_t count);
-QString StateFilterText(std::int32_t state, std::size_t count);
+QString StateFilterText(smsdesk::sending::DeliveryState state, std::size_t count);
 // Asked before the recipients the message did not reach are sent it again.
 QString ResendQuestion(std::size_t recipients, const QString& name);
 QString ExportedLine(const QString& file);

@@ -26,3 +26,8 @@ QString TfrmMain::GetDeliveryResultText(std::int32_t code) {
 QString TfrmMain::GetDeliveryStateText(std::int32_t code) {
   return FromTable(sms::DeliveryStateText(code));
 }
+
+QString TfrmMain::GetDeliveryStateText(sms::DeliveryState code) {
+  if (code < INT32_MIN || code > INT32_MAX) return {};
+  return GetDeliveryStateText(static_cast<std::int32_t>(code));
+}

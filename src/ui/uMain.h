@@ -42,6 +42,8 @@ class TfrmMain : public QWidget {
   static QString GetSendResultText(std::int32_t code);
   static QString GetDeliveryResultText(std::int32_t code);
   static QString GetDeliveryStateText(std::int32_t code);
+  // A state as the service client keeps it, past 32 bits too: one past them is not listed.
+  static QString GetDeliveryStateText(sms::DeliveryState code);
 
   // Fills the user name and sender number boxes with what the settings hold; an empty
   // text leaves its box as it is. The password is always typed.

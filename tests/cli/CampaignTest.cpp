@@ -110,17 +110,15 @@ class CampaignSoak : public Campaign {
     return killed;
   }
 
-  // Rounds of two campaigns until the soak's time is up, with the sandbox started with these
-  // options beside the losses.
-  void Soak(const std::vector<std::string>& options) {
+  // Rounds of two campaigns against the sandbox started with these options, for the soak's
+  // time; at the end every recipient was sent to once and the credit fell by what was charged.
+  void Soak(const std::vector<std::string>& sandboxOptions, unsigned seed) {
     const double seconds = std::stod(Variable("SMSDESK_CAMPAIGN_SOAK_SECONDS", "3"));
-    const unsigned seed = static_cast<unsigned>(
-        std::stoul(Variable("SMSDESK_CAMPAIGN_SOAK_SEED", std::to_string(std::random_device()()))));
     std::cout << "campaign soak: " << seconds << " s, seed " << seed << std::endl;
     SCOPED_TRACE("SMSDESK_CAMPAIGN_SOAK_SEED=" + std::to_string(seed));
-    std::vector<std::string> sandbox{"--drop-requests", "0.1", "--drop-replies", "0.25", "--seed", std::to_string(seed)};
-    sandbox.insert(sandbox.end(), options.begin(), options.end());
-    StartSandboxWith(1e9, sandbox);
+    std::vector<std::string> options = sandboxOptions;
+    options.insert(options.end(), {"--seed", std::to_string(seed)});
+    StartSandboxWith(1e9, options);
     std::mt19937 random(seed);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::vector<std::string> campaigns;
@@ -140,13 +138,32 @@ class CampaignSoak : public Campaign {
     std::cout << "campaign soak: " << campaigns.size() << " campaigns of " << kRecipients << " recipients, "
               << killed << " runs killed" << std::endl;
   }
+
+  static unsigned Seed() {
+    return static_cast<unsigned>(
+        std::stoul(Variable("SMSDESK_CAMPAIGN_SOAK_SEED", std::to_string(std::random_device()()))));
+  }
 };
 
-TEST_F(CampaignSoak, KilledAtRandomMomentsWithRequestsAndRepliesLostEveryRecipientOnce) { Soak({}); }
+TEST_F(CampaignSoak, KilledAtRandomMomentsWithRequestsAndRepliesLostEveryRecipientOnce) {
+  Soak({"--drop-requests", "0.1", "--drop-replies", "0.25"}, Seed());
+}
+
+// A fifth of the batches are acted on and then answered with what is not the service's reply
+// (one way to fail per seed): each is a maybe, settled from the list, never sent again.
+TEST_F(CampaignSoak, KilledAtRandomMomentsWithRepliesBrokenAfterActingEveryRecipientOnce) {
+  const unsigned seed = Seed();
+  const char* kinds[] = {"http-500", "html", "oversize", "cut"};
+  const char* kind = kinds[seed % 4];
+  std::cout << "campaign soak: broken replies answered as " << kind << std::endl;
+  Soak({"--drop-requests", "0.1", "--fail-after-acting", "0.2", "--fail-as", kind}, seed);
+}
 
 // Its Date header and listed times an hour behind this machine's: lost replies are found and
 // lost requests settled on its clock, never on the one the client assumes.
-TEST_F(CampaignSoak, WithTheServicesClockAnHourBehindEveryRecipientOnce) { Soak({"--clock-offset", "-60"}); }
+TEST_F(CampaignSoak, WithTheServicesClockAnHourBehindEveryRecipientOnce) {
+  Soak({"--drop-requests", "0.1", "--drop-replies", "0.25", "--clock-offset", "-60"}, Seed());
+}
 
 TEST_F(Campaign, CreditRunningOutHalfWayKeepsThePlaceAndStatusShowsWhatIsLeft) {
   StartSandboxWith(5000);

@@ -77,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"ClosedAfterTheRequest", {{""}}, "connect", 4},
         FailureRow{"UntrustedCertificate", {{HttpReply(200, "")}}, "tls", 3, true},
         FailureRow{"NoReplyInTime", {{"", false}}, "timed-out", 4},
-        FailureRow{"ErrorStatus", {{HttpReply(500, "")}}, "http-status", 3},
-        FailureRow{"NotXml", {{HttpReply(200, "credit=12")}}, "not-service-reply", 3},
+        FailureRow{"ErrorStatus", {{HttpReply(500, "")}}, "http-status", 4},
+        FailureRow{"NotXml", {{HttpReply(200, "credit=12")}}, "not-service-reply", 4},
         FailureRow{"AnnouncedOverTheSizeCap",
                    {{"HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n", true, false}},
-                   "too-large", 3}),
+                   "too-large", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CliSendFailure : public CliHarness {};

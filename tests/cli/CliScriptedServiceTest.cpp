@@ -197,3 +197,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A state the service does not define, past 32 bits or not, is told as written and never as
+// a state it defines, nor counted final.
+TEST_F(CliHarness, DeliveryTellsAStateTheServiceDoesNotDefineAsWritten) {
+  const std::string reply = sms::testing::GetBatchDeliveryReply(
+      "0", {"09120000001", "09120000002", "09120000003"}, {"99999999999", "-2147483648", "4294967297"});
+  const ScriptedServer server(std::vector<std::string>{reply, sms::testing::GetBatchDeliveryReply("0", {}, {})});
+  environment_["SMSDESK_ENDPOINT"] = server.Url();
+  const json shown = CliJson({"delivery", "987"});
+  ASSERT_EQ(shown["recipients"].size(), 3u) << shown;
+  EXPECT_EQ(shown["recipients"][0]["state"], 99999999999);
+  EXPECT_EQ(shown["recipients"][0]["meaning"], "unknown state 99999999999");
+  EXPECT_EQ(shown["recipients"][1]["meaning"], "unknown state -2147483648");
+  EXPECT_EQ(shown["recipients"][2]["meaning"], "unknown state 4294967297");
+
+  const ScriptedServer waited(std::vector<std::string>{reply, sms::testing::GetBatchDeliveryReply("0", {}, {})});
+  environment_["SMSDESK_ENDPOINT"] = waited.Url();
+  const json counted = CliJson({"delivery", "987", "--wait", "0"}, std::nullopt);
+  EXPECT_EQ(counted["final"], false) << counted;
+  EXPECT_EQ(counted["counts"]["pending"], 3) << counted;
+  EXPECT_EQ(counted["counts"]["notDelivered"], 0) << counted;
+}
+
+}  // namespace

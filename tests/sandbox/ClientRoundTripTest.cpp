@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <smsdesk/Client.h>
+
 #include "HttpServer.h"
 #include "ManualClock.h"
 #include "uSmsUtils.h"
@@ -127,6 +129,53 @@ TEST_F(ClientRoundTripTest, ReceivedMessagesListWithTheirSenders) {
   EXPECT_FALSE(messages[0].IsRead);
   EXPECT_TRUE(messages[1].IsRead);
 }
+
+// With every batch failing after it is acted on, each kind of broken answer reaches the client
+// as a failure after its request went out in full, and the batch is sent all the same: the
+// credit drops and the service's list shows it.
+class FailedAfterActing : public ::testing::TestWithParam<std::pair<FailAs, sms::FailureKind>> {};
+
+TEST_P(FailedAfterActing, ReachesTheClientAsAMaybeForABatchTheServiceSent) {
+  testing::ManualClock clock;
+  SmsService service(LoadAccounts(SANDBOX_DEMO_ACCOUNTS), clock);
+  DroppedExchanges failing({0, 0, 5, 1, GetParam().first});
+  const SoapEndpoint endpoint(service, &failing);
+  HttpServer server(endpoint, {"127.0.0.1", 0, seconds(10), 2}, nullptr);
+  sms::ServiceSettings settings = sms::BuiltInServiceSettings();
+  settings.endpointUrl = server.Url();
+  settings.maxReplyBytes = 1024 * 1024;
+  const sms::Client client(settings);
+
+  const sms::Outcome<sms::SendResult> sent =
+      client.SendBatchSms("demo", "demo-pass", {"09121234567"}, "30001234", "one", false);
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.failure().kind, GetParam().second) << sent.failure().detail;
+  EXPECT_TRUE(sent.failure().requestSentInFull) << sent.failure().detail;
+  const sms::Outcome<double> credit = client.GetCredit("demo", "demo-pass");
+  ASSERT_TRUE(credit);
+  EXPECT_EQ(credit.value(), 5000 - 1);
+  const auto listed = client.GetMessages("demo", "demo-pass", 2, {"30001234"}, 1, 10);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed.value().size(), 1u);
+  EXPECT_EQ(listed.value()[0].Receiver, "09121234567");
+}
+
+std::string KindName(FailAs failAs) {
+  switch (failAs) {
+    case FailAs::Http500: return "Http500";
+    case FailAs::Html: return "Html";
+    case FailAs::Oversize: return "Oversize";
+    case FailAs::Cut: return "Cut";
+  }
+  return "Other";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailedAfterActing,
+                         ::testing::Values(std::pair{FailAs::Http500, sms::FailureKind::HttpStatus},
+                                           std::pair{FailAs::Html, sms::FailureKind::NotServiceReply},
+                                           std::pair{FailAs::Oversize, sms::FailureKind::TooLarge},
+                                           std::pair{FailAs::Cut, sms::FailureKind::Connect}),
+                         [](const auto& info) { return KindName(info.param.first); });
 
 }  // namespace
 }  // namespace sandbox

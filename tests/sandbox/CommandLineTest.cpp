@@ -12,7 +12,8 @@ TEST(ParseCommandLine, ReadsEveryOption) {
   const SandboxOptions options =
       ParseCommandLine({"--listen", "127.0.0.2:0", "--accounts", "a.txt", "--time-scale", "60", "--timeout", "0.25",
                         "--request-timeout", "30", "--maintenance", "--tls-cert", "c.pem", "--tls-key", "k.pem",
-                        "--drop-requests", "0.25", "--drop-replies", "1", "--seed", "42"});
+                        "--drop-requests", "0.25", "--drop-replies", "1", "--seed", "42",
+                        "--fail-after-acting", "0.2", "--fail-as", "cut"});
   EXPECT_EQ(options.host, "127.0.0.2");
   EXPECT_EQ(options.port, 0);
   EXPECT_EQ(options.accountsFile, "a.txt");
@@ -25,6 +26,18 @@ TEST(ParseCommandLine, ReadsEveryOption) {
   EXPECT_EQ(options.dropRequests, 0.25);
   EXPECT_EQ(options.dropReplies, 1);
   EXPECT_EQ(options.seed, 42u);
+  EXPECT_EQ(options.failAfterActing, 0.2);
+  EXPECT_EQ(options.failAs, FailAs::Cut);
+}
+
+TEST(ParseCommandLine, ReadsEachWayToFailAfterActing) {
+  EXPECT_EQ(ParseCommandLine({"--accounts", "a", "--fail-after-acting", "1"}).failAs, FailAs::Http500);
+  const std::pair<const char*, FailAs> kinds[] = {
+      {"http-500", FailAs::Http500}, {"html", FailAs::Html}, {"oversize", FailAs::Oversize}, {"cut", FailAs::Cut}};
+  for (const auto& [name, kind] : kinds) {
+    EXPECT_EQ(ParseCommandLine({"--accounts", "a", "--fail-after-acting", "0.5", "--fail-as", name}).failAs, kind)
+        << name;
+  }
 }
 
 TEST(ParseCommandLine, DefaultsToTheProgramsBuiltInEndpoint) {
@@ -139,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--accounts", "a", "--tls-cert", "c.pem"},
                       std::vector<std::string>{"--accounts", "a", "--drop-replies", "1.5"},
                       std::vector<std::string>{"--accounts", "a", "--drop-requests", "-0.1"},
+                      std::vector<std::string>{"--accounts", "a", "--fail-after-acting", "1.5"},
+                      std::vector<std::string>{"--accounts", "a", "--fail-after-acting", "0.2", "--fail-as", "gzip"},
+                      std::vector<std::string>{"--accounts", "a", "--fail-as", "html"},
                       std::vector<std::string>{"--accounts", "a", "--seed", "-3"},
                       std::vector<std::string>{"--accounts", "a", "--tls-key", "k.pem"},
                       std::vector<std::string>{"--accounts", "a", "--verbose"}));

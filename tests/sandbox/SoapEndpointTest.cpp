@@ -109,6 +109,70 @@ INSTANTIATE_TEST_SUITE_P(Modes, DroppedSend,
                          ::testing::Values(DropCase{"Request", {1, 0, 7}, false}, DropCase{"Reply", {0, 1, 7}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct BrokenCase {
+  const char* name;
+  FailAs failAs;
+  int status;
+  std::string contentType;
+  bool raw;  // bytes that are not a whole HTTP answer
+};
+
+void PrintTo(const BrokenCase& row, std::ostream* out) { *out << row.name; }
+
+class FailedAfterActing : public SoapEndpointTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(FailedAfterActing, ActsOnTheBatchThenAnswersWhatIsNotTheServicesReply) {
+  DroppedExchanges failing({0, 0, 7, 1, GetParam().failAs});
+  SoapEndpoint endpoint(service_, &failing);
+  const EndpointAnswer answer = endpoint.Handle(
+      {"POST", kEndpointPath, "127.0.0.1:8731", SoapActionFor("SendBatchSms"),
+       ClientEnvelope("SendBatchSms",
+                      "<userName>u1</userName><password>p1</password><fromNumber>30001</fromNumber>"
+                      "<toNumbers xmlns:a=\"" + std::string(kArraysNamespace) +
+                          "\"><a:string>0912</a:string></toNumbers><messageContent>hi</messageContent>"
+                          "<isFlash>false</isFlash><batchSmsId/>")});
+  EXPECT_FALSE(answer.closeWithoutReply);
+  EXPECT_EQ(CreditOf(endpoint), 1234.5 - 12.5) << "acted on, and other operations answer as ever";
+  if (GetParam().raw) {
+    EXPECT_TRUE(answer.rawReply.starts_with("HTTP/1.1 200 OK\r\n")) << answer.rawReply;
+    const std::size_t headEnd = answer.rawReply.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos);
+    const std::string head = answer.rawReply.substr(0, headEnd);
+    const std::size_t lengthAt = head.find("Content-Length: ");
+    ASSERT_NE(lengthAt, std::string::npos);
+    const std::uint64_t announced = std::stoull(head.substr(lengthAt + 16));
+    EXPECT_LT(answer.rawReply.size() - headEnd - 4, announced) << "less than announced comes";
+  } else {
+    EXPECT_EQ(answer.rawReply, "");
+    EXPECT_EQ(answer.status, GetParam().status);
+    EXPECT_EQ(answer.contentType, GetParam().contentType);
+    EXPECT_EQ(answer.body.find("<s:Envelope"), std::string::npos) << answer.body;
+  }
+  EXPECT_NE(answer.result.find("answered as"), std::string::npos) << "the log says what was done";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailedAfterActing,
+                         ::testing::Values(BrokenCase{"Http500", FailAs::Http500, 500, "text/html; charset=utf-8", false},
+                                           BrokenCase{"Html", FailAs::Html, 200, "text/html; charset=utf-8", false},
+                                           BrokenCase{"Oversize", FailAs::Oversize, 200, "", true},
+                                           BrokenCase{"Cut", FailAs::Cut, 200, "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The seed repeats failures after acting too, and the rate holds.
+TEST(DroppedExchangesChoice, TheSameSeedRepeatsFailuresAfterActing) {
+  DroppedExchanges first({0, 0.1, 3, 0.2, FailAs::Cut});
+  DroppedExchanges second({0, 0.1, 3, 0.2, FailAs::Cut});
+  int failed = 0;
+  constexpr int kTimes = 4000;
+  for (int i = 0; i < kTimes; ++i) {
+    const Drop drop = first.Choose();
+    ASSERT_EQ(drop, second.Choose()) << i;
+    failed += drop == Drop::FailAfterActing;
+  }
+  // 20 % of the 90 % not dropped.
+  EXPECT_NEAR(failed / double(kTimes), 0.18, 0.03);
+}
+
 TEST(DroppedExchangesChoice, TheSameSeedGivesTheSameChoicesAndTheRatesHold) {
   DroppedExchanges first({0.2, 0.3, 99});
   DroppedExchanges second({0.2, 0.3, 99});

@@ -95,7 +95,7 @@ TEST_F(CampaignReportTest, KeepsEachStateAsReadAndNeverAsksAFinalBatchAgain) {
   report = ReadCampaignReport(*journal_, campaign);
   EXPECT_EQ(report.totals.delivered, 2u);
   EXPECT_TRUE(report.totals.AllFinal());
-  EXPECT_EQ(report.totals.perState, (std::map<std::int32_t, std::size_t>{{1, 2}, {2, 1}}));
+  EXPECT_EQ(report.totals.perState, (std::map<DeliveryState, std::size_t>{{1, 2}, {2, 1}}));
 
   ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
   EXPECT_EQ(service.asked[500], 2);

@@ -10,7 +10,7 @@ namespace {
 
 struct StateCase {
   const char* name;
-  std::int32_t state;
+  DeliveryState state;
   DeliveryProgress progress;
 };
 
@@ -36,8 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"Unknown", 8, DeliveryProgress::NotDelivered},
                       StateCase{"Rejected", 9, DeliveryProgress::NotDelivered},
                       StateCase{"Cancelled", 10, DeliveryProgress::NotDelivered},
-                      StateCase{"UnreadableStateIsFinal", -8, DeliveryProgress::NotDelivered},
-                      StateCase{"UnlistedStateIsFinal", 42, DeliveryProgress::NotDelivered}),
+                      StateCase{"ConnectionFailureIsFinal", -1, DeliveryProgress::NotDelivered},
+                      // A state the service does not define is never counted final.
+                      StateCase{"UnreadableStateIsNeverFinal", -8, DeliveryProgress::Pending},
+                      StateCase{"UnlistedStateIsNeverFinal", 42, DeliveryProgress::Pending},
+                      StateCase{"LeastOf32BitsIsNeverFinal", INT32_MIN, DeliveryProgress::Pending},
+                      StateCase{"PastThirtyTwoBitsIsNeverFinal", 99999999999, DeliveryProgress::Pending}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatchResultTest, OnlyTooEarlyAndQueuedAreWorthAskingAgain) {
@@ -50,17 +54,27 @@ TEST(StateMeaningTest, IsTheServiceTextAndEmptyWithoutAState) {
   EXPECT_EQ(StateMeaning(1), sms::DeliveryStateText(1));
   EXPECT_EQ(StateMeaning(1), "رسيده به گوشي");
   EXPECT_EQ(StateMeaning(kNoStateYet), "");
-  EXPECT_EQ(StateMeaning(42), "");
+}
+
+// Whatever the service writes that it does not define is told as written, never as a state
+// it defines nor as no state at all.
+TEST(StateMeaningTest, NamesAStateTheServiceDoesNotDefineAsWritten) {
+  EXPECT_EQ(StateMeaning(42), "unknown state 42");
+  EXPECT_EQ(StateMeaning(-8), "unknown state -8");
+  EXPECT_EQ(StateMeaning(INT32_MIN), "unknown state -2147483648");
+  EXPECT_EQ(StateMeaning(99999999999), "unknown state 99999999999");
+  EXPECT_EQ(StateMeaning(4294967297), "unknown state 4294967297") << "not state 1 cut to 32 bits";
 }
 
 TEST(DeliveryTotalsTest, CountsEachStateAndEachProgress) {
   DeliveryTotals totals;
-  for (const std::int32_t state : {1, 1, 2, 0, 5, 9, kNoStateYet}) totals.AddRecipient(state);
+  const DeliveryState states[] = {1, 1, 2, 0, 5, 9, kNoStateYet};
+  for (const DeliveryState state : states) totals.AddRecipient(state);
   EXPECT_EQ(totals.recipients, 7u);
   EXPECT_EQ(totals.delivered, 2u);
   EXPECT_EQ(totals.notDelivered, 2u);
   EXPECT_EQ(totals.pending, 3u);
-  const std::map<std::int32_t, std::size_t> perState{{0, 1}, {1, 2}, {2, 1}, {5, 1}, {9, 1}};
+  const std::map<DeliveryState, std::size_t> perState{{0, 1}, {1, 2}, {2, 1}, {5, 1}, {9, 1}};
   EXPECT_EQ(totals.perState, perState);
   EXPECT_FALSE(totals.AllFinal());
 }

@@ -39,7 +39,7 @@ TEST(AbandonedCall, EndsAsAFailureWhileTheServiceIsSilent) {
   ASSERT_EQ(ended.wait_for(kDeadline), std::future_status::ready);
   EXPECT_EQ(ended.get(), 0.0);
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports.front().detail, "the call was abandoned");
+  EXPECT_EQ(reports.front().detail, "the call was abandoned; the request was sent in full");
 }
 
 // Abandoned after its request went out, a send may still have been taken, and says so: the

@@ -1,6 +1,8 @@
 // The delivery report: the result code first, then the numbers and states pairwise.
 #include <gtest/gtest.h>
 
+#include <smsdesk/Client.h>
+
 #include "ServiceFixtures.h"
 
 namespace sms {
@@ -81,6 +83,38 @@ INSTANTIATE_TEST_SUITE_P(
                      kOldStates, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The client keeps a state as the service wrote it, past 32 bits too, so that one it does not
+// define is told as written; the window's operation reads the Part's 32-bit rule, -8 past it.
+TEST(DeliveryStatesAsWritten, AreKeptPastThirtyTwoBitsByTheClientAndReadAsTheRuleSaysByTheOperation) {
+  const std::string reply = GetBatchDeliveryReply(
+      "0", {"1", "2", "3", "4", "5"}, {"99999999999", "-2147483648", "x", "1", "98765432109876543210"});
+  ScriptedServer server(std::vector<std::string>{reply});
+  const Client client(testing::SettingsFor(server));
+  const Outcome<DeliveryPage> page = client.GetBatchDelivery("u", "p", 987, 1, 10);
+  ASSERT_TRUE(page) << page.failure().detail;
+  EXPECT_EQ(page.value().states, (std::vector<DeliveryState>{99999999999, INT32_MIN, -8, 1, -8}));
+
+  const RecordingContext recording(server);
+  ArrayOfString numbers;
+  ArrayOfInteger states;
+  EXPECT_EQ(TSendSmsWS::GetBatchDelivery("u", "p", 987, numbers, states, 1, 10, recording.Context()), 0);
+  EXPECT_EQ(states, (ArrayOfInteger{-8, INT32_MIN, -8, 1, -8}));
+  EXPECT_TRUE(recording.Notices().empty());
+}
+
+// A page of more entries than asked is refused: the failure value, and the lists as passed.
+TEST(DeliveryPageBound, LeavesTheListsAsPassedForAPageOfMoreEntriesThanAsked) {
+  ScriptedServer server(std::vector<std::string>{GetBatchDeliveryReply("0", {"1", "2", "3"}, {"1", "1", "1"})});
+  const RecordingContext recording(server);
+  ArrayOfString numbers = kOldNumbers;
+  ArrayOfInteger states = kOldStates;
+  EXPECT_EQ(TSendSmsWS::GetBatchDelivery("u", "secret-1", 987, numbers, states, 1, 2, recording.Context()), -1);
+  EXPECT_EQ(numbers, kOldNumbers);
+  EXPECT_EQ(states, kOldStates);
+  EXPECT_EQ(recording.Details(),
+            std::vector<std::string>{"the reply lists more than the 2 entries asked for; the request was sent in full"});
+}
+
 // The lists a reply asks for count against the reply's memory bound before they are made.
 TEST(DeliveryMemoryBound, LeavesTheListsAsPassedWhenTheirEntriesWouldPassIt) {
   const std::vector<std::string> items(4000, "0912");
@@ -90,11 +124,11 @@ TEST(DeliveryMemoryBound, LeavesTheListsAsPassedWhenTheirEntriesWouldPassIt) {
   context.settings.maxReplyMemory = 200 * 1024;  // room for the tree, not for the lists too
   ArrayOfString numbers = kOldNumbers;
   ArrayOfInteger states = kOldStates;
-  EXPECT_EQ(TSendSmsWS::GetBatchDelivery("u", "secret-1", 987, numbers, states, 1, 10, context), 0);
+  EXPECT_EQ(TSendSmsWS::GetBatchDelivery("u", "secret-1", 987, numbers, states, 1, 4000, context), 0);
   EXPECT_EQ(numbers, kOldNumbers);
   EXPECT_EQ(states, kOldStates);
   EXPECT_EQ(recording.Details(),
-            std::vector<std::string>{"the reply's 4000 delivery entries would take over 200 KiB of memory"});
+            std::vector<std::string>{"the reply's 4000 delivery entries would take over 200 KiB of memory; the request was sent in full"});
 }
 
 }  // namespace

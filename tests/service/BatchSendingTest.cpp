@@ -48,7 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"HexadecimalForms", SendReply("$A", "0x10"), 10, 16, false},
         SendCase{"LettersAsResultReadMinusOne", SendReply("abc", "987"), -1, 987, false},
         SendCase{"TrailingSpaceReadsMinusOne", SendReply("0 ", "987"), -1, 987, false},
-        SendCase{"LettersAsIdReadMinusOne", SendReply("0", "xyz"), 0, -1, false},
+        SendCase{"LettersAsIdReadMinusOne", SendReply("5", "xyz"), 5, -1, false},
+        // An acceptance under an id that no later call can name is not the service's answer:
+        // the failure value, with the id as read.
+        SendCase{"AcceptedUnderLettersFails", SendReply("0", "xyz"), -1, -1, true},
+        SendCase{"AcceptedUnderZeroFails", SendReply("0", "0"), -1, 0, true},
+        SendCase{"AcceptedUnderANegativeIdFails", SendReply("0", "-5"), -1, -5, true},
+        SendCase{"AcceptedUnderAnIdPast32BitsFails", SendReply("0", "2147483648"), -1, -1, true},
+        SendCase{"AcceptedUnderTwentyDigitsFails", SendReply("0", "12345678901234567890"), -1, -1, true},
+        SendCase{"AcceptedUnderTheLargestIdIsAccepted", SendReply("0", "2147483647"), 0, 2147483647, false},
         SendCase{"SingleChild", OperationReply("SendBatchSms", {Element("SendBatchSmsResult", "0")}),
                  -1, kUntouched, true},
         SendCase{"IdWithoutText",

@@ -118,7 +118,7 @@ TEST(ClientValues, NeverGiveAValueReadInPart) {
   const Outcome<SendResult> send = client.SendBatchSms("u1", "p1", {"0912"}, "3000", "hi", false);
   ASSERT_FALSE(send);
   EXPECT_EQ(send.failure().kind, FailureKind::NotServiceReply);
-  EXPECT_FALSE(send.failure().requestSentInFull);
+  EXPECT_TRUE(send.failure().requestSentInFull);
   EXPECT_TRUE(send.failure().valueReadInPart);
   const Outcome<ArrayOfMessageInfoRec> listed = client.GetMessages("u1", "p1", 2, {}, 1, 10);
   ASSERT_FALSE(listed);
@@ -242,20 +242,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ErrorStatusWithAFault",
                     {{HttpReply(500, kFault)}},
                     FailureKind::HttpStatus,
-                    "HTTP 500: No such user"},
+                    "HTTP 500: No such user; the request was sent in full",
+                    true},
         FailureCase{"NotXml",
                     {{HttpReply(200, "credit=12")}},
                     FailureKind::NotServiceReply,
-                    "the reply is not XML (line 1: Document is empty)"},
+                    "the reply is not XML (line 1: Document is empty); the request was sent in full",
+                    true},
         FailureCase{"CreditNotANumber",
                     {{CreditReply("12,5")}},
                     FailureKind::NotServiceReply,
-                    "the reply holds a credit that is not a number"},
+                    "the reply holds a credit that is not a number; the request was sent in full",
+                    true},
         FailureCase{"OverTheReplyCap",
                     {{CreditReply(std::string(2000, '1'))}},
                     FailureKind::TooLarge,
-                    "the reply is over 1000 bytes",
-                    false,
+                    "the reply is over 1000 bytes; the request was sent in full",
+                    true,
                     [](ServiceSettings& settings, const ScriptedServer&) {
                       settings.maxReplyBytes = 1000;
                     }}),

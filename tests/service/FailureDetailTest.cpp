@@ -84,24 +84,24 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         // The fault's own text, on one line; nothing else of the fault is used.
         DetailCase{"ServerErrorWithFault", {{HttpReply(500, kFault)}},
-                   "HTTP 500: The user & the password do not match"},
+                   "HTTP 500: The user & the password do not match; the request was sent in full", true},
         DetailCase{"ServerErrorWithoutFault", {{HttpReply(500, "<html>oops</html>")}},
-                   "HTTP 500 Internal Server Error"},
-        DetailCase{"NotFound", {{HttpReply(404, kBody)}}, "HTTP 404 Not Found"},
+                   "HTTP 500 Internal Server Error; the request was sent in full", true},
+        DetailCase{"NotFound", {{HttpReply(404, kBody)}}, "HTTP 404 Not Found; the request was sent in full", true},
         DetailCase{"RedirectNotFollowed",
                    {{"HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n"}},
-                   "HTTP 302 Found; redirects are not followed"},
+                   "HTTP 302 Found; redirects are not followed; the request was sent in full", true},
         DetailCase{"ReasonPhraseMadeOneLine",
                    {{"HTTP/1.1 503 Busy\t\xff now\r\nContent-Length: 0\r\n\r\n"}},
-                   "HTTP 503 Busy ? now"},
-        DetailCase{"NotHttp", {{"SSH-2.0-OpenSSH\r\n\r\n"}}, "the reply is not valid HTTP: bad version"},
-        DetailCase{"OverTheSizeCap", {{HttpReply(200, kBigBody)}}, "the reply is over 1000 bytes",
-                   false, 5s, 1000},
+                   "HTTP 503 Busy ? now; the request was sent in full", true},
+        DetailCase{"NotHttp", {{"SSH-2.0-OpenSSH\r\n\r\n"}}, "the reply is not valid HTTP: bad version; the request was sent in full", true},
+        DetailCase{"OverTheSizeCap", {{HttpReply(200, kBigBody)}}, "the reply is over 1000 bytes; the request was sent in full",
+                   true, 5s, 1000},
         // Refused on its announced length, before any of its body is read.
         DetailCase{"AnnouncedOverTheSizeCap",
                    {{"HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n", true, false}},
-                   "the reply is over 1 MiB", false, 5s, 1024 * 1024},
-        DetailCase{"EmptyReply", {{HttpReply(200, "")}}, "the reply is empty"},
+                   "the reply is over 1 MiB; the request was sent in full", true, 5s, 1024 * 1024},
+        DetailCase{"EmptyReply", {{HttpReply(200, "")}}, "the reply is empty; the request was sent in full", true},
         // A compressed body is not read as XML; the service did answer, so it may have acted.
         DetailCase{"GzipEncodedReply",
                    {{"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: gzip\r\n"
@@ -217,13 +217,37 @@ TEST(FailureDetails, WarnThatAnUnansweredBatchMayHaveBeenAccepted) {
             "accepted: check the sent messages before sending it again");
 }
 
-TEST(FailureDetails, WarnOfABatchOnlyWhenNoReplyCame) {
+// An error status comes after the request went out in full: the service may have acted first.
+TEST(FailureDetails, WarnOfABatchWhateverCameBackOnceTheRequestWentOutInFull) {
   ScriptedServer server(std::vector<std::string>{HttpReply(500, "")});
   testing::RecordingContext recording(server);
   std::int32_t batchSmsId = 7;
   TSendSmsWS::SendBatchSms("u1", "p1", {"0912"}, "3000", "hi", false, batchSmsId,
                            recording.Context());
-  EXPECT_EQ(recording.Details(), std::vector<std::string>{"HTTP 500 Internal Server Error"});
+  EXPECT_EQ(recording.Details(),
+            std::vector<std::string>{"HTTP 500 Internal Server Error; the request was sent in full; the batch "
+                                     "may have been accepted: check the sent messages before sending it again"});
+}
+
+// A send refused before its last byte went cannot have been taken: no warning.
+TEST(FailureDetails, GiveNoBatchWarningWhenTheRequestSurelyDidNotGo) {
+  std::string url;
+  {
+    ScriptedServer closed(std::vector<std::string>{""});
+    url = closed.Url();
+  }
+  ServiceContext context{SettingsForUrl(url), {}, {}, {}};
+  std::vector<std::string> details;
+  context.failureNotice = [&](const ExchangeFailureReport& report) {
+    details.push_back(report.detail);
+    EXPECT_FALSE(report.requestSentInFull);
+  };
+  std::int32_t batchSmsId = 7;
+  TSendSmsWS::SendBatchSms("u1", "p1", {"0912"}, "3000", "hi", false, batchSmsId, context);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_TRUE(details[0].starts_with("connection refused by ")) << details[0];
+  EXPECT_EQ(details[0].find("may have been accepted"), std::string::npos);
+  EXPECT_EQ(details[0].find("sent in full"), std::string::npos);
 }
 
 TEST(FailureDetails, GiveNoBatchWarningForOtherOperations) {

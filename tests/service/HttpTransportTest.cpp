@@ -272,8 +272,8 @@ TEST(HttpTransport, ReadsAReplyHeadUpToItsLimitAndNoFurther) {
     PostSoapRequest(settings, SoapActionOf("GetCredit", settings), "<x/>");
     ADD_FAILURE() << "a head over the limit was read";
   } catch (const ExchangeFailure& failure) {
-    EXPECT_STREQ(failure.what(), "the reply's head is over 64 KiB");
-    EXPECT_FALSE(failure.requestSentInFull());
+    EXPECT_STREQ(failure.what(), "the reply's head is over 64 KiB; the request was sent in full");
+    EXPECT_TRUE(failure.requestSentInFull());
   }
 }
 

@@ -188,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MemoryBounds,
     ::testing::Values(
         MemoryBoundCase{"RecordsWithinTheBoundAreMadeAndReadUntilTheFirstFailure", 4 * 1024 * 1024,
-                        2000, "the reply has no node at s:Body/0/0/0/7"},
+                        2000, "the reply has no node at s:Body/0/0/0/7; the request was sent in full"},
         MemoryBoundCase{"RecordsOverTheBoundAreNeverMade", 256 * 1024, 0,
-                        "the reply's 2000 messages would take over 256 KiB of memory"},
+                        "the reply's 2000 messages would take over 256 KiB of memory; the request was sent in full"},
         MemoryBoundCase{"TreeOverTheBoundIsNeverBuilt", 8 * 1024, 0,
-                        "the reply would take over 8 KiB of memory once parsed"}),
+                        "the reply would take over 8 KiB of memory once parsed; the request was sent in full"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DescriptionCase {

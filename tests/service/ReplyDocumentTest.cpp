@@ -268,7 +268,8 @@ TEST(ReplyLimits, RecordsAnOperationMakesCountAgainstTheSameBound) {
     reply.Charge(60 * 1024, "100 records");
     ADD_FAILURE() << "the records were allowed";
   } catch (const ExchangeFailure& failure) {
-    EXPECT_STREQ(failure.what(), "the reply's 100 records would take over 64 KiB of memory");
+    EXPECT_STREQ(failure.what(), "the reply's 100 records would take over 64 KiB of memory; the request was sent in full");
+    EXPECT_TRUE(failure.requestSentInFull());
   }
 }
 

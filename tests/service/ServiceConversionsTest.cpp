@@ -71,6 +71,30 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"ArabicIndicDigits", "١٢", std::nullopt}),
     CaseName<std::int32_t>);
 
+using WideIntegerCase = ConversionCase<std::int64_t>;
+class WideIntegerRule : public ::testing::TestWithParam<WideIntegerCase> {};
+
+// The integer rule's forms over 64 bits, for values that must be told as written.
+TEST_P(WideIntegerRule, ReadsOrRefuses) {
+  EXPECT_EQ(ParseWideInteger(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WideIntegerRule,
+    ::testing::Values(WideIntegerCase{"Plain", " +42", 42},
+                      WideIntegerCase{"PastThirtyTwoBits", "99999999999", 99999999999},
+                      WideIntegerCase{"LeastOfThirtyTwoBits", "-2147483648", -2147483648LL},
+                      WideIntegerCase{"Largest", "9223372036854775807", 9223372036854775807LL},
+                      WideIntegerCase{"LeastButOne", "-9223372036854775807", -9223372036854775807LL},
+                      // The least value is kept for "no value"; nothing reads as it.
+                      WideIntegerCase{"Least", "-9223372036854775808", std::nullopt},
+                      WideIntegerCase{"AboveRange", "9223372036854775808", std::nullopt},
+                      WideIntegerCase{"TwentyDigits", "98765432109876543210", std::nullopt},
+                      WideIntegerCase{"HexIsThirtyTwoBits", "$FFFFFFFF", -1},
+                      WideIntegerCase{"TrailingSpace", "12 ", std::nullopt},
+                      WideIntegerCase{"Letters", "x", std::nullopt}),
+    CaseName<std::int64_t>);
+
 TEST(IntegerRuleWithDefault, GivesTheDefaultOnlyForARefusedText) {
   EXPECT_EQ(ParseIntegerOr("987", -1), 987);
   EXPECT_EQ(ParseIntegerOr(" -5", -8), -5);

@@ -18,6 +18,10 @@ std::optional<std::int32_t> ParseInteger(std::string_view text);
 // The integer rule, with fallback for a text it refuses.
 std::int32_t ParseIntegerOr(std::string_view text, std::int32_t fallback);
 
+// The integer rule's forms over the 64-bit range but its least value, which no text reads as:
+// for a value the service may write past 32 bits that must still be told as written.
+std::optional<std::int64_t> ParseWideInteger(std::string_view text);
+
 // A decimal number written with "." as XML Schema writes it, whatever the locale;
 // spaces around it, an optional sign and exponent, no grouping.
 std::optional<double> ParseFloat(std::string_view text);

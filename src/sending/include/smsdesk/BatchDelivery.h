@@ -23,7 +23,7 @@ DeliveryPageFetch FetchWith(const sms::Client& client, std::string userName, std
 
 struct RecipientDelivery {
   std::string number;
-  std::int32_t state = kNoStateYet;
+  DeliveryState state = kNoStateYet;
   friend bool operator==(const RecipientDelivery&, const RecipientDelivery&) = default;
 };
 

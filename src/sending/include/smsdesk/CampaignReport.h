@@ -22,7 +22,7 @@ struct ReportRecipient {
   std::string number;
   std::vector<std::string> fields;      // its cells, in the campaign's columns
   std::optional<std::int32_t> batchId;  // the service's id of the batch that carried it
-  std::int32_t state = kNoStateYet;
+  DeliveryState state = kNoStateYet;
   std::string meaning;  // the state's text, or why it has none
   std::optional<UtcTime> seenUtc;
   std::string text;  // the message it was sent

@@ -16,7 +16,7 @@ namespace smsdesk::sending {
 struct RecordedRecipient {
   std::int64_t position = 0;  // the recipient's place in its batch, from 0
   std::string number;
-  std::int32_t state = kNoStateYet;
+  DeliveryState state = kNoStateYet;
   std::optional<UtcTime> seenUtc;
 };
 

@@ -4,31 +4,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
-#include <string_view>
+#include <string>
+
+#include <smsdesk/Client.h>
 
 namespace smsdesk::sending {
 
-// The state a recipient has when its batch has no report yet (the batch-level -5 and -4).
-inline constexpr std::int32_t kNoStateYet = INT32_MIN;
+// A recipient's state as the service wrote it, past 32 bits too.
+using DeliveryState = sms::DeliveryState;
+
+// The state a recipient has when its batch has no report yet (the batch-level -5 and -4); no
+// text the service writes reads as it.
+inline constexpr DeliveryState kNoStateYet = std::numeric_limits<DeliveryState>::min();
 
 enum class DeliveryProgress { Pending, Delivered, NotDelivered };
 
-// 0 (sent to the operator) and 5 (at the operator) may still change; every other state is
-// final. kNoStateYet is pending too.
-bool IsFinalState(std::int32_t state);
+// The states the service defines, -1 to 10.
+bool IsKnownState(DeliveryState state);
+
+// 0 (sent to the operator) and 5 (at the operator) may still change; every other state the
+// service defines is final. A state it does not define is never final, and kNoStateYet is
+// pending too.
+bool IsFinalState(DeliveryState state);
 
 // A report the service cannot give yet, but will: too early (-5), in the operators' queue (-4).
 bool IsInterimBatchResult(std::int32_t code);
 
-DeliveryProgress ProgressOf(std::int32_t state);
+DeliveryProgress ProgressOf(DeliveryState state);
 
-// The service's text for a state; for kNoStateYet, empty.
-std::string_view StateMeaning(std::int32_t state);
+// The service's text for a state it defines; "unknown state N" for any other; for
+// kNoStateYet, empty.
+std::string StateMeaning(DeliveryState state);
 
 // Counts of recipients by state and by progress, and of the batches without a report.
 struct DeliveryTotals {
-  std::map<std::int32_t, std::size_t> perState;  // kNoStateYet not among them
+  std::map<DeliveryState, std::size_t> perState;  // kNoStateYet not among them
   std::size_t recipients = 0;
   std::size_t delivered = 0;
   std::size_t notDelivered = 0;
@@ -46,7 +58,7 @@ struct DeliveryTotals {
   // call that sends the batch is still running in some program.
   std::size_t pendingBatches = 0;
 
-  void AddRecipient(std::int32_t state);
+  void AddRecipient(DeliveryState state);
   void AddWithoutReport();
   void AddNotSent();
   // Nothing counted here will change any more.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "DeliveryStates.h"
+
 namespace smsdesk::sending {
 
 // A header row and the rows under it, every cell a UTF-8 text.
@@ -22,7 +24,7 @@ struct ReportLine {
   std::string number;
   std::vector<std::string> fields;  // the recipient's columns from the campaign's file
   std::optional<std::int32_t> batchId;  // none: its batch was not accepted
-  std::int32_t state = 0;
+  DeliveryState state = 0;
   std::string meaning;
   std::string seenAt;
 };

@@ -27,12 +27,18 @@ struct SendResult {
   friend bool operator==(const SendResult&, const SendResult&) = default;
 };
 
+// A recipient's delivery state as the service wrote it, past 32 bits too, so that a state
+// the client does not know is told as written; -8 for a text that is no such number. 64 bits,
+// as long long, the type every library here (Qt's variants among them) takes as it is.
+using DeliveryState = long long;
+static_assert(sizeof(DeliveryState) == 8);
+
 // GetBatchDelivery's reply: the result code (0 delivered) and, only for 0, each recipient's
 // number and state, pairwise.
 struct DeliveryPage {
   std::int32_t code;
   ArrayOfString numbers;
-  ArrayOfInteger states;
+  std::vector<DeliveryState> states;
 
   friend bool operator==(const DeliveryPage&, const DeliveryPage&) = default;
 };

@@ -29,7 +29,11 @@ struct Failure {
   FailureKind kind;
   std::string detail;  // one technical line; never a password
   // The request reached the service in full, so the service may have acted on it, whatever
-  // came back (or did not). When false, it surely did not.
+  // came back (or did not): an error status, a reply that is not the service's, over a
+  // limit or cut off, a timeout, an abandoned call. When false, it surely did not: the name
+  // did not resolve, no connection or handshake, or the request's last byte never went.
+  // When true the detail ends "; the request was sent in full" (and, for a send, the
+  // warning below); when false it never does.
   bool requestSentInFull = false;
   // The reply was the service's, and part of the value had been read from it (a send's
   // batch id, a delivery report's code, the first listed messages) when it broke off.
@@ -37,6 +41,10 @@ struct Failure {
 
   friend bool operator==(const Failure&, const Failure&) = default;
 };
+
+// Ends the detail of a send's failure that came once its request had gone out in full.
+inline constexpr char kBatchMayHaveBeenAccepted[] =
+    "the batch may have been accepted: check the sent messages before sending it again";
 
 // The value of a call, or its failure.
 template <class T>

@@ -83,6 +83,12 @@ RunEnd EndOf(const CampaignRunResult& result, const CampaignCounts& counts, cons
       return {kInterrupted, "interrupted: the batch in flight was recorded; " + std::to_string(counts.pending) +
                                 " recipients are left"};
     case CampaignRunEnd::Busy: throw UsageError("campaign \"" + name + "\" is being run by another program");
+    case CampaignRunEnd::WindowClosed:
+      return {kAccepted, "its send window has closed; " + std::to_string(counts.pending) +
+                             " recipients are left for its next opening, when smsdesk-cli campaign run-due goes on"};
+    case CampaignRunEnd::Expired:
+      return {kAccepted, "campaign " + name + " has expired: the " + std::to_string(counts.pending) +
+                             " recipients it had not sent to were given up"};
   }
   return {};
 }

@@ -140,8 +140,8 @@ std::vector<SettledRow> SendingDesk::SettleOpenBatches(std::stop_token stop) {
 }
 
 CampaignRecord SendingDesk::CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan,
-                                           const CampaignFields& fields) {
-  return CampaignStore(Journal()).Create(campaign, plan, fields);
+                                           const CampaignFields& fields, const CampaignSchedule& schedule) {
+  return CampaignStore(Journal()).Create(campaign, plan, fields, schedule);
 }
 
 CampaignRecord SendingDesk::CreateCampaignFromReport(const std::string& name, const CampaignReport& report,

@@ -101,7 +101,8 @@ class SendingDesk {
 
   // A campaign, its batches and its recipients' fields, in one transaction: whole or not
   // there. Throws CampaignError (the name is taken or blank).
-  CampaignRecord CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields);
+  CampaignRecord CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields,
+                                const CampaignSchedule& schedule = {});
   // The recipients of report in those final states (plan, as PlanFromReport made it), as a
   // new campaign with the sender, flash and fields of the report's campaign. Throws
   // CampaignError.

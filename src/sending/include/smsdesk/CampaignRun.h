@@ -59,6 +59,7 @@ enum class CampaignRunEnd {
   Busy,               // another program is running this campaign
   WindowClosed,       // its send window closed, or it expired meanwhile: the rest waits, place kept
   Expired,            // what was unsent was given up at its expiry: nothing is sent any more
+  NotDue,             // its time, or the hours of its send window, have not come: nothing was sent
 };
 
 struct CampaignRunResult {

@@ -72,6 +72,8 @@ struct CampaignRunChoices {
   CampaignRunOptions options;
   std::stop_token interrupt;
   std::function<void(const CampaignProgress&)> progress;
+  UtcTime now;                 // what a scheduled campaign's time and window are held against
+  bool beforeItsTime = false;  // a person asked to send it now: its send window still holds
 };
 
 class SendingDesk {
@@ -109,7 +111,9 @@ class SendingDesk {
   CampaignRecord CreateCampaignFromReport(const std::string& name, const CampaignReport& report,
                                           const std::set<std::int32_t>& states, const CampaignPlan& plan);
 
-  // Throws CampaignError when the campaign was made for another service or account.
+  // A scheduled campaign goes only when due: NotDue says when it may, and an expired one
+  // only has its batches in doubt settled. Throws CampaignError when the campaign was made
+  // for another service or account.
   CampaignRunResult RunCampaign(const CampaignRecord& campaign, const CampaignRunChoices& choices);
 
   CampaignReport Report(const CampaignRecord& campaign);

@@ -111,7 +111,8 @@ for path in /usr/bin/smsdesk /usr/bin/smsdesk-cli /usr/bin/smsdesk-sandbox \
   /usr/share/icons/hicolor/scalable/apps/smsdesk.svg /usr/share/icons/hicolor/48x48/apps/smsdesk.png \
   /usr/share/man/man1/smsdesk.1.gz /usr/share/man/man1/smsdesk-cli.1.gz \
   /usr/share/man/man1/smsdesk-sandbox.1.gz /usr/share/smsdesk/demo-accounts.txt \
-  /usr/share/bash-completion/completions/smsdesk-cli; do
+  /usr/share/bash-completion/completions/smsdesk-cli \
+  /usr/lib/systemd/user/smsdesk-due.service /usr/lib/systemd/user/smsdesk-due.timer; do
   grep -qxF "$path" "$work/files-added.txt" || fail "the install did not add $path"
 done
 echo "package-check: the install added $(wc -l <"$work/files-added.txt") paths, all of them the package's"
@@ -272,6 +273,16 @@ if ! diff -u "$work/files-before.txt" "$work/files-removed.txt" >"$work/files-le
   fail "the root after removing the package differs from the root before installing it"
 fi
 echo "package-check: removing the packages took away all $(($(wc -l <"$work/files-added.txt") + $(wc -l <"$work/dev-files-added.txt"))) paths"
+pass
+
+step "the scheduled campaigns' systemd user units, as systemd reads them"
+# Last, on a root thrown away after: systemd is not one of the package's dependencies.
+in_root sh -c "cd /tmp && apt-get install -y -qq --no-install-recommends systemd ./$deb_name" >>"$work/apt.log" 2>&1 ||
+  fail "apt-get install systemd ./$deb_name; see $work/apt.log"
+in_root sh -c 'mkdir -p -m 700 /tmp/runtime-units && XDG_RUNTIME_DIR=/tmp/runtime-units systemd-analyze --user verify \
+  --man=no /usr/lib/systemd/user/smsdesk-due.timer /usr/lib/systemd/user/smsdesk-due.service' ||
+  fail "systemd-analyze --user verify refuses smsdesk-due.timer or smsdesk-due.service"
+echo "package-check: systemd-analyze --user verify accepts smsdesk-due.timer and smsdesk-due.service"
 pass
 
 stop_and_unmount

@@ -26,6 +26,9 @@ packages=(
   qt6-translations-l10n     # Qt's own Persian texts for the window's standard buttons
   python3-openpyxl          # the tests read the XLSX files the programs write
   python3-pyatspi at-spi2-core dbus-x11  # the window's accessibility tree, read in a test
+  libhowardhinnant-date-dev tzdata  # time zones of scheduled campaigns, from the system's database
+  libsecret-1-dev           # passwords kept in the desktop's Secret Service (smsdesk-cli login)
+  gnome-keyring dbus        # a real Secret Service on a private bus, for the tests of login
 )
 
 missing=()

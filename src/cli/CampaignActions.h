@@ -10,6 +10,7 @@ namespace cli {
 
 CommandDeclaration CampaignNewAction();
 CommandDeclaration CampaignRunAction();
+CommandDeclaration CampaignRunDueAction();
 CommandDeclaration CampaignStatusAction();
 CommandDeclaration CampaignListAction();
 CommandDeclaration CampaignReportAction();
@@ -19,6 +20,7 @@ CommandDeclaration OptOutListAction();
 
 int RunCampaignNew(const CommandRun& run);
 int RunCampaignRun(const CommandRun& run);
+int RunCampaignRunDue(const CommandRun& run);
 // What campaign run would send now, beside the credit; it sends nothing.
 int RunCampaignDryRun(const CommandRun& run);
 int RunCampaignStatus(const CommandRun& run);

@@ -14,6 +14,7 @@ inline constexpr std::int32_t kCampaignRun = 2;
 inline constexpr std::int32_t kCampaignStatus = 3;
 inline constexpr std::int32_t kCampaignList = 4;
 inline constexpr std::int32_t kCampaignReport = 5;
+inline constexpr std::int32_t kCampaignRunDue = 6;
 inline constexpr std::int32_t kOptOutAdd = 1;
 inline constexpr std::int32_t kOptOutRemove = 2;
 inline constexpr std::int32_t kOptOutList = 3;
@@ -31,9 +32,14 @@ struct CampaignArguments {
   std::optional<std::string> sheet;
   std::optional<std::string> optOutFile;
   bool dryRun = false;
+  // new: when it may send (TIME as ParseScheduleTime reads it), its daily hours, its expiry
+  std::optional<std::string> at;
+  std::optional<std::string> window;
+  std::optional<std::string> expire;
   // run
   std::int32_t rate = 0;  // batches a minute at most; 0 sets no limit
   std::int32_t parallel = 1;
+  bool now = false;  // run a scheduled campaign before its time
   // list: the names alone
   bool namesOnly = false;
   // opt-out

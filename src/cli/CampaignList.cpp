@@ -7,6 +7,7 @@
 #include "ArgumentText.h"
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
+#include "CampaignScheduling.h"
 #include "CommandOutput.h"
 #include "Printer.h"
 
@@ -26,16 +27,26 @@ int RunCampaignList(const CommandRun& run) {
   std::vector<std::vector<std::string>> rows;
   for (const CampaignRecord& campaign : store.All()) {
     const CampaignCounts counts = CountsOf(store.Batches(campaign.id));
-    documents.push_back(SummaryJson(campaign, counts));
+    const std::optional<CampaignSchedule> schedule = store.Schedule(campaign.id);
+    const std::optional<UtcTime> expired = schedule ? store.Expired(campaign.id) : std::nullopt;
+    json document = SummaryJson(campaign, counts);
+    std::string when;
+    if (schedule) {
+      document["schedule"] = ScheduleJson(*schedule, expired);
+      for (const auto& [name, value] : ScheduleFields(*schedule, expired)) {
+        when += (when.empty() ? "" : "; ") + name + " " + value;
+      }
+    }
+    documents.push_back(document);
     rows.push_back({campaign.name, campaign.sender, std::to_string(counts.recipients), std::to_string(counts.batches),
                     std::to_string(counts.sent), std::to_string(counts.refused), std::to_string(counts.pending),
-                    std::to_string(counts.unknown)});
+                    std::to_string(counts.unknown), when});
   }
   if (run.arguments.json) {
     PrintJson(run, documents);
   } else {
     Printer(run.out, run.colour)
-        .Table({"name", "from", "recipients", "batches", "sent", "refused", "pending", "unknown"}, rows);
+        .Table({"name", "from", "recipients", "batches", "sent", "refused", "pending", "unknown", "schedule"}, rows);
   }
   return kAccepted;
 }

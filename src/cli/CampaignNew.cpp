@@ -14,6 +14,7 @@
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
 #include "CampaignPlanOutput.h"
+#include "CampaignScheduling.h"
 #include "CampaignReportCommands.h"
 #include "CodeTexts.h"
 #include "CommandOutput.h"
@@ -128,6 +129,7 @@ int RunCampaignNew(const CommandRun& run) {
   }
   CheckNewNeeds(a);
   const std::string text = MessageText(run);
+  const CampaignSchedule schedule = ScheduleAsked(run);
   std::string source;
   const RecipientTable table = ReadList(run, source);
 
@@ -145,12 +147,16 @@ int RunCampaignNew(const CommandRun& run) {
   if (SaidCreditRefused(run, credit)) return kServiceCode;
 
   if (!c.dryRun) {
-    SendingDesk(journal).CreateCampaign({name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source}, plan,
-                        FieldsOfPlan(table, c.column, source, plan));
+    SendingDesk(journal).CreateCampaign(
+        {name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source}, plan,
+        FieldsOfPlan(table, c.column, source, plan), schedule);
     run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
   }
 
-  PrintPlan(run, name, source, plan, credit);
+  PrintPlan(run, name, source, plan, credit, schedule);
+  if (schedule.at && *schedule.at <= NowOf(run)) {
+    run.err << "smsdesk-cli: its time has come already: smsdesk-cli campaign run-due sends it at its next look\n";
+  }
   const std::size_t parts = plan.Parts();
   if (credit && credit.value() < static_cast<double>(parts)) {
     run.err << "smsdesk-cli: the credit is less than the campaign's " << parts
@@ -202,6 +208,15 @@ CommandDeclaration CampaignNewAction() {
         WholeNumberOption(app, "--max-parts", a.maxParts, 1, "N",
                           "the most SMS parts each text may take (default 10)");
         app.add_flag("--dry-run", a.campaign.dryRun, "show the plan, store and send nothing");
+        app.add_option("--at", a.campaign.at,
+                       "send it no sooner: 2027-01-05T09:00 (local time, or with an offset\n"
+                       "or Z) or 1405/10/15 09:00 (Solar Hijri); campaign run-due sends it then")
+            ->type_name("TIME");
+        app.add_option("--window", a.campaign.window,
+                       "start batches only between these local hours, every day, such as\n"
+                       "09:00-20:00 or 22:00-06:00")
+            ->type_name("HH:MM-HH:MM");
+        app.add_option("--expire", a.campaign.expire, "give up what is not sent by this TIME")->type_name("TIME");
         app.add_option("--from-report", a.campaign.fromReport,
                        "the recipients of this campaign's report, with --states")
             ->type_name("CAMPAIGN");

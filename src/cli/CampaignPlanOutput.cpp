@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ArgumentText.h"
+#include "CampaignScheduling.h"
 #include "CommandOutput.h"
 #include "Printer.h"
 #include "TextFormats.h"
@@ -31,12 +32,12 @@ std::vector<std::string> FirstTexts(const CampaignPlan& plan) {
 }
 
 void PrintPlanJson(const CommandRun& run, const std::string& name, const CampaignPlan& plan,
-                   const sms::Outcome<double>& credit) {
+                   const sms::Outcome<double>& credit, const CampaignSchedule& schedule) {
   json invalid = json::array();
   for (const LeftOutRow& row : plan.invalid) {
     invalid.push_back({{"row", row.row}, {"number", row.number}, {"reason", row.reason}});
   }
-  PrintJson(run, {{"name", name},
+  json document{{"name", name},
                   {"from", *run.arguments.from},
                   {"dryRun", run.arguments.campaign.dryRun},
                   {"rows", plan.rows},
@@ -48,7 +49,9 @@ void PrintPlanJson(const CommandRun& run, const std::string& name, const Campaig
                   {"invalidList", invalid},
                   {"parts", plan.Parts()},
                   {"credit", credit ? json(credit.value()) : json(nullptr)},
-                  {"texts", FirstTexts(plan)}});
+                  {"texts", FirstTexts(plan)}};
+  if (!schedule.Empty()) document["schedule"] = ScheduleJson(schedule, std::nullopt);
+  PrintJson(run, document);
 }
 
 void PrintPlanFields(const CommandRun& run, const std::string& name, const std::string& source,
@@ -81,11 +84,12 @@ void PrintPlanFields(const CommandRun& run, const std::string& name, const std::
 }  // namespace
 
 void PrintPlan(const CommandRun& run, const std::string& name, const std::string& source, const CampaignPlan& plan,
-               const sms::Outcome<double>& credit) {
+               const sms::Outcome<double>& credit, const CampaignSchedule& schedule) {
   if (run.arguments.json) {
-    PrintPlanJson(run, name, plan, credit);
+    PrintPlanJson(run, name, plan, credit, schedule);
   } else {
     PrintPlanFields(run, name, source, plan, credit);
+    if (!schedule.Empty()) Printer(run.out, run.colour).Fields(ScheduleFields(schedule, std::nullopt));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <smsdesk/CampaignPlan.h>
+#include <smsdesk/CampaignSchedule.h>
 #include <smsdesk/Outcome.h>
 
 #include "Commands.h"
@@ -13,6 +14,7 @@ namespace cli {
 
 // credit: what the account has, or the failure that kept it unread.
 void PrintPlan(const CommandRun& run, const std::string& name, const std::string& source,
-               const smsdesk::sending::CampaignPlan& plan, const sms::Outcome<double>& credit);
+               const smsdesk::sending::CampaignPlan& plan, const sms::Outcome<double>& credit,
+               const smsdesk::sending::CampaignSchedule& schedule = {});
 
 }  // namespace cli

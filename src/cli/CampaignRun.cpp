@@ -12,6 +12,8 @@
 
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
+#include "CampaignRunEnds.h"
+#include "CampaignScheduling.h"
 #include "CodeTexts.h"
 #include "CommandOutput.h"
 #include "InterruptWatch.h"
@@ -46,45 +48,18 @@ void ShowProgress(std::ostream& err, const CampaignProgress& progress) {
       << std::flush;
 }
 
-CampaignRunOptions RunOptionsOf(const CommandRun& run) {
-  CampaignRunOptions options;
-  options.batchesPerMinute = run.arguments.campaign.rate;
-  options.parallel = run.arguments.campaign.parallel;
-  options.reconcile.tolerance = run.settings.listingTolerance;
-  options.reconcile.pause = run.settings.listingRecheck;
-  return options;
-}
-
-// How a run ended: its exit status, and what standard error says of it.
-struct RunEnd {
-  int status = kAccepted;
-  std::string why;  // empty when every batch was taken
-};
-
-RunEnd EndOf(const CampaignRunResult& result, const CampaignCounts& counts, const std::string& name) {
-  switch (result.end) {
-    case CampaignRunEnd::Done: return {};
-    case CampaignRunEnd::Refused:
-      return {kServiceCode, "some batches were refused, the first with code " + std::to_string(result.code.value_or(0)) +
-                                " " + std::string(sms::SendResultText(result.code.value_or(0)))};
-    case CampaignRunEnd::StoppedByCode:
-      return {kServiceCode, "stopped by code " + std::to_string(*result.code) + " " +
-                                std::string(sms::SendResultText(*result.code)) + "; " +
-                                std::to_string(counts.pending) + " recipients are left: smsdesk-cli campaign run " +
-                                name + " goes on from here"};
-    case CampaignRunEnd::StoppedByExchange:
-      return {kExchangeFailed, "stopped: the exchange with the service kept failing (" + result.detail +
-                                   "); nothing unsent is in doubt"};
-    case CampaignRunEnd::Unknown:
-      return {kMaybeActed, std::to_string(counts.unknown) +
-                               " recipients are in batches the service may or may not have taken; "
-                               "running the campaign again asks its list of sent messages first"};
-    case CampaignRunEnd::Interrupted:
-      return {kInterrupted, "interrupted: the batch in flight was recorded; " + std::to_string(counts.pending) +
-                                " recipients are left"};
-    case CampaignRunEnd::Busy: throw UsageError("campaign \"" + name + "\" is being run by another program");
+// Why nothing went: before its time (which --now overrides), or outside its send window.
+std::string NotDueLine(CampaignStore& store, const CampaignRecord& campaign, const CommandRun& run) {
+  CampaignSchedule schedule = store.Schedule(campaign.id).value_or(CampaignSchedule{});
+  if (run.arguments.campaign.now) schedule.at.reset();
+  const UtcTime next = CheckDue(schedule, NowOf(run)).next.value_or(NowOf(run));
+  const std::string when = LocalTimeText(next, schedule.timeZone, SolarHijriShown()) + " " + schedule.timeZone;
+  if (schedule.at && NowOf(run) < *schedule.at) {
+    return "campaign \"" + campaign.name + "\" is scheduled for " + when +
+           "; nothing was sent (smsdesk-cli campaign run-due sends it then, --now sends it now)";
   }
-  return {};
+  return "campaign \"" + campaign.name + "\" sends only inside its window " + SendWindowText(*schedule.window) +
+         " " + schedule.timeZone + "; nothing was sent, and it may go on from " + when;
 }
 
 }  // namespace
@@ -102,7 +77,9 @@ int RunCampaignRun(const CommandRun& run) {
   const auto progress = [&](const CampaignProgress& now) {
     if (run.progress) ShowProgress(run.err, now);
   };
-  const CampaignRunResult result = desk.RunCampaign(campaign, {RunOptionsOf(run), interrupt.Token(), progress});
+  const CampaignRunResult result = desk.RunCampaign(
+      campaign, {RunOptionsOf(run), interrupt.Token(), progress, NowOf(run), run.arguments.campaign.now});
+  if (result.end == CampaignRunEnd::NotDue) throw UsageError(NotDueLine(store, campaign, run));
   if (run.progress) run.err << '\n';
 
   run.lostOutputNote = "campaign status " + name + " shows what was sent";
@@ -140,6 +117,8 @@ CommandDeclaration CampaignRunAction() {
         app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
         WholeNumberOption(app, "--rate", a.campaign.rate, 1, "N", "at most N batches a minute");
         WholeNumberOption(app, "--parallel", a.campaign.parallel, 1, "N", "N calls at once (default 1)");
+        app.add_flag("--now", a.campaign.now,
+                     "send a scheduled campaign before its time (its send window still holds)");
         app.add_flag("--dry-run", a.campaign.dryRun,
                      "print what a run would send now (batches, recipients, cost\n"
                      "beside the credit) and send nothing");

@@ -6,6 +6,7 @@
 
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
+#include "CampaignScheduling.h"
 #include "CommandOutput.h"
 #include "Printer.h"
 
@@ -45,14 +46,22 @@ int RunCampaignStatus(const CommandRun& run) {
   CampaignStore store(journal);
   const CampaignRecord campaign = FindCampaign(store, CampaignName(run, "status"));
   const std::vector<CampaignBatch> batches = store.Batches(campaign.id);
+  const std::optional<CampaignSchedule> schedule = store.Schedule(campaign.id);
+  const std::optional<UtcTime> expired = store.Expired(campaign.id);
   if (run.arguments.json) {
     json document = SummaryJson(campaign, CountsOf(batches));
+    if (schedule) document["schedule"] = ScheduleJson(*schedule, expired);
     document["batchList"] = BatchListJson(batches);
     PrintJson(run, document);
     return kAccepted;
   }
   Printer printer(run.out, run.colour);
-  printer.Fields(SummaryFields(campaign, CountsOf(batches)));
+  auto fields = SummaryFields(campaign, CountsOf(batches));
+  if (schedule) {
+    const auto scheduled = ScheduleFields(*schedule, expired);
+    fields.insert(fields.end(), scheduled.begin(), scheduled.end());
+  }
+  printer.Fields(fields);
   run.out << '\n';
   printer.Table({"batch", "batch id", "state", "code", "recipients"}, BatchRows(batches));
   return kAccepted;

@@ -15,7 +15,7 @@
 
 namespace cli {
 
-enum class Command { None, Credit, Send, Delivery, Inbox, Messages, Parts, History, Campaign, OptOut };
+enum class Command { None, Credit, Send, Delivery, Inbox, Messages, Parts, History, Campaign, OptOut, Login, Logout };
 
 // A command line that cannot be run: one line for standard error, exit status 2.
 class UsageError : public std::runtime_error {

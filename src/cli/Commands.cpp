@@ -15,6 +15,7 @@
 #include "CampaignCommands.h"
 #include "CodeTexts.h"
 #include "CommandOutput.h"
+#include "Login.h"
 #include "DeliveryTotalsOutput.h"
 #include "InputText.h"
 #include "MessageParts.h"
@@ -340,6 +341,8 @@ int RunCommand(const CommandRun& run) {
     case Command::History: return RunHistory(run);
     case Command::Campaign: return RunCampaignCommand(run);
     case Command::OptOut: return RunOptOutCommand(run);
+    case Command::Login: return RunLogin(run);
+    case Command::Logout: return RunLogout(run);
     case Command::None: break;
   }
   throw UsageError("no command");

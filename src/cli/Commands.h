@@ -30,6 +30,9 @@ struct CommandRun {
   const smsdesk::RunSettings& settings;
   // Asked only once the command's own input has been read and checked.
   std::function<Credentials()> credentials;
+  // The same, but never from the desktop's keyring: what login is to keep there.
+  std::function<Credentials()> typedCredentials;
+  std::function<std::string()> userName;  // the account's name alone
   const sms::Client& service;
   std::istream& in;
   std::ostream& out;

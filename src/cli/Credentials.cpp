@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include <PasswordKeyring.h>
+
 #include "ArgumentText.h"
 
 namespace cli {
@@ -65,31 +67,42 @@ std::string UserName(const CliArguments& arguments, const smsdesk::RunSettings& 
   return settings.user;
 }
 
-sms::SecretText Password(const CliArguments& arguments, const std::string& userName,
-                         const smsdesk::Environment& environment, const PasswordPrompt& prompt,
-                         std::istream& standardInput) {
+sms::SecretText Password(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                         const std::string& userName, const smsdesk::Environment& environment,
+                         const PasswordPrompt& prompt, std::istream& standardInput, bool fromKeyring) {
   if (arguments.passwordFile) return FirstLineOf(*arguments.passwordFile, standardInput);
   if (auto password = environment("SMSDESK_PASSWORD")) return sms::SecretText(std::move(*password));
+  if (settings.passwordFile) return FirstLineOf(settings.passwordFile->string(), standardInput);
+  if (fromKeyring) {
+    if (auto kept = smsdesk::KeptPassword(settings.service.endpointUrl, userName)) return std::move(*kept);
+  }
   if (auto typed = prompt("Password for " + userName + ": ")) return std::move(*typed);
   throw UsageError(
-      "no password: set SMSDESK_PASSWORD, use --password-file FILE, or run on a terminal to "
-      "type it");
+      "no password: set SMSDESK_PASSWORD, use --password-file FILE, keep it in the desktop's keyring "
+      "with smsdesk-cli login, or run on a terminal to type it");
 }
 
 }  // namespace
 
-Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
-                            const smsdesk::Environment& environment, const PasswordPrompt& prompt,
-                            std::istream& standardInput) {
-  Credentials credentials;
-  credentials.userName = UserName(arguments, settings, environment);
-  if (IsBlank(credentials.userName)) {
+std::string ReadUserName(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                         const smsdesk::Environment& environment) {
+  std::string userName = UserName(arguments, settings, environment);
+  if (IsBlank(userName)) {
     throw UsageError(
         "no user name: use --user NAME, set SMSDESK_USER, or put user = NAME in the settings "
         "file");
   }
-  CheckSendableText(credentials.userName, "the user name");
-  credentials.password = Password(arguments, credentials.userName, environment, prompt, standardInput);
+  CheckSendableText(userName, "the user name");
+  return userName;
+}
+
+Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                            const smsdesk::Environment& environment, const PasswordPrompt& prompt,
+                            std::istream& standardInput, bool fromKeyring) {
+  Credentials credentials;
+  credentials.userName = ReadUserName(arguments, settings, environment);
+  credentials.password =
+      Password(arguments, settings, credentials.userName, environment, prompt, standardInput, fromKeyring);
   CheckSendableText(credentials.password.Text(), "the password", true);
   if (IsBlank(credentials.password.Text())) {
     throw UsageError("the password is empty");

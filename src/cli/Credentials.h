@@ -1,5 +1,6 @@
 // The account a command runs as: the user name from --user, SMSDESK_USER or the settings
-// file; the password from --password-file, SMSDESK_PASSWORD or the terminal, never argv.
+// file; the password from --password-file, SMSDESK_PASSWORD, the settings file's
+// password-file, the desktop's keyring (smsdesk-cli login) or the terminal, never argv.
 #pragma once
 
 #include <istream>
@@ -21,8 +22,13 @@ struct Credentials {
 
 // Throws UsageError when either is missing or blank. "--password-file -" reads the first
 // line of standardInput.
+// The user name alone; throws UsageError when there is none.
+std::string ReadUserName(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                         const smsdesk::Environment& environment);
+
+// fromKeyring false: the keyring is not asked (login, which is to fill it).
 Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
                             const smsdesk::Environment& environment, const PasswordPrompt& prompt,
-                            std::istream& standardInput);
+                            std::istream& standardInput, bool fromKeyring = true);
 
 }  // namespace cli

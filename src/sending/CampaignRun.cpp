@@ -39,13 +39,15 @@ class CampaignRunner {
 
   CampaignRunResult Run() {
     SettleDoubtful();
+    // What an expired campaign left unsent stays unsent; its batches in doubt are settled all the same.
+    const bool expired = store_.Expired(campaign_.id).has_value();
     std::vector<CampaignBatch> batches = store_.Batches(campaign_.id);
     for (CampaignBatch& batch : batches) {
       counts_.batches += 1;
       counts_.recipients += batch.recipients.size();
       if (batch.state == CampaignBatchState::Sent || batch.state == CampaignBatchState::Refused) {
         Settled(batch);
-      } else if (batch.state == CampaignBatchState::Pending) {
+      } else if (batch.state == CampaignBatchState::Pending && !expired) {
         queue_.push_back(std::move(batch));
       }
     }
@@ -55,6 +57,7 @@ class CampaignRunner {
     for (int i = 0; i < parallel; ++i) workers.emplace_back([this] { Work(); });
     workers.clear();  // joins
     if (journalFailure_) std::rethrow_exception(journalFailure_);
+    if (expired) return {CampaignRunEnd::Expired, std::nullopt, ""};
     return Result();
   }
 
@@ -91,6 +94,10 @@ class CampaignRunner {
       {
         std::unique_lock lock(mutex_);
         if (Stopping() || queue_.empty()) return;
+        if (options_.lastStart && Clock::now() >= *options_.lastStart) {
+          Stop({CampaignRunEnd::WindowClosed, std::nullopt, ""});
+          return;  // pending, for the window's next opening
+        }
         batch = std::move(queue_.front());
         queue_.pop_front();
         if (!WaitForTurn(lock)) return;  // the batch stays pending
@@ -109,6 +116,10 @@ class CampaignRunner {
     if (options_.batchesPerMinute <= 0) return true;
     const auto now = Clock::now();
     const auto start = std::max(now, nextStart_);
+    if (options_.lastStart && start >= *options_.lastStart) {
+      Stop({CampaignRunEnd::WindowClosed, std::nullopt, ""});
+      return false;
+    }
     nextStart_ = start + std::chrono::duration_cast<Clock::duration>(
                              std::chrono::duration<double>(60.0 / options_.batchesPerMinute));
     return !Pause(lock, start);

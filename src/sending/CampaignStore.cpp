@@ -72,6 +72,37 @@ CampaignRecord ReadCampaign(const SqliteStatement& row) {
   return record;
 }
 
+std::optional<std::int64_t> MillisecondsOf(const std::optional<UtcTime>& time) {
+  if (!time) return std::nullopt;
+  return time->time_since_epoch().count();
+}
+
+std::optional<UtcTime> TimeOf(std::optional<std::int64_t> milliseconds) {
+  if (!milliseconds) return std::nullopt;
+  return UtcTime(std::chrono::milliseconds(*milliseconds));
+}
+
+void WriteSchedule(SqliteDatabase& database, std::int64_t campaign, const CampaignSchedule& schedule) {
+  if (schedule.Empty()) return;
+  std::optional<std::int64_t> start;
+  std::optional<std::int64_t> end;
+  if (schedule.window) {
+    start = schedule.window->start.count();
+    end = schedule.window->end.count();
+  }
+  database
+      .Prepare(
+          "INSERT INTO campaign_schedules (campaign, time_zone, at_utc_ms, window_start, window_end, expire_utc_ms) "
+          "VALUES (?, ?, ?, ?, ?, ?)")
+      .Bind(1, campaign)
+      .Bind(2, schedule.timeZone)
+      .Bind(3, MillisecondsOf(schedule.at))
+      .Bind(4, start)
+      .Bind(5, end)
+      .Bind(6, MillisecondsOf(schedule.expire))
+      .Step();
+}
+
 }  // namespace
 
 std::string_view CampaignBatchStateName(CampaignBatchState state) {
@@ -90,7 +121,7 @@ bool IsStoppingCode(std::int32_t code) {
 }
 
 CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const CampaignPlan& plan,
-                                     const CampaignFields& fields) {
+                                     const CampaignFields& fields, const CampaignSchedule& schedule) {
   if (campaign.name.find_first_not_of(" \t") == std::string::npos) {
     throw CampaignError("a campaign needs a name");
   }
@@ -129,6 +160,7 @@ CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const Campaign
           .Step();
     }
     WriteCampaignFields(database, id, fields);
+    WriteSchedule(database, id, schedule);
     transaction.Commit();
   });
   return *Find(campaign.name);
@@ -226,6 +258,43 @@ std::optional<std::int64_t> CampaignStore::BeginBatch(std::int64_t campaign, con
   });
   if (!linked) return std::nullopt;
   return row;
+}
+
+std::optional<CampaignSchedule> CampaignStore::Schedule(std::int64_t campaign) {
+  return Guarded(journal_, [&](SqliteDatabase& database) -> std::optional<CampaignSchedule> {
+    SqliteStatement query = database.Prepare(
+        "SELECT time_zone, at_utc_ms, window_start, window_end, expire_utc_ms FROM campaign_schedules "
+        "WHERE campaign = ?");
+    query.Bind(1, campaign);
+    if (!query.Step()) return std::nullopt;
+    CampaignSchedule schedule;
+    schedule.timeZone = query.Text(0);
+    schedule.at = TimeOf(query.OptionalInteger(1));
+    const auto start = query.OptionalInteger(2);
+    const auto end = query.OptionalInteger(3);
+    if (start && end) schedule.window = SendWindow{std::chrono::minutes(*start), std::chrono::minutes(*end)};
+    schedule.expire = TimeOf(query.OptionalInteger(4));
+    return schedule;
+  });
+}
+
+std::optional<UtcTime> CampaignStore::Expired(std::int64_t campaign) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteStatement query = database.Prepare("SELECT expired_utc_ms FROM campaign_schedules WHERE campaign = ?");
+    query.Bind(1, campaign);
+    return query.Step() ? TimeOf(query.OptionalInteger(0)) : std::nullopt;
+  });
+}
+
+bool CampaignStore::MarkExpired(std::int64_t campaign, UtcTime now) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    database
+        .Prepare("UPDATE campaign_schedules SET expired_utc_ms = ? WHERE campaign = ? AND expired_utc_ms IS NULL")
+        .Bind(1, std::int64_t{now.time_since_epoch().count()})
+        .Bind(2, campaign)
+        .Step();
+    return database.ChangedRows() > 0;
+  });
 }
 
 void CampaignStore::AddOptOuts(const std::vector<std::string>& numbers) {

@@ -117,6 +117,20 @@ WHERE state = 'accepted' AND batch_id IS NOT NULL AND EXISTS (
 CREATE UNIQUE INDEX batches_by_accepted_id ON batches (endpoint, user_name, batch_id)
   WHERE state = 'accepted';
 )sql"},
+    // Scheduled campaigns: not before a time, inside a daily window of local hours, given up
+    // at an expiry; times in milliseconds since 1970 UTC, hours in minutes past midnight, both
+    // read in the zone they were meant in.
+    {5, R"sql(
+CREATE TABLE campaign_schedules (
+  campaign INTEGER PRIMARY KEY REFERENCES campaigns (id),
+  time_zone TEXT NOT NULL,
+  at_utc_ms INTEGER,
+  window_start INTEGER CHECK (window_start BETWEEN 0 AND 1440),
+  window_end INTEGER CHECK (window_end BETWEEN 0 AND 1440),
+  expire_utc_ms INTEGER,
+  expired_utc_ms INTEGER
+);
+)sql"},
 };
 
 }  // namespace

@@ -140,8 +140,8 @@ std::vector<SettledRow> SendingDesk::SettleOpenBatches(std::stop_token stop) {
 }
 
 CampaignRecord SendingDesk::CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan,
-                                           const CampaignFields& fields) {
-  return CampaignStore(Journal()).Create(campaign, plan, fields);
+                                           const CampaignFields& fields, const CampaignSchedule& schedule) {
+  return CampaignStore(Journal()).Create(campaign, plan, fields, schedule);
 }
 
 CampaignRecord SendingDesk::CreateCampaignFromReport(const std::string& name, const CampaignReport& report,
@@ -154,6 +154,18 @@ CampaignRunResult SendingDesk::RunCampaign(const CampaignRecord& campaign, const
   CampaignStore store(Journal());
   CampaignRunOptions options = choices.options;
   options.reconcile = reconcile_;
+  if (std::optional<CampaignSchedule> schedule = store.Schedule(campaign.id)) {
+    if (choices.beforeItsTime) schedule->at.reset();
+    const DueCheck due = CheckDue(*schedule, choices.now);
+    switch (due.readiness) {
+      case Readiness::Waiting:
+      case Readiness::OutsideWindow: return {CampaignRunEnd::NotDue, std::nullopt, ""};
+      case Readiness::Expired: store.MarkExpired(campaign.id, choices.now); break;
+      case Readiness::Due:
+        if (due.until) options.lastStart = std::chrono::steady_clock::now() + (*due.until - choices.now);
+        break;
+    }
+  }
   const CampaignService service =
       ClientCampaignService(Service(), account_.userName, account_.password.Text(), campaign);
   return sending::RunCampaign(store, Journal(), campaign, service, options, choices.interrupt, choices.progress);

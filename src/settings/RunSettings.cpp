@@ -66,6 +66,13 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
       {"service-time-scale",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.serviceTimeScale = CheckedTimeScale(value, source); }},
+      {"time-zone",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path&) { settings.timeZone = CheckedNonEmpty(value, source); }},
+      // Relative to the settings file's folder, as ca-file is.
+      {"password-file",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path& folder) { settings.passwordFile = folder / CheckedNonEmpty(value, source); }},
       {"listing-recheck-ms",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.listingRecheck = CheckedTimeout(value, source); }},
@@ -191,6 +198,8 @@ RunSettings ResolveSettings(const SettingsOptions& options, const Environment& e
   if (const auto scale = Variable(environment, "SMSDESK_SERVICE_TIME_SCALE")) {
     settings.serviceTimeScale = CheckedTimeScale(*scale, "SMSDESK_SERVICE_TIME_SCALE");
   }
+  if (const auto zone = Variable(environment, "SMSDESK_TIME_ZONE")) settings.timeZone = *zone;
+  settings.fixedNow = Variable(environment, "SMSDESK_NOW");
   if (const auto trace = environment("SMSDESK_TRACE")) {
     settings.trace = CheckedSwitch(*trace, "SMSDESK_TRACE");
   }

@@ -54,7 +54,10 @@ std::string SettingsHelp(const Environment& environment) {
          "    service-time-scale (SMSDESK_SERVICE_TIME_SCALE: how many times faster the service's\n"
          "    clock runs, for a test service; --wait counts its pauses on it),\n"
          "    listing-recheck-ms (how long it waits to look again for a batch the list does\n"
-         "    not show yet; built in: 3000)\n";
+         "    not show yet; built in: 3000),\n"
+         "    time-zone (SMSDESK_TIME_ZONE: the zone of campaigns' times and send windows, such as\n"
+         "    Asia/Tehran; built in: this machine's), password-file (the password's file, relative\n"
+         "    to the file, for a machine without a keyring)\n";
 }
 
 }  // namespace smsdesk

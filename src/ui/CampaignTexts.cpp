@@ -73,6 +73,12 @@ QString RunEndLine(const sending::CampaignRunResult& result, const QString& prob
       return QStringLiteral("متوقف شد؛ دسته در راه ثبت شد و «ادامه ارسال» از همان‌جا می‌فرستد");
     case sending::CampaignRunEnd::Busy:
       return QStringLiteral("برنامه دیگری این فهرست را می‌فرستد");
+    case sending::CampaignRunEnd::WindowClosed:
+      return QStringLiteral("بازه مجاز ارسال به پایان رسید؛ جای ارسال نگه داشته شد و در آغاز بازه بعدی ادامه می‌یابد");
+    case sending::CampaignRunEnd::Expired:
+      return QStringLiteral("زمان این ارسال گذشته است؛ آنچه فرستاده نشده بود دیگر فرستاده نمی‌شود");
+    case sending::CampaignRunEnd::NotDue:
+      return QStringLiteral("اکنون بیرون از بازه مجاز ارسال این فهرست است؛ چیزی فرستاده نشد");
   }
   return {};
 }

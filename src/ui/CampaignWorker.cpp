@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <smsdesk/Client.h>
+#include <smsdesk/JournalTime.h>
 #include <smsdesk/SendingDesk.h>
 
 namespace sending = smsdesk::sending;
@@ -48,7 +49,8 @@ void CampaignWorker::Run(const sending::CampaignRecord& campaign, sms::SecretTex
               emit progressed(now);
             });
           };
-          ended->result = desk.RunCampaign(campaign, {options_, pause, progress});
+          // Started by a person: before its time if it is scheduled, but only inside its send window.
+          ended->result = desk.RunCampaign(campaign, {options_, pause, progress, sending::UtcNow(), true});
         } catch (const sending::JournalError& error) {
           // Not an exchange: what was sent before it is recorded, and the next run settles it.
           ended->result.end = sending::CampaignRunEnd::Unknown;

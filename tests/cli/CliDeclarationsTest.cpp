@@ -153,7 +153,7 @@ TEST_F(CliDeclarations, CompletionOffersWhatTheHelpLists) {
   EXPECT_EQ(Words(Complete({"--json", "send", "--fl"})), std::set<std::string>{"--flash"});
   EXPECT_TRUE(Words(Complete({"send", "--flash", ""})).contains("--text"));
   // A command's actions first, then its options; after the action, the options alone.
-  EXPECT_EQ(Words(Complete({"campaign", "r"})), (std::set<std::string>{"run", "report"}));
+  EXPECT_EQ(Words(Complete({"campaign", "r"})), (std::set<std::string>{"run", "run-due", "report"}));
   EXPECT_EQ(Words(Complete({"--json", "opt-out", ""})).count("add"), 1u);
   EXPECT_EQ(Words(Complete({"campaign", "--from", kDemoLine, "n"})), std::set<std::string>{"new"});
   const std::set<std::string> afterAction = Words(Complete({"campaign", "new", ""}));

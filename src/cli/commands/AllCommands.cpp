@@ -1,4 +1,5 @@
 #include "CommandDeclaration.h"
+#include "Login.h"
 
 namespace cli {
 
@@ -18,6 +19,7 @@ const std::vector<CommandDeclaration>& AllCommands() {
       InboxCommand(),  MessagesCommand(), PartsCommand(),
       HistoryCommand(),
       CampaignCommand(), OptOutCommand(),
+      LoginCommand(),    LogoutCommand(),
   };
   return commands;
 }

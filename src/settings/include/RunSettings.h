@@ -53,6 +53,14 @@ struct RunSettings {
   std::chrono::milliseconds listingRecheck{std::chrono::seconds(3)};
   // The most SMS parts the command line sends one text in, unless --max-parts says otherwise.
   std::int32_t maxParts = 10;
+  // The zone a campaign's times and send window are meant in (an IANA name); empty: this
+  // machine's own (TZ, or the system's).
+  std::string timeZone;
+  // The account's password, from the first line of this file, for a machine without a
+  // Secret Service to keep it.
+  std::optional<std::filesystem::path> passwordFile;
+  // SMSDESK_NOW: the time scheduled campaigns are checked against, for tests; none in use.
+  std::optional<std::string> fixedNow;
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

@@ -24,6 +24,9 @@ struct CampaignRunOptions {
   int exchangeTries = 5;
   std::chrono::milliseconds firstPause{1000};
   ReconcileOptions reconcile;
+  // No batch starts after this (the end of the campaign's send window, or its expiry): the
+  // run ends with its place kept.
+  std::optional<std::chrono::steady_clock::time_point> lastStart;
 };
 
 // The service as a campaign uses it: its account's send, and its list of sent messages.
@@ -54,6 +57,9 @@ enum class CampaignRunEnd {
   Unknown,            // some batch may or may not have been taken
   Interrupted,        // asked to stop: the batch in flight was finished and recorded
   Busy,               // another program is running this campaign
+  WindowClosed,       // its send window closed, or it expired meanwhile: the rest waits, place kept
+  Expired,            // what was unsent was given up at its expiry: nothing is sent any more
+  NotDue,             // its time, or the hours of its send window, have not come: nothing was sent
 };
 
 struct CampaignRunResult {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <smsdesk/CampaignFields.h>
+#include <smsdesk/CampaignSchedule.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/SendJournal.h>
 
@@ -79,7 +80,9 @@ class CampaignStore {
 
   // The campaign, its batches and its recipients' fields in one transaction. Throws
   // CampaignError when the name is taken or blank.
-  CampaignRecord Create(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields = {});
+  // An empty schedule: it may send at once, at any hour.
+  CampaignRecord Create(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields = {},
+                        const CampaignSchedule& schedule = {});
   std::optional<CampaignRecord> Find(const std::string& name);
   std::vector<CampaignRecord> All();  // oldest first
   std::vector<CampaignBatch> Batches(std::int64_t campaign);
@@ -93,6 +96,13 @@ class CampaignStore {
   // refused for now). Returns the new row, or nothing when another program moved first.
   std::optional<std::int64_t> BeginBatch(std::int64_t campaign, const CampaignBatch& batch,
                                          const BatchDraft& draft);
+
+  // Nothing for a campaign made to send at once, at any hour.
+  std::optional<CampaignSchedule> Schedule(std::int64_t campaign);
+  // When what was unsent was given up at its expiry; nothing while it is not.
+  std::optional<UtcTime> Expired(std::int64_t campaign);
+  // Gives up what is unsent: no run sends it any more. Says whether it did so now.
+  bool MarkExpired(std::int64_t campaign, UtcTime now);
 
   void AddOptOuts(const std::vector<std::string>& numbers);
   void RemoveOptOuts(const std::vector<std::string>& numbers);

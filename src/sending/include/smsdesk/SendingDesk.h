@@ -72,6 +72,8 @@ struct CampaignRunChoices {
   CampaignRunOptions options;
   std::stop_token interrupt;
   std::function<void(const CampaignProgress&)> progress;
+  UtcTime now;                 // what a scheduled campaign's time and window are held against
+  bool beforeItsTime = false;  // a person asked to send it now: its send window still holds
 };
 
 class SendingDesk {
@@ -101,14 +103,17 @@ class SendingDesk {
 
   // A campaign, its batches and its recipients' fields, in one transaction: whole or not
   // there. Throws CampaignError (the name is taken or blank).
-  CampaignRecord CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields);
+  CampaignRecord CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields,
+                                const CampaignSchedule& schedule = {});
   // The recipients of report in those final states (plan, as PlanFromReport made it), as a
   // new campaign with the sender, flash and fields of the report's campaign. Throws
   // CampaignError.
   CampaignRecord CreateCampaignFromReport(const std::string& name, const CampaignReport& report,
                                           const std::set<std::int32_t>& states, const CampaignPlan& plan);
 
-  // Throws CampaignError when the campaign was made for another service or account.
+  // A scheduled campaign goes only when due: NotDue says when it may, and an expired one
+  // only has its batches in doubt settled. Throws CampaignError when the campaign was made
+  // for another service or account.
   CampaignRunResult RunCampaign(const CampaignRecord& campaign, const CampaignRunChoices& choices);
 
   CampaignReport Report(const CampaignRecord& campaign);

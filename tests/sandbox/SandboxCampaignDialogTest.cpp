@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +104,11 @@ QJsonArray ReadBack(const QString& kind, const QString& file) {
     return {};
   }
   return QJsonDocument::fromJson(python.readAllStandardOutput()).object().value(QStringLiteral("rows")).toArray();
+}
+
+// The text of a table's cell, as the view shows it.
+QString Cell(const QTableView* table, int row, int column) {
+  return table->model()->index(row, column).data().toString();
 }
 
 // Number and state of each row below the header; state is the fourth cell from the end.
@@ -225,10 +230,10 @@ void SandboxCampaignDialogTest::aCsvListIsPlannedRunAndListedByTheServiceWithEac
   const sending::CampaignCounts counts = Counts();
   QCOMPARE(counts.sent, std::size_t{kCount});
   QCOMPARE(counts.batches, std::size_t{4});  // 125 of each text, in batches of 100
-  auto* campaigns = In<QTableWidget>(dialog, "tblCampaigns");
-  QCOMPARE(campaigns->rowCount(), 1);
-  QCOMPARE(campaigns->item(0, 0)->text(), QStringLiteral("spring"));
-  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("پایان یافته"));
+  auto* campaigns = In<QTableView>(dialog, "tblCampaigns");
+  QCOMPARE(campaigns->model()->rowCount(), 1);
+  QCOMPARE(Cell(campaigns, 0, 0), QStringLiteral("spring"));
+  QCOMPARE(Cell(campaigns, 0, 7), QStringLiteral("پایان یافته"));
 }
 
 void SandboxCampaignDialogTest::aDialogClosedMidRunLeavesTheCampaignRunning() {
@@ -278,12 +283,12 @@ void SandboxCampaignDialogTest::aPausedCampaignAndAWindowClosedMidRunAreRunOnByT
            qPrintable(window->Result()));
   dialog = OpenDialog(*window);
   QVERIFY(dialog);
-  auto* campaigns = In<QTableWidget>(dialog, "tblCampaigns");
-  QCOMPARE(campaigns->selectedItems().value(0)->text(), QStringLiteral("autumn"));
-  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("ناتمام"));
+  auto* campaigns = In<QTableView>(dialog, "tblCampaigns");
+  QCOMPARE(campaigns->selectionModel()->selectedRows().value(0).data().toString(), QStringLiteral("autumn"));
+  QCOMPARE(Cell(campaigns, 0, 7), QStringLiteral("ناتمام"));
   Press(dialog, "btnRunOn");
   QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
-  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("پایان یافته"));
+  QCOMPARE(Cell(campaigns, 0, 7), QStringLiteral("پایان یافته"));
   VerifyEachListedOnce(kCount);
 }
 
@@ -319,13 +324,14 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
   };
   QTRY_VERIFY_WITH_TIMEOUT(final(), kRunDeadlineMs);
   QCOMPARE(totals->text(), QStringLiteral("رسیده به گوشی: 3، نرسیده: 8، در انتظار: 0؛ پایانی"));
-  auto* table = In<QTableWidget>(dialog, "tblReport");
-  QCOMPARE(table->rowCount(), static_cast<int>(expected.size()));
-  for (int row = 0; row < table->rowCount(); ++row) {
-    const QString number = table->item(row, 0)->text();
-    QCOMPARE(table->item(row, 1)->text(), TfrmMain::GetDeliveryStateText(expected.at(number)));
-    QVERIFY(!table->item(row, 2)->text().isEmpty());
-    QVERIFY(!table->item(row, 3)->text().isEmpty());
+  auto* table = In<QTableView>(dialog, "tblReport");
+  QCOMPARE(table->model()->rowCount(), static_cast<int>(expected.size()));
+  for (int row = 0; row < table->model()->rowCount(); ++row) {
+    const QString number = Cell(table, row, 0);
+    QCOMPARE(Cell(table, row, 1), QStringLiteral("Dear"));
+    QCOMPARE(Cell(table, row, 2), TfrmMain::GetDeliveryStateText(expected.at(number)));
+    QVERIFY(!Cell(table, row, 3).isEmpty());
+    QVERIFY(!Cell(table, row, 4).isEmpty());
   }
   // Only the recipients in the chosen state.
   auto* filter = In<QComboBox>(dialog, "cbxStateFilter");
@@ -333,15 +339,17 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
   QVERIFY(notDelivered > 0);
   filter->setCurrentIndex(notDelivered);
   emit filter->activated(notDelivered);
-  QCOMPARE(table->rowCount(), 1);
-  QCOMPARE(table->item(0, 0)->text(), QStringLiteral("09000000002"));
+  QCOMPARE(table->model()->rowCount(), 1);
+  QCOMPARE(Cell(table, 0, 0), QStringLiteral("09000000002"));
 
   // The files, read back by another program, hold every recipient with its state.
   for (const QString& kind : {QStringLiteral("csv"), QStringLiteral("xlsx")}) {
     const QString exported = folder_->filePath(QStringLiteral("report.") + kind);
     window->dialogs.fileAnswer = exported;
     Press(dialog, "btnExport");
-    QCOMPARE(In<QLabel>(dialog, "lblReportLine")->text(), QStringLiteral("گزارش نوشته شد: ") + exported);
+    // The path between a left-to-right isolate and its end, so it reads as written.
+    QCOMPARE(In<QLabel>(dialog, "lblReportLine")->text(),
+             QStringLiteral("گزارش نوشته شد: ") + QChar(0x2066) + exported + QChar(0x2069));
     const QJsonArray rows = ReadBack(kind, exported);
     QVERIFY2(!rows.isEmpty(), qPrintable(kind));
     QCOMPARE(rows[0].toArray().first().toString(), QStringLiteral("number"));

@@ -39,6 +39,7 @@ namespace sending = smsdesk::sending;
 namespace {
 
 constexpr std::size_t kTextsShown = 3;
+constexpr std::chrono::milliseconds kFollowInterval{500};
 
 constexpr int kCampaignsPage = 1;
 constexpr int kReportPage = 2;
@@ -118,6 +119,10 @@ CampaignDialog::CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::Se
   layout->addWidget(BuildRunBar());
   ApplyAccessibleTexts();
 
+  followTimer_ = new QTimer(this);
+  followTimer_->setInterval(kFollowInterval);
+  connect(followTimer_, &QTimer::timeout, this, &CampaignDialog::FollowRun);
+  if (worker_.Running()) followTimer_->start();
   connect(&worker_, &CampaignWorker::progressed, this, &CampaignDialog::ShowProgress);
   connect(&worker_, &CampaignWorker::finished, this, &CampaignDialog::ShowRunEnd);
   ShowCampaigns();
@@ -438,6 +443,7 @@ void CampaignDialog::RunOn() {
 
 void CampaignDialog::Run(const sending::CampaignRecord& campaign) {
   worker_.Run(campaign, account_.password);
+  followTimer_->start();
   progressLine_->setText(QString::fromStdString(campaign.name));
   progress_->setRange(0, 0);  // busy until the first batch is told
   tabs_->setCurrentIndex(kCampaignsPage);
@@ -471,6 +477,8 @@ void CampaignDialog::ShowReport() {
   reportOf_->setText(campaign ? QString::fromStdString(campaign->name)
                               : QStringLiteral("ارسالی را در «ارسال‌ها» برگزینید"));
   totals_->setText(shownReport_ ? TotalsLine(shownReport_->totals) : QString());
+  // Its name says what it is; a screen reader reads the totals themselves from here.
+  totals_->setAccessibleDescription(totals_->text());
   // The filter keeps its state while the report has recipients in it.
   const QVariant chosen = stateFilter_->currentData();
   stateFilter_->clear();
@@ -607,7 +615,10 @@ void CampaignDialog::ShowProgress(const sending::CampaignProgress& progress) {
 
 void CampaignDialog::FollowRun() {
   followPending_ = false;
-  if (!worker_.Running()) return;  // the run's end shows every row anew
+  if (!worker_.Running()) {
+    followTimer_->stop();
+    return;  // the run's end shows every row anew
+  }
   for (int row = 0; row < sendsModel_.rowCount(); ++row) {
     const sending::CampaignRecord& campaign = sendsModel_.Row(row).campaign;
     if (QString::fromStdString(campaign.name) != worker_.CampaignName()) continue;

@@ -34,6 +34,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTimer;
 class RowTableView;
 
 // What the main window hands the dialog: its account, sender, text, flash and recipients.
@@ -118,6 +119,8 @@ class CampaignDialog final : public QDialog {
   QSortFilterProxyModel sendsOrder_;
   RowTableView* campaigns_ = nullptr;
   bool followPending_ = false;
+  // A batch's start is told by nothing: the running row is also read again now and then.
+  QTimer* followTimer_ = nullptr;
   QPushButton* runOn_ = nullptr;
   QLabel* reportOf_ = nullptr;
   QLabel* totals_ = nullptr;

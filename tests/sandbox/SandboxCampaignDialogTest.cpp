@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCalendar>
+#include <QDateTime>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +135,7 @@ class SandboxCampaignDialogTest : public QObject {
   void aDialogClosedMidRunLeavesTheCampaignRunning();
   void aPausedCampaignAndAWindowClosedMidRunAreRunOnByTheNextWindow();
   void theReportIsRefreshedFilteredExportedAndSentAgainToTheFailed();
+  void underAPersianLocaleTheReportAndItsFilesGiveSolarHijriTimes();
 
  private:
   // A window of the demo account on the sandbox, with the test's journal.
@@ -211,6 +214,7 @@ void SandboxCampaignDialogTest::init() {
 }
 
 void SandboxCampaignDialogTest::cleanup() {
+  QLocale::setDefault(QLocale::c());
   sandbox_.reset();
   folder_.reset();
 }
@@ -341,6 +345,23 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
   emit filter->activated(notDelivered);
   QCOMPARE(table->model()->rowCount(), 1);
   QCOMPARE(Cell(table, 0, 0), QStringLiteral("09000000002"));
+  // Every recipient the message did not reach, whatever its state, sorted by state.
+  QCOMPARE(filter->itemText(1), QStringLiteral("همه نرسیده‌ها (8)"));
+  filter->setCurrentIndex(1);
+  emit filter->activated(1);
+  table->sortByColumn(2, Qt::AscendingOrder);
+  QCOMPARE(table->model()->rowCount(), 8);
+  for (int row = 0; row < table->model()->rowCount(); ++row) {
+    const int state = expected.at(Cell(table, row, 0));
+    QVERIFY2(state != 1, qPrintable(Cell(table, row, 0)));
+    if (row > 0) QVERIFY(expected.at(Cell(table, row - 1, 0)) < state);
+  }
+  // Searched within the filter, by a part of the number.
+  auto* search = In<QLineEdit>(dialog, "edReportSearch");
+  search->setText(QStringLiteral("0007"));
+  QCOMPARE(table->model()->rowCount(), 1);
+  QCOMPARE(Cell(table, 0, 0), QStringLiteral("09000000007"));
+  search->clear();
 
   // The files, read back by another program, hold every recipient with its state.
   for (const QString& kind : {QStringLiteral("csv"), QStringLiteral("xlsx")}) {
@@ -376,6 +397,58 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
     if (state != 1 && state != 7) failed.insert(number);
   }
   QCOMPARE(resent, failed);
+}
+
+void SandboxCampaignDialogTest::underAPersianLocaleTheReportAndItsFilesGiveSolarHijriTimes() {
+  QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+  const QString list = folder_->filePath(QStringLiteral("two.csv"));
+  QFile file(list);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("mobile,name\n09121234567,Sara\n09351234567,Ali\n");
+  file.close();
+  const auto window = OpenWindow();
+  QVERIFY(window);
+  CampaignDialog* dialog = OpenDialog(*window);
+  QVERIFY(dialog);
+  In<QLineEdit>(dialog, "edCampaignName")->setText(QStringLiteral("dey"));
+  In<QLineEdit>(dialog, "edListFile")->setText(list);
+  Press(dialog, "btnPlan");
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog->Busy(), kRunDeadlineMs);
+  Press(dialog, "btnStart");
+  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
+  In<QTabWidget>(dialog, "tabCampaign")->setCurrentIndex(2);
+  auto* totals = In<QLabel>(dialog, "lblTotals");
+  const auto final = [&] {
+    if (dialog->Busy()) return false;
+    if (totals->text().endsWith(QStringLiteral("پایانی"))) return true;
+    Press(dialog, "btnRefresh");
+    return false;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(final(), kRunDeadlineMs);
+
+  // The year of the Solar Hijri calendar, today (or yesterday, near midnight).
+  const QCalendar solar(QCalendar::System::Jalali);
+  const QString year = QString::number(solar.partsFromDate(QDate::currentDate().addDays(-1)).year);
+  const QString seen = Cell(In<QTableView>(dialog, "tblReport"), 0, 4);
+  QVERIFY2(seen.startsWith(year + u'/') || seen.startsWith(QString::number(year.toInt() + 1) + u'/'),
+           qPrintable(seen));
+
+  // The file keeps the ISO time and adds the Solar Hijri one.
+  const QString exported = folder_->filePath(QStringLiteral("dey.csv"));
+  window->dialogs.fileAnswer = exported;
+  Press(dialog, "btnExport");
+  const QJsonArray rows = ReadBack(QStringLiteral("csv"), exported);
+  QCOMPARE(rows.size(), 3);
+  const QJsonArray header = rows[0].toArray();
+  const qsizetype iso = header.toVariantList().indexOf(QStringLiteral("seen at"));
+  const qsizetype hijri = header.toVariantList().indexOf(QStringLiteral("seen at (solar hijri)"));
+  QVERIFY(iso > 0 && hijri > iso);
+  for (qsizetype row = 1; row < rows.size(); ++row) {
+    const QJsonArray cells = rows[row].toArray();
+    const QDateTime isoTime = QDateTime::fromString(cells[iso].toString(), Qt::ISODateWithMs);
+    QVERIFY2(isoTime.isValid(), qPrintable(cells[iso].toString()));
+    QVERIFY2(cells[hijri].toString().startsWith(seen.left(4)), qPrintable(cells[hijri].toString()));
+  }
 }
 
 QTEST_MAIN(SandboxCampaignDialogTest)

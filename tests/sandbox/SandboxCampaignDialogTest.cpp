@@ -185,6 +185,30 @@ class SandboxCampaignDialogTest : public QObject {
     return true;
   }
 
+  // Plans the list as name, runs it, and refreshes its report until the service's states are
+  // final; false when one of them did not come in time.
+  [[nodiscard]] static bool RunToAFinalReport(CampaignDialog* dialog, const QString& name, const QString& list) {
+    In<QLineEdit>(dialog, "edCampaignName")->setText(name);
+    In<QLineEdit>(dialog, "edListFile")->setText(list);
+    Press(dialog, "btnPlan");
+    if (!QTest::qWaitFor([&] { return !dialog->Busy(); }, kRunDeadlineMs)) return false;
+    Press(dialog, "btnStart");
+    if (!QTest::qWaitFor([&] { return In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted); },
+                         kRunDeadlineMs)) {
+      return false;
+    }
+    In<QTabWidget>(dialog, "tabCampaign")->setCurrentIndex(2);
+    auto* totals = In<QLabel>(dialog, "lblTotals");
+    return QTest::qWaitFor(
+        [&] {
+          if (dialog->Busy()) return false;
+          if (totals->text().endsWith(QStringLiteral("پایانی"))) return true;
+          Press(dialog, "btnRefresh");
+          return false;
+        },
+        kRunDeadlineMs);
+  }
+
   sending::SendJournal Journal() { return sending::SendJournal::Open(folder_->path().toStdString()); }
 
   sending::CampaignCounts Counts() {
@@ -310,23 +334,8 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
   QVERIFY(window);
   CampaignDialog* dialog = OpenDialog(*window);
   QVERIFY(dialog);
-  In<QLineEdit>(dialog, "edCampaignName")->setText(QStringLiteral("states"));
-  In<QLineEdit>(dialog, "edListFile")->setText(list);
-  Press(dialog, "btnPlan");
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog->Busy(), kRunDeadlineMs);
-  Press(dialog, "btnStart");
-  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
-
-  // Refreshed until the service's states are final.
-  In<QTabWidget>(dialog, "tabCampaign")->setCurrentIndex(2);
+  QVERIFY(RunToAFinalReport(dialog, QStringLiteral("states"), list));
   auto* totals = In<QLabel>(dialog, "lblTotals");
-  const auto final = [&] {
-    if (dialog->Busy()) return false;
-    if (totals->text().endsWith(QStringLiteral("پایانی"))) return true;
-    Press(dialog, "btnRefresh");
-    return false;
-  };
-  QTRY_VERIFY_WITH_TIMEOUT(final(), kRunDeadlineMs);
   QCOMPARE(totals->text(), QStringLiteral("رسیده به گوشی: 3، نرسیده: 8، در انتظار: 0؛ پایانی"));
   auto* table = In<QTableView>(dialog, "tblReport");
   QCOMPARE(table->model()->rowCount(), static_cast<int>(expected.size()));
@@ -410,21 +419,7 @@ void SandboxCampaignDialogTest::underAPersianLocaleTheReportAndItsFilesGiveSolar
   QVERIFY(window);
   CampaignDialog* dialog = OpenDialog(*window);
   QVERIFY(dialog);
-  In<QLineEdit>(dialog, "edCampaignName")->setText(QStringLiteral("dey"));
-  In<QLineEdit>(dialog, "edListFile")->setText(list);
-  Press(dialog, "btnPlan");
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog->Busy(), kRunDeadlineMs);
-  Press(dialog, "btnStart");
-  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
-  In<QTabWidget>(dialog, "tabCampaign")->setCurrentIndex(2);
-  auto* totals = In<QLabel>(dialog, "lblTotals");
-  const auto final = [&] {
-    if (dialog->Busy()) return false;
-    if (totals->text().endsWith(QStringLiteral("پایانی"))) return true;
-    Press(dialog, "btnRefresh");
-    return false;
-  };
-  QTRY_VERIFY_WITH_TIMEOUT(final(), kRunDeadlineMs);
+  QVERIFY(RunToAFinalReport(dialog, QStringLiteral("dey"), list));
 
   // The year of the Solar Hijri calendar, today (or yesterday, near midnight).
   const QCalendar solar(QCalendar::System::Jalali);

@@ -3,7 +3,9 @@
 // accounts, paste.png (a pasted list, checked, and the cost label), send.png (its send),
 // delivery.png (its report), failure.png (the failure box with its details open), dark.png
 // (the send in a dark colour scheme), scale2.png (the send at scale 2), campaign-plan.png (the
-// campaign dialog with a CSV list planned) and campaign-report.png (its report once sent).
+// campaign dialog with a CSV list planned), campaign-report.png (its report once sent) and
+// campaign-sends.png, campaign-sends-dark.png (its sends tab mid-run, in a light and a dark
+// colour scheme).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableView>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -150,6 +154,49 @@ class Scenes {
     return final && Save(*dialog, "campaign-report.png");
   }
 
+  // The sends tab while a campaign of 400 (one text, four batches) runs, pictured as the
+  // table takes in a batch.
+  bool CampaignMidRun(const QString& endpoint, bool dark, const char* file) {
+    const QPalette light = QApplication::palette();
+    if (dark) QApplication::setPalette(ExampleDarkPalette());
+    QTemporaryDir state;
+    QFile list(state.filePath(QStringLiteral("customers.csv")));
+    QByteArray rows = "name,mobile\r\n";
+    for (int i = 0; i < 400; ++i) {
+      rows += QStringLiteral("مشتری %1,0912%2\r\n").arg(i + 1).arg(i, 7, 10, QLatin1Char('0')).toUtf8();
+    }
+    bool saved = false;
+    if (state.isValid() && list.open(QIODevice::WriteOnly) && list.write(rows) >= 0) {
+      list.close();
+      TfrmMain window(SettingsFor(endpoint), dialogs_);
+      FillDemoAccount(window);
+      window.UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
+                                smsdesk::sending::SendJournal::Open(state.path().toStdString())),
+                            "", {});
+      Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("حراج زمستانی از فردا در همه شعبه‌ها."));
+      Find<QAbstractButton>(window, "btnSendToList")->click();
+      if (auto* dialog = window.findChild<CampaignDialog*>()) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(QStringLiteral("حراج زمستانی"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(list.fileName());
+        dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
+        if (WaitFor([&] { return !dialog->Busy(); })) {
+          const QAbstractItemModel* sends = dialog->findChild<QTableView*>(QStringLiteral("tblCampaigns"))->model();
+          QObject::connect(sends, &QAbstractItemModel::dataChanged, dialog, [&] {
+            if (saved || !window.CampaignInProgress() || sends->index(0, 3).data().toInt() == 0 ||
+                dialog->findChild<QProgressBar*>(QStringLiteral("pbrCampaign"))->value() == 0) {
+              return;
+            }
+            saved = dialog->grab().save(folder_.filePath(QString::fromLatin1(file)), "PNG");
+          });
+          dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
+          WaitFor([&] { return !window.CampaignInProgress(); });
+        }
+      }
+    }
+    QApplication::setPalette(light);
+    return saved;
+  }
+
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
   bool FailureBox(const QString& endpoint) {
     TfrmMain window(SettingsFor(endpoint + QStringLiteral("-no-such-service")), dialogs_);
@@ -246,7 +293,9 @@ int main(int argc, char* argv[]) {
   bool written = scenes.FirstShow();
   if (arguments.size() == 3) {
     written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2)) &&
-              scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2));
+              scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2)) &&
+              scenes.CampaignMidRun(arguments.at(2), false, "campaign-sends.png") &&
+              scenes.CampaignMidRun(arguments.at(2), true, "campaign-sends-dark.png");
   }
   if (!written) {
     QTextStream(stderr) << "smsdesk-screenshot: a picture could not be made\n";

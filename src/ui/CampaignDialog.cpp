@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,6 +57,16 @@ std::set<std::int32_t> FailedStates() {
     }
   }
   return states;
+}
+
+// As wide as the longest state text, without reading every row of a long report for it.
+int StateColumnWidth(const QFontMetrics& metrics) {
+  constexpr int kPadding = 12;
+  int width = metrics.horizontalAdvance(ReportStateText(sending::kNoStateYet));
+  for (std::int32_t state = -1; state <= 10; ++state) {
+    width = std::max(width, metrics.horizontalAdvance(ReportStateText(state)));
+  }
+  return width + kPadding;
 }
 
 // Under a Persian locale the files keep the ISO time other programs read and add the Solar
@@ -136,7 +147,8 @@ CampaignDialog::CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::Se
     }
   }
   UpdateButtons();
-  resize(640, 520);
+  // Wide enough for the sends table's every column at once.
+  resize(800, 520);
 }
 
 CampaignDialog::~CampaignDialog() = default;
@@ -498,6 +510,7 @@ void CampaignDialog::ShowReport() {
     stateFilter_->setCurrentIndex(std::max(0, stateFilter_->findData(chosen)));
   }
   reportModel_.SetReport(shownReport_);
+  report_->setColumnWidth(ReportTableModel::kStateText, StateColumnWidth(report_->fontMetrics()));
   ShowReportRows();
   UpdateButtons();
 }
@@ -592,7 +605,6 @@ void CampaignDialog::ShowCampaigns() {
       const bool running = worker_.Running() && worker_.CampaignName() == QString::fromStdString(campaign.name);
       const std::vector<sending::CampaignBatch> batches = store_.Batches(campaign.id);
       rows.push_back(SendsRowOf(std::move(campaign), batches, running));
-      if (running && worker_.LastProgress()) rows.back().pace = sending::PaceOf(*worker_.LastProgress());
     }
   } catch (const sending::JournalError& error) {
     progressLine_->setText(QString::fromUtf8(error.what()));
@@ -623,9 +635,7 @@ void CampaignDialog::FollowRun() {
     const sending::CampaignRecord& campaign = sendsModel_.Row(row).campaign;
     if (QString::fromStdString(campaign.name) != worker_.CampaignName()) continue;
     try {
-      CampaignSendsRow followed = SendsRowOf(campaign, store_.Batches(campaign.id), true);
-      if (worker_.LastProgress()) followed.pace = sending::PaceOf(*worker_.LastProgress());
-      sendsModel_.UpdateRow(std::move(followed));
+      sendsModel_.UpdateRow(SendsRowOf(campaign, store_.Batches(campaign.id), true));
     } catch (const sending::JournalError& error) {
       progressLine_->setText(QString::fromUtf8(error.what()));
     }

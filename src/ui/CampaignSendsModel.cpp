@@ -29,17 +29,8 @@ void CampaignSendsModel::SetRows(std::vector<CampaignSendsRow> rows) {
 void CampaignSendsModel::UpdateRow(CampaignSendsRow row) {
   const int at = RowOf(row.campaign.id);
   if (at < 0) return;
-  CampaignSendsRow& kept = rows_[static_cast<std::size_t>(at)];
-  if (row.running && !row.pace) row.pace = kept.pace;
-  kept = std::move(row);
+  rows_[static_cast<std::size_t>(at)] = std::move(row);
   emit dataChanged(index(at, 0), index(at, kColumns - 1));
-}
-
-void CampaignSendsModel::SetPace(std::int64_t campaign, const sending::CampaignPace& pace) {
-  const int at = RowOf(campaign);
-  if (at < 0) return;
-  rows_[static_cast<std::size_t>(at)].pace = pace;
-  emit dataChanged(index(at, kState), index(at, kState));
 }
 
 int CampaignSendsModel::RowOf(std::int64_t campaign) const {
@@ -70,9 +61,7 @@ QVariant CampaignSendsModel::data(const QModelIndex& index, int role) const {
     case kPending: return number(row.counts.pending);
     case kUnknown: return number(row.counts.unknown);
     case kInFlight: return number(row.inFlight);
-    case kState:
-      return row.running && row.pace ? CampaignStateText(row.counts, true) + QStringLiteral("، ") + PaceLine(*row.pace)
-                                     : CampaignStateText(row.counts, row.running);
+    case kState: return CampaignStateText(row.counts, row.running);
     default: return {};
   }
 }

@@ -1,26 +1,22 @@
 // The campaign dialog's «ارسال‌ها» table: every campaign of the journal with its recipients
 // counted by where their batch stands. The campaign the window is running is followed batch
-// by batch: its batches in flight are counted as being sent, not as in doubt, and its row
-// shows the run's pace.
+// by batch: its batches in flight are counted as being sent, not as in doubt.
 #pragma once
 
 #include <QAbstractTableModel>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include <smsdesk/CampaignCounts.h>
-#include <smsdesk/CampaignPace.h>
 #include <smsdesk/CampaignStore.h>
 
-// One campaign's row: its counts, and for the running one what is in flight and the pace.
+// One campaign's row: its counts, and for the running one what is in flight.
 struct CampaignSendsRow {
   smsdesk::sending::CampaignRecord campaign;
   smsdesk::sending::CampaignCounts counts;
   std::size_t inFlight = 0;  // recipients whose call this window's run is making
   bool running = false;
-  std::optional<smsdesk::sending::CampaignPace> pace;  // of the running one, once told
 };
 
 // The row of a campaign and its batches; running: the window is sending it now, so a batch
@@ -41,8 +37,6 @@ class CampaignSendsModel final : public QAbstractTableModel {
   void SetRows(std::vector<CampaignSendsRow> rows);
   // The row of the same campaign replaced in place: a selection on it stays.
   void UpdateRow(CampaignSendsRow row);
-  // The running campaign's pace, shown in its state.
-  void SetPace(std::int64_t campaign, const smsdesk::sending::CampaignPace& pace);
 
   const CampaignSendsRow& Row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
   // -1 when the campaign is not listed.

@@ -57,5 +57,10 @@ QPalette ExampleDarkPalette() {
     dark.setColor(group, QPalette::Highlight, QColor(0x3D, 0x6F, 0xB0));
     dark.setColor(group, QPalette::HighlightedText, text);
   }
+  // A control that is off reads dimmer, as desktops' dark schemes draw it.
+  const QColor off(0x80, 0x80, 0x80);
+  for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    dark.setColor(QPalette::Disabled, role, off);
+  }
   return dark;
 }

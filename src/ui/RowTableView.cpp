@@ -25,6 +25,8 @@ RowTableView::RowTableView(const QString& objectName, QAbstractItemModel& model,
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   horizontalHeader()->setStretchLastSection(true);
+  // Bold headers over a chosen row would widen every column.
+  horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setSortIndicatorShown(true);
   // Shown in the order the journal gives until a header is clicked.

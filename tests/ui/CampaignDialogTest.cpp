@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -276,11 +277,12 @@ class CampaignDialogTest : public QObject {
     QVERIFY(server.WaitForRequests(3, std::chrono::seconds(10)));
     QTRY_COMPARE(Cell(table, 0, kInFlightColumn), QStringLiteral("100"));
     QCOMPARE(Cell(table, 0, kUnknownColumn), QStringLiteral("0"));
-    const QString state = Cell(table, 0, kStateColumn);
-    QVERIFY2(state.startsWith(QStringLiteral("در حال ارسال، ")) && state.contains(QStringLiteral("دسته در دقیقه")),
-             qPrintable(state));
-    const QString progress = In<QLabel>(dialog, "lblProgress")->text();
-    QVERIFY2(progress.contains(QStringLiteral("دسته 1 از 2، گیرنده 100 از 200، ")), qPrintable(progress));
+    QCOMPARE(Cell(table, 0, kStateColumn), QStringLiteral("در حال ارسال"));
+    // The pace as the command line gives it: batches a minute, and the time left once known.
+    const QRegularExpression pace(QStringLiteral("^winter: دسته 1 از 2، گیرنده 100 از 200، [0-9]+\\.[0-9] دسته در دقیقه، "
+                                                 "([0-9]+ دقیقه )?[0-9]+ ثانیه مانده$"));
+    QTRY_VERIFY2(pace.match(In<QLabel>(dialog, "lblProgress")->text()).hasMatch(),
+                 qPrintable(In<QLabel>(dialog, "lblProgress")->text()));
 
     // The pause button after the table, «ادامه ارسال» being off while the campaign runs.
     table->setFocus();

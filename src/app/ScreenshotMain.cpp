@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <smsdesk/SendJournal.h>
 
@@ -124,22 +125,11 @@ class Scenes {
   // The campaign dialog with a customer list planned, then its report once the campaign went.
   bool Campaign(const QString& endpoint) {
     QTemporaryDir state;
-    QFile list(state.filePath(QStringLiteral("customers.csv")));
-    if (!state.isValid() || !list.open(QIODevice::WriteOnly) || list.write(kCustomerList) < 0) return false;
-    list.close();
     TfrmMain window(SettingsFor(endpoint), dialogs_);
-    FillDemoAccount(window);
-    window.UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
-                              smsdesk::sending::SendJournal::Open(state.path().toStdString())),
-                          "", {});
-    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("{name} عزیز، فروشگاه {city} فردا باز است."));
-    Find<QAbstractButton>(window, "btnSendToList")->click();
-    auto* dialog = window.findChild<CampaignDialog*>();
-    if (!dialog) return false;
-    dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(QStringLiteral("بازگشایی"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(list.fileName());
-    dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
-    if (!WaitFor([&] { return !dialog->Busy(); }) || !Save(*dialog, "campaign-plan.png")) return false;
+    CampaignDialog* dialog = PlannedDialog(window, state, kCustomerList,
+                                           QStringLiteral("{name} عزیز، فروشگاه {city} فردا باز است."),
+                                           QStringLiteral("بازگشایی"));
+    if (!dialog || !Save(*dialog, "campaign-plan.png")) return false;
 
     dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
     if (!WaitFor([&] { return !window.CampaignInProgress(); })) return false;
@@ -159,42 +149,33 @@ class Scenes {
   bool CampaignMidRun(const QString& endpoint, bool dark, const char* file) {
     const QPalette light = QApplication::palette();
     if (dark) QApplication::setPalette(ExampleDarkPalette());
-    QTemporaryDir state;
-    QFile list(state.filePath(QStringLiteral("customers.csv")));
+    const std::unique_ptr<const QPalette, void (*)(const QPalette*)> restore(
+        &light, [](const QPalette* palette) { QApplication::setPalette(*palette); });
     QByteArray rows = "name,mobile\r\n";
     for (int i = 0; i < 400; ++i) {
       rows += QStringLiteral("مشتری %1,0912%2\r\n").arg(i + 1).arg(i, 7, 10, QLatin1Char('0')).toUtf8();
     }
+    QTemporaryDir state;
+    TfrmMain window(SettingsFor(endpoint), dialogs_);
+    CampaignDialog* dialog = PlannedDialog(window, state, rows, QStringLiteral("حراج زمستانی از فردا در همه شعبه‌ها."),
+                                           QStringLiteral("حراج زمستانی"));
+    if (!dialog) return false;
+    // A batch done, and at best the next one caught in flight.
     bool saved = false;
-    if (state.isValid() && list.open(QIODevice::WriteOnly) && list.write(rows) >= 0) {
-      list.close();
-      TfrmMain window(SettingsFor(endpoint), dialogs_);
-      FillDemoAccount(window);
-      window.UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
-                                smsdesk::sending::SendJournal::Open(state.path().toStdString())),
-                            "", {});
-      Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("حراج زمستانی از فردا در همه شعبه‌ها."));
-      Find<QAbstractButton>(window, "btnSendToList")->click();
-      if (auto* dialog = window.findChild<CampaignDialog*>()) {
-        dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(QStringLiteral("حراج زمستانی"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(list.fileName());
-        dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
-        if (WaitFor([&] { return !dialog->Busy(); })) {
-          const QAbstractItemModel* sends = dialog->findChild<QTableView*>(QStringLiteral("tblCampaigns"))->model();
-          QObject::connect(sends, &QAbstractItemModel::dataChanged, dialog, [&] {
-            if (saved || !window.CampaignInProgress() || sends->index(0, 3).data().toInt() == 0 ||
-                dialog->findChild<QProgressBar*>(QStringLiteral("pbrCampaign"))->value() == 0) {
-              return;
-            }
-            saved = dialog->grab().save(folder_.filePath(QString::fromLatin1(file)), "PNG");
-          });
-          dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
-          WaitFor([&] { return !window.CampaignInProgress(); });
-        }
+    bool inFlightShown = false;
+    const QAbstractItemModel* sends = dialog->findChild<QTableView*>(QStringLiteral("tblCampaigns"))->model();
+    const auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("pbrCampaign"));
+    QObject::connect(sends, &QAbstractItemModel::dataChanged, dialog, [&] {
+      const bool inFlight = sends->index(0, 8).data().toInt() > 0;
+      if (inFlightShown || (saved && !inFlight) || !window.CampaignInProgress() ||
+          sends->index(0, 3).data().toInt() == 0 || progress->value() == 0) {
+        return;
       }
-    }
-    QApplication::setPalette(light);
-    return saved;
+      saved = dialog->grab().save(folder_.filePath(QString::fromLatin1(file)), "PNG");
+      inFlightShown = saved && inFlight;
+    });
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
+    return WaitFor([&] { return !window.CampaignInProgress(); }) && saved;
   }
 
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
@@ -219,6 +200,27 @@ class Scenes {
   }
 
  private:
+  // The window's campaign dialog, with a journal in state and the list (CSV bytes) planned
+  // as name with message; null when it did not come to a plan.
+  CampaignDialog* PlannedDialog(TfrmMain& window, const QTemporaryDir& state, const QByteArray& list,
+                                const QString& message, const QString& name) {
+    QFile file(state.filePath(QStringLiteral("customers.csv")));
+    if (!state.isValid() || !file.open(QIODevice::WriteOnly) || file.write(list) < 0) return nullptr;
+    file.close();
+    FillDemoAccount(window);
+    window.UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
+                              smsdesk::sending::SendJournal::Open(state.path().toStdString())),
+                          "", {});
+    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(message);
+    Find<QAbstractButton>(window, "btnSendToList")->click();
+    auto* dialog = window.findChild<CampaignDialog*>();
+    if (!dialog) return nullptr;
+    dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(name);
+    dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(file.fileName());
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
+    return WaitFor([&] { return !dialog->Busy(); }) ? dialog : nullptr;
+  }
+
   template <typename Control>
   static Control* Find(TfrmMain& window, const char* name) {
     return window.findChild<Control*>(QString::fromLatin1(name));

@@ -21,9 +21,9 @@
 #include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignReport.h>
-#include <smsdesk/CampaignStore.h>
 #include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendJournal.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "ReportFilterModel.h"
 #include "ReportTableModel.h"
@@ -56,11 +56,9 @@ sending::CampaignRecord StoreCampaign(sending::SendJournal& journal, std::size_t
   sending::PlanOptions options;
   options.text = "Dear {name}, the shop opens tomorrow.";
   const sending::CampaignPlan plan = sending::MakePlan(table, "customers.csv", options);
-  sending::CampaignStore store(journal);
-  const sending::CampaignRecord campaign =
-      store.Create({"bench", "http://127.0.0.1/", "demo", "30001234", false, "customers.csv"}, plan);
-  sending::StoreCampaignFields(journal, campaign.id, sending::FieldsOfPlan(table, std::nullopt, "customers.csv", plan));
-  return campaign;
+  return sending::SendingDesk(journal).CreateCampaign(
+      {"bench", "http://127.0.0.1/", "demo", "30001234", false, "customers.csv"}, plan,
+      sending::FieldsOfPlan(table, std::nullopt, "customers.csv", plan));
 }
 
 // The median of rounds timings of step, each after prepare (not timed).

@@ -34,6 +34,8 @@ struct CampaignArguments {
   // run
   std::int32_t rate = 0;  // batches a minute at most; 0 sets no limit
   std::int32_t parallel = 1;
+  // list: the names alone
+  bool namesOnly = false;
   // opt-out
   std::vector<std::string> numbers;
 };

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "CodeTexts.h"
+
 namespace cli {
 
 using nlohmann::json;
@@ -21,6 +23,26 @@ CampaignRecord FindCampaign(CampaignStore& store, const std::string& name) {
   std::optional<CampaignRecord> campaign = store.Find(name);
   if (!campaign) throw UsageError("there is no campaign named \"" + name + "\" (smsdesk-cli campaign list shows them)");
   return *campaign;
+}
+
+void CheckCampaignAccount(const CommandRun& run, const CampaignRecord& campaign, const Credentials& account) {
+  if (campaign.endpoint != run.settings.service.endpointUrl) {
+    throw UsageError("campaign \"" + campaign.name + "\" was made for " + campaign.endpoint + ", not " +
+                     run.settings.service.endpointUrl);
+  }
+  if (account.userName != campaign.userName) {
+    throw UsageError("campaign \"" + campaign.name + "\" belongs to the account " + campaign.userName);
+  }
+}
+
+bool SaidCreditRefused(const CommandRun& run, const sms::Outcome<double>& credit) {
+  if (!credit) return false;
+  const std::optional<std::string_view> refusal = sms::CreditRefusalText(credit.value());
+  if (refusal) {
+    run.err << "smsdesk-cli: the credit cannot be read: " << static_cast<int>(credit.value()) << " " << *refusal
+            << '\n';
+  }
+  return refusal.has_value();
 }
 
 json SummaryJson(const CampaignRecord& campaign, const CampaignCounts& counts) {

@@ -25,6 +25,14 @@ const std::string& CampaignName(const CommandRun& run, const char* action);
 // Throws UsageError, pointing at campaign list, when no campaign has that name.
 smsdesk::sending::CampaignRecord FindCampaign(smsdesk::sending::CampaignStore& store, const std::string& name);
 
+// Throws UsageError when the campaign was made for another endpoint or account than these.
+void CheckCampaignAccount(const CommandRun& run, const smsdesk::sending::CampaignRecord& campaign,
+                          const Credentials& account);
+
+// The credit read to show beside a cost: a failed exchange leaves it out, but an account the
+// service refuses goes no further. Says so on standard error and returns true then.
+bool SaidCreditRefused(const CommandRun& run, const sms::Outcome<double>& credit);
+
 nlohmann::json SummaryJson(const smsdesk::sending::CampaignRecord& campaign,
                            const smsdesk::sending::CampaignCounts& counts);
 std::vector<std::pair<std::string, std::string>> SummaryFields(const smsdesk::sending::CampaignRecord& campaign,

@@ -6,7 +6,12 @@
 
 namespace cli {
 
+struct CommandDeclaration;
+
 int RunCampaignCommand(const CommandRun& run);
+
+// The declaration of the action the command line chose.
+const CommandDeclaration& ChosenAction(const CommandRun& run);
 int RunOptOutCommand(const CommandRun& run);
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ArgumentText.h"
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
 #include "CommandOutput.h"
@@ -17,6 +18,10 @@ using namespace smsdesk::sending;
 int RunCampaignList(const CommandRun& run) {
   SendJournal journal = OpenJournal(run);
   CampaignStore store(journal);
+  if (run.arguments.campaign.namesOnly) {
+    for (const CampaignRecord& campaign : store.All()) run.out << Escaped(campaign.name) << '\n';
+    return kAccepted;
+  }
   json documents = json::array();
   std::vector<std::vector<std::string>> rows;
   for (const CampaignRecord& campaign : store.All()) {
@@ -33,6 +38,24 @@ int RunCampaignList(const CommandRun& run) {
         .Table({"name", "from", "recipients", "batches", "sent", "refused", "pending", "unknown"}, rows);
   }
   return kAccepted;
+}
+
+CommandDeclaration CampaignListAction() {
+  return {
+      Command::Campaign,
+      "list",
+      "every stored campaign with its counts",
+      "Every stored campaign with its counts, one row each.",
+      "",
+      {},
+      [](CLI::App& app, CliArguments& a) {
+        app.add_flag("--names", a.campaign.namesOnly,
+                     "only the names, one a line (the bash completion reads them)");
+      },
+      {},
+      RunCampaignList,
+      kCampaignList,
+  };
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/RecipientTable.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "ArgumentText.h"
 #include "CampaignActions.h"
@@ -141,18 +142,11 @@ int RunCampaignNew(const CommandRun& run) {
   // The credit is shown beside the plan's cost; the plan is shown without it when the
   // exchange fails, but an account the service refuses goes no further.
   const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password.Text());
-  if (credit) {
-    if (const std::optional<std::string_view> refusal = sms::CreditRefusalText(credit.value())) {
-      run.err << "smsdesk-cli: the credit cannot be read: " << static_cast<int>(credit.value()) << " " << *refusal
-              << '\n';
-      return kServiceCode;
-    }
-  }
+  if (SaidCreditRefused(run, credit)) return kServiceCode;
 
   if (!c.dryRun) {
-    const CampaignRecord created =
-        store.Create({name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source}, plan);
-    StoreCampaignFields(journal, created.id, FieldsOfPlan(table, c.column, source, plan));
+    SendingDesk(journal).CreateCampaign({name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source}, plan,
+                        FieldsOfPlan(table, c.column, source, plan));
     run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
   }
 
@@ -163,6 +157,63 @@ int RunCampaignNew(const CommandRun& run) {
             << " parts: the run will stop with code 8 when it runs out, and go on when run again\n";
   }
   return kAccepted;
+}
+
+}  // namespace cli
+
+namespace cli {
+
+CommandDeclaration CampaignNewAction() {
+  return {
+      Command::Campaign,
+      "new",
+      "plan a list into batches, cost it beside the credit and store it",
+      "Plans a list into batches of at most 100, checks it, shows its cost beside the\n"
+      "credit and stores it for campaign run (--dry-run only shows it). With\n"
+      "--from-report, a campaign of the recipients whose final state is one of --states,\n"
+      "with the same sender, texts and fields.",
+      "{column} in the text is that row's value of the list's header column; {{ and }}\n"
+      "write braces. Rows with the same text share batches; a row without a value the\n"
+      "text uses stops new before anything is stored. Numbers are read as send reads\n"
+      "them; duplicates, opted-out numbers (opt-out and --opt-out) and numbers that do\n"
+      "not look like mobile numbers are left out and counted. A text of more SMS parts\n"
+      "than --max-parts (10 unless the settings file's max-parts says otherwise) stops\n"
+      "new. new reads the credit once and stores the plan.",
+      {{"the campaign's NAME", {"NAME"}}},
+      [](CLI::App& app, CliArguments& a) {
+        app.add_option("NAME", a.campaign.name, "the new campaign's name")->type_name("NAME");
+        app.add_option("--from", a.from, "the sender line")->type_name("NUMBER");
+        app.add_option("--to-file", a.toFile, "a plain list of numbers, read as send reads them")
+            ->type_name("FILE|-");
+        app.add_option("--csv", a.campaign.csv, "a CSV list with a header row")->type_name("FILE");
+        app.add_option("--xlsx", a.campaign.xlsx, "a spreadsheet list with a header row")->type_name("FILE");
+        app.add_option("--column", a.campaign.column,
+                       "the numbers' column, by header name or from 1 (default: the\n"
+                       "first column of mobile numbers)")
+            ->type_name("COL");
+        app.add_option("--sheet", a.campaign.sheet, "the spreadsheet's sheet (default: the first)")
+            ->type_name("NAME");
+        DeclareMessageTextOptions(app, a);
+        app.add_flag("--flash", a.flash, "send as flash messages");
+        app.add_option("--opt-out", a.campaign.optOutFile, "numbers to leave out, besides the stored opt-out list")
+            ->type_name("FILE");
+        app.add_flag("--allow-any-number", a.allowAnyNumber,
+                     "send to numbers that do not look like mobile numbers");
+        WholeNumberOption(app, "--max-parts", a.maxParts, 1, "N",
+                          "the most SMS parts each text may take (default 10)");
+        app.add_flag("--dry-run", a.campaign.dryRun, "show the plan, store and send nothing");
+        app.add_option("--from-report", a.campaign.fromReport,
+                       "the recipients of this campaign's report, with --states")
+            ->type_name("CAMPAIGN");
+        app.add_option("--states", a.campaign.states,
+                       "with --from-report: the final states to send to again, such as\n"
+                       "2,4,6,8")
+            ->type_name("LIST");
+      },
+      {},
+      RunCampaignNew,
+      kCampaignNew,
+  };
 }
 
 }  // namespace cli

@@ -12,7 +12,10 @@
 #include <smsdesk/DeliveryWait.h>
 #include <smsdesk/JournalTime.h>
 #include <smsdesk/ReportExport.h>
+#include <smsdesk/SendingDesk.h>
 
+#include "CampaignActions.h"
+#include "CampaignCommandSupport.h"
 #include "CommandOutput.h"
 #include "DeliveryTotalsOutput.h"
 #include "Printer.h"
@@ -106,12 +109,12 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   if (c.xlsx && *c.xlsx == "-") throw UsageError("--xlsx writes a file; - (standard output) is for --csv");
 
   const Credentials account = run.credentials();
-  const DeliveryPageFetch fetch = FetchWith(run.service, account.userName, account.password.Text());
+  SendingDesk desk(&journal, run.service, {campaign.endpoint, account.userName, account.password});
   std::optional<sms::Failure> failure;
   const auto round = [&] {
-    failure = RefreshCampaignReport(journal, campaign, fetch);
+    failure = desk.RefreshReport(campaign);
     if (failure) return RoundEnd::Failed;
-    return ReadCampaignReport(journal, campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
+    return desk.Report(campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
   };
   if (a.waitSeconds >= 0) {
     AskUntilFinal(round, std::chrono::seconds(a.waitSeconds), run.serviceTimeScale);
@@ -120,7 +123,7 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   }
   if (failure) return FailedExchange(run, "campaign report", *failure);
 
-  const CampaignReport report = ReadCampaignReport(journal, campaign);
+  const CampaignReport report = desk.Report(campaign);
   Export(run, report);
   if (a.json) {
     json batches = json::array();
@@ -155,11 +158,12 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
                      "; give no --from, --text, --text-file or list");
   }
   const std::set<std::int32_t> states = FinalStatesOption(*c.states);
-  const CampaignReport report = ReadCampaignReport(journal, from);
+  SendingDesk desk(journal);
+  const CampaignReport report = desk.Report(from);
   const CampaignPlan plan = PlanFromReport(report, states);
   if (plan.recipients == 0) throw UsageError("no recipient of " + from.name + " is in one of those states");
 
-  CreateCampaignFromReport(journal, name, report, states, plan);
+  desk.CreateCampaignFromReport(name, report, states, plan);
 
   if (a.json) {
     PrintJson(run, {{"name", name}, {"from", from.sender}, {"fromReport", from.name},
@@ -174,6 +178,41 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
                  {"cost", std::to_string(plan.Parts()) + " SMS parts"}});
   }
   return kAccepted;
+}
+
+}  // namespace cli
+
+namespace cli {
+
+CommandDeclaration CampaignReportAction() {
+  return {
+      Command::Campaign,
+      "report",
+      "who got the message: delivery totals, and files to hand on",
+      "Asks the delivery report of every accepted batch not final yet, keeps each\n"
+      "recipient's latest state in the journal and prints the totals.",
+      "With --wait it asks again with a growing pause (15 s of the service's time, up to\n"
+      "5 minutes) and exits 0 when every recipient was delivered, 1 when some final state\n"
+      "is a failure, 6 when the time ran out with some still pending.",
+      {{"the campaign's NAME", {"NAME"}}},
+      [](CLI::App& app, CliArguments& a) {
+        app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
+        WholeNumberOption(app, "--wait", a.waitSeconds, 0, "SECONDS",
+                          "ask again until every state is final or SECONDS have passed");
+        app.add_option("--csv", a.campaign.csv,
+                       "write the report there as CSV (UTF-8 with a byte order mark;\n"
+                       "- standard output)")
+            ->type_name("FILE|-");
+        app.add_option("--xlsx", a.campaign.xlsx, "write the report there as a spreadsheet")->type_name("FILE");
+      },
+      {},
+      [](const CommandRun& run) {
+        SendJournal journal = OpenJournal(run);
+        CampaignStore store(journal);
+        return RunCampaignReport(run, journal, FindCampaign(store, CampaignName(run, "report")));
+      },
+      kCampaignReport,
+  };
 }
 
 }  // namespace cli

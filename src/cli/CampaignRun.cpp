@@ -9,7 +9,7 @@
 #include <string>
 
 #include <smsdesk/CampaignPace.h>
-#include <smsdesk/CampaignRun.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
@@ -90,22 +90,15 @@ int RunCampaignRun(const CommandRun& run) {
   SendJournal journal = OpenJournal(run);
   CampaignStore store(journal);
   const CampaignRecord campaign = FindCampaign(store, name);
-  if (campaign.endpoint != run.settings.service.endpointUrl) {
-    throw UsageError("campaign \"" + name + "\" was made for " + campaign.endpoint + ", not " +
-                     run.settings.service.endpointUrl);
-  }
   const Credentials account = run.credentials();
-  if (account.userName != campaign.userName) {
-    throw UsageError("campaign \"" + name + "\" belongs to the account " + campaign.userName);
-  }
-  const CampaignService service = ClientCampaignService(run.service, account.userName, account.password.Text(), campaign);
+  SendingDesk desk(&journal, run.service, {run.settings.service.endpointUrl, account.userName, account.password},
+                   RunOptionsOf(run).reconcile);
 
   const InterruptWatch interrupt;
   const auto progress = [&](const CampaignProgress& now) {
     if (run.progress) ShowProgress(run.err, now);
   };
-  const CampaignRunResult result =
-      RunCampaign(store, journal, campaign, service, RunOptionsOf(run), interrupt.Token(), progress);
+  const CampaignRunResult result = desk.RunCampaign(campaign, {RunOptionsOf(run), interrupt.Token(), progress});
   if (run.progress) run.err << '\n';
 
   run.lostOutputNote = "campaign status " + name + " shows what was sent";
@@ -120,6 +113,37 @@ int RunCampaignRun(const CommandRun& run) {
     Printer(run.out, run.colour).Fields(SummaryFields(campaign, counts));
   }
   return end.status;
+}
+
+}  // namespace cli
+
+namespace cli {
+
+CommandDeclaration CampaignRunAction() {
+  return {
+      Command::Campaign,
+      "run",
+      "send the batches not sent yet, from where the last run stopped",
+      "Sends the stored batches not sent yet, in order, a few at once and at a rate if\n"
+      "asked, from wherever the last run stopped. --dry-run shows what it would send now.",
+      "run stops, keeping its place, on code 8, 4, 9, 1, 2 or 10, and after exchange\n"
+      "failures; run it again to go on. Ctrl+C stops after the batch in flight.\n"
+      "run exits 0 when every batch was accepted, 1 when a code stopped it or refused a\n"
+      "batch, 3 when exchanges kept failing, 4 when a batch may or may not have been\n"
+      "taken, 130 after Ctrl+C.",
+      {{"the campaign's NAME", {"NAME"}}},
+      [](CLI::App& app, CliArguments& a) {
+        app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
+        WholeNumberOption(app, "--rate", a.campaign.rate, 1, "N", "at most N batches a minute");
+        WholeNumberOption(app, "--parallel", a.campaign.parallel, 1, "N", "N calls at once (default 1)");
+        app.add_flag("--dry-run", a.campaign.dryRun,
+                     "print what a run would send now (batches, recipients, cost\n"
+                     "beside the credit) and send nothing");
+      },
+      {},
+      [](const CommandRun& run) { return run.arguments.campaign.dryRun ? RunCampaignDryRun(run) : RunCampaignRun(run); },
+      kCampaignRun,
+  };
 }
 
 }  // namespace cli

@@ -59,3 +59,24 @@ int RunCampaignStatus(const CommandRun& run) {
 }
 
 }  // namespace cli
+
+namespace cli {
+
+CommandDeclaration CampaignStatusAction() {
+  return {
+      Command::Campaign,
+      "status",
+      "one campaign's counts and its batches",
+      "One campaign's counts, and where each of its batches stands.",
+      "",
+      {{"the campaign's NAME", {"NAME"}}},
+      [](CLI::App& app, CliArguments& a) {
+        app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
+      },
+      {},
+      RunCampaignStatus,
+      kCampaignStatus,
+  };
+}
+
+}  // namespace cli

@@ -34,26 +34,54 @@ bool Declares(const CLI::App& command, std::string_view name) {
   });
 }
 
+// Every command and every action with its subcommand: "campaign run" and its options.
+std::vector<std::pair<std::string, const CLI::App*>> EveryCommand(const CLI::App& program) {
+  std::vector<std::pair<std::string, const CLI::App*>> every;
+  for (const CommandDeclaration& command : AllCommands()) {
+    every.emplace_back(command.name, &ActionApp(program, command, nullptr));
+    for (const CommandDeclaration& action : command.actions) {
+      every.emplace_back(FullName(command, &action), &ActionApp(program, command, &action));
+    }
+  }
+  return every;
+}
+
 // The first argument that no declaration took, as one line naming what is wrong with it.
-[[noreturn]] void RefuseLeftOver(const CLI::App& program, const CliArguments& a,
-                                 const std::string& argument) {
-  const std::string command = a.command == Command::None ? "" : CommandName(a.command);
+[[noreturn]] void RefuseLeftOver(const CLI::App& program, const CommandDeclaration* command,
+                                 const CommandDeclaration* action, const std::string& argument) {
   if (argument == "-" || !argument.starts_with("-")) {
-    if (command.empty()) {
+    if (!command) {
       throw UsageError("unknown command \"" + argument + "\"; the commands are " + CommandList());
     }
-    throw UsageError(command + " takes no argument \"" + argument + "\"");
+    if (!command->actions.empty() && !action) {
+      throw UsageError("unknown action \"" + argument + "\" of " + command->name + "; its actions are " +
+                       ActionList(*command));
+    }
+    throw UsageError(FullName(*command, action) + " takes no argument \"" + argument + "\"");
   }
   const std::string name(NameOf(argument));
   const bool isLong = name.starts_with("--");
-  const auto commands = program.get_subcommands([](const CLI::App*) { return true; });
-  const bool someCommandHasIt = isLong && std::any_of(commands.begin(), commands.end(),
-                                                      [&](const CLI::App* c) { return Declares(*c, name); });
-  if (!someCommandHasIt) throw UsageError("unknown option " + name);
-  if (command.empty() || Declares(*program.get_subcommand(command), name)) {
-    throw UsageError(name + " belongs after its command");
+  std::vector<std::string> holders;
+  if (isLong) {
+    for (const auto& [holder, app] : EveryCommand(program)) {
+      if (Declares(*app, name)) holders.push_back(holder);
+    }
   }
-  throw UsageError(name + " is not an option of " + command);
+  if (holders.empty()) throw UsageError("unknown option " + name);
+  const std::string given = command ? FullName(*command, action) : "";
+  if (given.empty() || std::find(holders.begin(), holders.end(), given) != holders.end()) {
+    throw UsageError(name + " belongs after its " + (command && !command->actions.empty() ? "action" : "command"));
+  }
+  if (command && !command->actions.empty()) {
+    // An option of another action names the action given and those that have it.
+    std::string others;
+    for (std::size_t i = 0; i < holders.size(); ++i) {
+      others += (i == 0 ? "" : i + 1 == holders.size() ? " and " : ", ") + holders[i];
+    }
+    throw UsageError(name + " is not an option of " + given + " (" + others + (holders.size() == 1 ? " has" : " have") +
+                     " it)");
+  }
+  throw UsageError(name + " is not an option of " + given);
 }
 
 // CLI11's "--text: At Most 1 required but received 2" and "--text: 1 required TEXT missing".
@@ -75,7 +103,7 @@ std::size_t GivenCount(const Need& need, const CLI::App& command) {
   return given;
 }
 
-void CheckNeeds(const CommandDeclaration& declaration, const CLI::App& command) {
+void CheckNeeds(const CommandDeclaration& declaration, const std::string& fullName, const CLI::App& command) {
   // Too much given is named before anything missing.
   std::vector<const Need*> order;
   for (const Need& need : declaration.needs) {
@@ -92,7 +120,7 @@ void CheckNeeds(const CommandDeclaration& declaration, const CLI::App& command) 
     }
     if (need.exclusive && given > 1) throw UsageError("give only one of " + titles);
     if (given == 0) {
-      throw UsageError(declaration.name + " needs " + need.what + ": " +
+      throw UsageError(fullName + " needs " + need.what + ": " +
                        (need.exclusive ? "one of " : "") + titles);
     }
   }
@@ -129,18 +157,31 @@ CliArguments ParseCliArguments(std::span<const std::string> args) {
 
   const CLI::App* chosen = nullptr;
   for (const CLI::App* command : program->get_subcommands()) chosen = command;
+  const CommandDeclaration* command = nullptr;
+  const CommandDeclaration* action = nullptr;
+  const CLI::App* chosenAction = nullptr;
   if (chosen && chosen->get_name() == kHelpCommand) {
     arguments.help = true;
-    if (arguments.helpTopic) {
-      const CommandDeclaration* topic = FindCommand(*arguments.helpTopic);
-      if (!topic) RefuseLeftOver(*program, arguments, *arguments.helpTopic);
-      arguments.command = topic->command;
+    if (!arguments.helpTopic.empty()) {
+      command = FindCommand(arguments.helpTopic.front());
+      if (!command) RefuseLeftOver(*program, nullptr, nullptr, arguments.helpTopic.front());
+      if (arguments.helpTopic.size() > 1) {
+        action = FindAction(*command, arguments.helpTopic[1]);
+        if (!action) RefuseLeftOver(*program, command, nullptr, arguments.helpTopic[1]);
+      }
     }
   } else if (chosen) {
-    arguments.command = FindCommand(chosen->get_name())->command;
+    command = FindCommand(chosen->get_name());
+    for (const CLI::App* subcommand : chosen->get_subcommands()) chosenAction = subcommand;
+    if (chosenAction) action = FindAction(*command, chosenAction->get_name());
+  }
+  if (command) arguments.command = command->command;
+  if (action) {
+    arguments.action = action->name;
+    arguments.campaign.action = action->action;
   }
   if (const auto leftOver = program->remaining(); !leftOver.empty()) {
-    RefuseLeftOver(*program, arguments, leftOver.front());
+    RefuseLeftOver(*program, command, action, leftOver.front());
   }
   if (arguments.help || arguments.version) {
     return arguments;
@@ -148,7 +189,10 @@ CliArguments ParseCliArguments(std::span<const std::string> args) {
   if (arguments.command == Command::None) {
     throw UsageError("no command; the commands are " + CommandList());
   }
-  CheckNeeds(DeclarationOf(arguments.command), *chosen);
+  if (!command->actions.empty() && !action) {
+    throw UsageError(command->name + " needs an action: " + ActionList(*command));
+  }
+  CheckNeeds(action ? *action : *command, FullName(*command, action), action ? *chosenAction : *chosen);
   CheckStandardInput(arguments);
   if (arguments.from) CheckSendableText(*arguments.from, "the sender line (--from)");
   for (const std::string& line : arguments.fromNumbers) CheckSendableText(line, "--from " + Escaped(line));

@@ -37,7 +37,8 @@ struct CliArguments {
   std::int32_t colour = kColourAuto;
   bool help = false;
   bool version = false;
-  std::optional<std::string> helpTopic;  // help COMMAND
+  std::vector<std::string> helpTopic;  // help COMMAND [ACTION]
+  std::string action;  // the action of a command that has them ("run" of campaign run), or ""
 
   // send
   std::optional<std::string> from;
@@ -46,6 +47,7 @@ struct CliArguments {
   std::optional<std::string> toFile;  // "-": standard input
   bool allowAnyNumber = false;
   bool noJournal = false;  // send without the send journal
+  bool force = false;      // send a batch the journal still holds open
   std::int32_t maxParts = 0;  // 0: not given
   // send and parts
   std::optional<std::string> text;

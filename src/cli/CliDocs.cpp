@@ -62,19 +62,32 @@ std::string RoffEntries(const std::vector<const CLI::Option*>& options) {
   return text;
 }
 
+std::string CommandEntry(const std::string& name, const CommandDeclaration& declaration, const CLI::App& command) {
+  std::string usage = name;
+  for (const std::string& piece : Synopsis(declaration, command)) usage += " " + piece;
+  std::string text = ".TP\n" + RoffUsage(usage) + "\n" + RoffLines(declaration.about);
+  const auto options = CommandOptions(command);
+  if (!options.empty()) text += ".RS\n" + RoffEntries(options) + ".RE\n";
+  if (!declaration.notes.empty()) text += ".IP\n" + RoffLines(declaration.notes);
+  return text;
+}
+
 std::string CommandsSection(const CLI::App& program) {
   std::string text;
   for (const CommandDeclaration& declaration : AllCommands()) {
-    const CLI::App& command = *program.get_subcommand(declaration.name);
-    std::string usage = declaration.name;
-    for (const std::string& piece : Synopsis(declaration, command)) usage += " " + piece;
-    text += ".TP\n" + RoffUsage(usage) + "\n" + RoffLines(declaration.about);
-    const auto options = CommandOptions(command);
-    if (!options.empty()) text += ".RS\n" + RoffEntries(options) + ".RE\n";
+    if (declaration.actions.empty()) {
+      text += CommandEntry(declaration.name, declaration, ActionApp(program, declaration, nullptr));
+      continue;
+    }
+    // The command, then each of its actions with its own options.
+    text += ".TP\n" + RoffUsage(declaration.name + " ACTION") + "\n" + RoffLines(declaration.about);
     if (!declaration.notes.empty()) text += ".IP\n" + RoffLines(declaration.notes);
+    for (const CommandDeclaration& action : declaration.actions) {
+      text += CommandEntry(FullName(declaration, &action), action, ActionApp(program, declaration, &action));
+    }
   }
   const CLI::App& help = *program.get_subcommand(kHelpCommand);
-  return text + ".TP\n" + RoffUsage(std::string(kHelpCommand) + " COMMAND") + "\n" +
+  return text + ".TP\n" + RoffUsage(std::string(kHelpCommand) + " COMMAND [ACTION]") + "\n" +
          RoffLines(help.get_description());
 }
 
@@ -92,12 +105,20 @@ std::string Words(const std::vector<std::string>& words) {
   return text;
 }
 
-// The words of the command's first positional when it is a choice (campaign's actions).
-std::vector<std::string> FirstPositionalWords(const std::vector<const CLI::Option*>& options) {
+// A positional or an option whose value is a stored campaign's name: completed with them.
+bool TakesCampaign(const CLI::Option& option) { return option.get_type_name() == "CAMPAIGN"; }
+
+bool FirstPositionalTakesCampaign(const std::vector<const CLI::Option*>& options) {
   for (const CLI::Option* option : options) {
-    if (option->get_positional()) return ChoiceWords(*option);
+    if (option->get_positional()) return TakesCampaign(*option);
   }
-  return {};
+  return false;
+}
+
+std::string Pattern(std::vector<std::string> words) {
+  std::string pattern;
+  for (const std::string& word : words) pattern += (pattern.empty() ? "" : "|") + word;
+  return pattern;
 }
 
 std::vector<std::string> OptionNames(const std::vector<const CLI::Option*>& options) {
@@ -133,14 +154,21 @@ std::string BashCompletion() {
   const std::unique_ptr<CLI::App> program = DeclareCommandLine(unused);
   std::vector<const CLI::Option*> everyOption = std::as_const(*program).get_options();
   std::vector<std::string> commandNames;
+  std::vector<std::string> commandsWithActions;
   for (const CommandDeclaration& declaration : AllCommands()) {
     commandNames.push_back(declaration.name);
-    const auto options = CommandOptions(*program->get_subcommand(declaration.name));
+    if (!declaration.actions.empty()) commandsWithActions.push_back(declaration.name);
+    const auto options = CommandOptions(ActionApp(*program, declaration, nullptr));
     everyOption.insert(everyOption.end(), options.begin(), options.end());
+    for (const CommandDeclaration& action : declaration.actions) {
+      const auto own = CommandOptions(ActionApp(*program, declaration, &action));
+      everyOption.insert(everyOption.end(), own.begin(), own.end());
+    }
   }
 
-  // What follows an option that takes a value: file names, its words, or nothing offered.
-  std::set<std::string> fileOptions, freeOptions;
+  // What follows an option that takes a value: file names, its words, stored campaign
+  // names, or nothing offered.
+  std::set<std::string> fileOptions, freeOptions, campaignOptions;
   std::string choiceCases;
   std::set<std::string> choiceSeen;
   for (const CLI::Option* option : everyOption) {
@@ -152,6 +180,8 @@ std::string BashCompletion() {
           choiceCases += "    " + name + ") COMPREPLY=($(compgen -W \"" + Words(words) +
                          "\" -- \"$cur\")); return ;;\n";
         }
+      } else if (TakesCampaign(*option)) {
+        campaignOptions.insert(name);
       } else if (option->get_type_name().find("FILE") != std::string::npos) {
         fileOptions.insert(name);
       } else {
@@ -160,49 +190,90 @@ std::string BashCompletion() {
     }
   }
   const auto alternatives = [](const std::set<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : "|") + name;
-    return text;
+    return Pattern(std::vector<std::string>(names.begin(), names.end()));
   };
   std::set<std::string> valueOptions = fileOptions;
   valueOptions.insert(freeOptions.begin(), freeOptions.end());
+  valueOptions.insert(campaignOptions.begin(), campaignOptions.end());
   for (const std::string& seen : choiceSeen) valueOptions.insert(seen);
+  // The settings that say which store the names come from, passed on to the program.
+  std::vector<std::string> storeSettings;
+  for (const CLI::Option* option : GroupOptions(*program, kSettingsGroup)) {
+    if (option->get_expected_max() != 0) {
+      for (const std::string& name : OptionNames({option})) storeSettings.push_back(name);
+    }
+  }
 
   const std::string common = Words(OptionNames(std::as_const(*program).get_options()));
   std::string commandCases;
-  for (const CommandDeclaration& declaration : AllCommands()) {
-    const auto options = CommandOptions(*program->get_subcommand(declaration.name));
-    commandCases += "    " + declaration.name + ") words=\"" + Words(OptionNames(options)) + " $common\"";
-    if (const auto actions = FirstPositionalWords(options); !actions.empty()) {
-      commandCases += "; ((positionals == 0)) && words=\"" + Words(actions) + " $words\"";
+  const auto caseOf = [&](const std::string& pattern, const std::vector<const CLI::Option*>& options,
+                          const std::vector<std::string>& actions) {
+    std::string line = "    " + pattern + ") ";
+    if (FirstPositionalTakesCampaign(options)) {
+      line += "((positionals == 0)) && [[ $cur != -* ]] && { _smsdesk_cli_campaigns; return; }; ";
     }
-    commandCases += " ;;\n";
+    line += "words=\"" + Words(OptionNames(options)) + " $common\"";
+    if (!actions.empty()) line += "; words=\"" + Words(actions) + " $words\"";
+    return line + " ;;\n";
+  };
+  for (const CommandDeclaration& declaration : AllCommands()) {
+    std::vector<std::string> actionNames;
+    for (const CommandDeclaration& action : declaration.actions) actionNames.push_back(action.name);
+    commandCases +=
+        caseOf("'" + declaration.name + " '", CommandOptions(ActionApp(*program, declaration, nullptr)), actionNames);
+    for (const CommandDeclaration& action : declaration.actions) {
+      commandCases += caseOf("'" + FullName(declaration, &action) + "'",
+                             CommandOptions(ActionApp(*program, declaration, &action)), {});
+    }
+  }
+  std::string helpCases;
+  for (const CommandDeclaration& declaration : AllCommands()) {
+    if (declaration.actions.empty()) continue;
+    std::vector<std::string> actionNames;
+    for (const CommandDeclaration& action : declaration.actions) actionNames.push_back(action.name);
+    helpCases += "        " + declaration.name + ") words='" + Words(actionNames) + "' ;;\n";
   }
 
   const std::string commands = Words(commandNames);
-  std::string commandPattern = commands;
-  std::replace(commandPattern.begin(), commandPattern.end(), ' ', '|');
   return "# bash completion of smsdesk-cli, made from its option declarations by the build.\n"
+         "# The stored campaigns' names, read from the store the command line names.\n"
+         "_smsdesk_cli_campaigns() {\n"
+         "  local name\n"
+         "  COMPREPLY=()\n"
+         "  while IFS= read -r name; do\n"
+         "    if [[ $name == \"$cur\"* ]]; then COMPREPLY+=(\"$name\"); fi\n"
+         "  done < <(\"${COMP_WORDS[0]}\" \"${store[@]}\" campaign list --names 2>/dev/null)\n"
+         "}\n"
          "_smsdesk_cli() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-         "  local command='' words i positionals=0\n"
+         "  local command='' action='' topic='' words i positionals=0\n"
+         "  local -a store=()\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
          "    case ${COMP_WORDS[i]} in\n"
+         "      " + Pattern(storeSettings) + ") store+=(\"${COMP_WORDS[i]}\" \"${COMP_WORDS[i+1]}\"); ((i++)) ;;\n"
          "      " + alternatives(valueOptions) + ") ((i++)) ;;\n"
          "      -*) ;;\n"
-         "      *) if [[ -n $command ]]; then ((positionals++));\n"
-         "         elif [[ ${COMP_WORDS[i]} == @(" + commandPattern + "|" + kHelpCommand + ") ]]; then command=${COMP_WORDS[i]}; fi ;;\n"
+         "      *) if [[ -z $command ]]; then\n"
+         "           [[ ${COMP_WORDS[i]} == @(" + Pattern(commandNames) + "|" + kHelpCommand + ") ]] && command=${COMP_WORDS[i]}\n"
+         "         elif [[ $command == " + kHelpCommand + " ]]; then [[ -z $topic ]] && topic=${COMP_WORDS[i]}; ((positionals++))\n"
+         "         elif [[ -z $action && $command == @(" + Pattern(commandsWithActions) + ") ]]; then action=${COMP_WORDS[i]}\n"
+         "         else ((positionals++)); fi ;;\n"
          "    esac\n"
          "  done\n"
          "  case $prev in\n"
-         "    " + alternatives(fileOptions) + ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n" +
+         "    " + alternatives(fileOptions) + ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+         "    " + alternatives(campaignOptions) + ") _smsdesk_cli_campaigns; return ;;\n" +
          choiceCases +
          "    " + alternatives(freeOptions) + ") COMPREPLY=(); return ;;\n"
          "  esac\n"
          "  local common='" + common + "'\n"
-         "  case $command in\n"
-         "    '') words=\"" + commands + " " + kHelpCommand + " $common\" ;;\n"
-         "    " + kHelpCommand + ") words='" + commands + "' ;;\n" +
+         "  case \"$command $action\" in\n"
+         "    ' ') words=\"" + commands + " " + kHelpCommand + " $common\" ;;\n"
+         "    '" + kHelpCommand + " ') words='" + commands + "'\n"
+         "      ((positionals == 1)) && case $topic in\n" + helpCases +
+         "        *) words='' ;;\n"
+         "      esac\n"
+         "      ((positionals > 1)) && words='' ;;\n" +
          commandCases +
          "  esac\n"
          "  COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"

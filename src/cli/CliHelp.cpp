@@ -51,12 +51,24 @@ std::string UsageLine(const std::string& start, const std::vector<std::string>& 
   return text + "\n";
 }
 
-std::string CommandPart(const CommandDeclaration& declaration, const CLI::App& command) {
-  std::string text = UsageLine(std::string("Usage: ") + kProgramName + " " + declaration.name,
-                               Synopsis(declaration, command)) +
+std::string CommandPart(const std::string& name, const CommandDeclaration& declaration, const CLI::App& command) {
+  std::string text = UsageLine(std::string("Usage: ") + kProgramName + " " + name, Synopsis(declaration, command)) +
                      declaration.about + "\n";
   const auto options = CommandOptions(command);
-  if (!options.empty()) text += "\nOptions of " + declaration.name + ":\n" + Entries(options);
+  if (!options.empty()) text += "\nOptions of " + name + ":\n" + Entries(options);
+  if (!declaration.notes.empty()) text += "\n" + declaration.notes + "\n";
+  return text;
+}
+
+// A command with actions: what each does, and where their options are.
+std::string ActionsPart(const CommandDeclaration& declaration) {
+  std::string text = std::string("Usage: ") + kProgramName + " " + declaration.name + " ACTION [OPTION]...\n" +
+                     declaration.about + "\n\nActions of " + declaration.name + ":\n";
+  for (const CommandDeclaration& action : declaration.actions) {
+    text += Entry(action.name, action.summary);
+  }
+  text += "\n" + std::string(kProgramName) + " " + declaration.name + " ACTION --help (or help " + declaration.name +
+          " ACTION) lists an action's options.\n";
   if (!declaration.notes.empty()) text += "\n" + declaration.notes + "\n";
   return text;
 }
@@ -67,6 +79,7 @@ std::string Overview(const CLI::App& program) {
                      "\n\nCommands:\n";
   for (const CommandDeclaration& declaration : AllCommands()) {
     std::string title = declaration.name;
+    if (!declaration.actions.empty()) title += " ACTION";
     for (const CLI::Option* option : CommandOptions(*program.get_subcommand(declaration.name))) {
       if (option->get_positional()) title += " " + option->get_name();
     }
@@ -86,13 +99,20 @@ std::string ExitStatusHelp() {
 
 }  // namespace
 
-std::string CliHelp(Command command, const smsdesk::Environment& environment) {
+std::string CliHelp(Command command, const std::string& action, const smsdesk::Environment& environment) {
   CliArguments unused;
   const std::unique_ptr<CLI::App> program = DeclareCommandLine(unused);
-  const std::string first =
-      command == Command::None
-          ? Overview(*program)
-          : CommandPart(DeclarationOf(command), *program->get_subcommand(CommandName(command)));
+  std::string first;
+  if (command == Command::None) {
+    first = Overview(*program);
+  } else if (const CommandDeclaration& declaration = DeclarationOf(command); !action.empty()) {
+    const CommandDeclaration& chosen = *FindAction(declaration, action);
+    first = CommandPart(FullName(declaration, &chosen), chosen, ActionApp(*program, declaration, &chosen));
+  } else if (!declaration.actions.empty()) {
+    first = ActionsPart(declaration);
+  } else {
+    first = CommandPart(declaration.name, declaration, ActionApp(*program, declaration, nullptr));
+  }
   return first + "\nCommon options (before or after the command):\n" +
          Entries(GroupOptions(*program, kCommonGroup)) + "\n" +
          smsdesk::SettingsHelp(environment) + "\n" + ExitStatusHelp();

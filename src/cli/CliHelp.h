@@ -8,7 +8,8 @@
 
 namespace cli {
 
-// Command::None gives the overview of every command.
-std::string CliHelp(Command command, const smsdesk::Environment& environment);
+// Command::None gives the overview of every command; a command with actions lists them, and
+// an action gives its own options.
+std::string CliHelp(Command command, const std::string& action, const smsdesk::Environment& environment);
 
 }  // namespace cli

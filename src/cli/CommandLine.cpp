@@ -15,11 +15,37 @@ std::unique_ptr<CLI::App> DeclareCommandLine(CliArguments& bound) {
   DeclareCommonOptions(*program, bound);
   for (const CommandDeclaration& declaration : AllCommands()) {
     CLI::App* command = program->add_subcommand(declaration.name, declaration.summary);
-    declaration.declareOptions(*command, bound);
+    if (declaration.declareOptions) declaration.declareOptions(*command, bound);
+    // One action at most: a later word that names another action is a value, a campaign's
+    // NAME "list" for one.
+    if (!declaration.actions.empty()) command->require_subcommand(0, 1);
+    for (const CommandDeclaration& action : declaration.actions) {
+      CLI::App* subcommand = command->add_subcommand(action.name, action.summary);
+      if (action.declareOptions) action.declareOptions(*subcommand, bound);
+    }
   }
   program->add_subcommand(kHelpCommand, "the help of one command, as COMMAND --help does")
-      ->add_option("COMMAND", bound.helpTopic, "the command");
+      ->add_option("COMMAND", bound.helpTopic, "the command, and its action")
+      ->expected(1, 2);
   return program;
+}
+
+std::string FullName(const CommandDeclaration& command, const CommandDeclaration* action) {
+  return action ? command.name + " " + action->name : command.name;
+}
+
+const CommandDeclaration* FindAction(const CommandDeclaration& command, std::string_view name) {
+  const auto found = std::find_if(command.actions.begin(), command.actions.end(),
+                                  [&](const CommandDeclaration& a) { return a.name == name; });
+  return found == command.actions.end() ? nullptr : &*found;
+}
+
+std::string ActionList(const CommandDeclaration& command) {
+  std::string list;
+  for (std::size_t i = 0; i < command.actions.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == command.actions.size() ? " or " : ", ") + command.actions[i].name;
+  }
+  return list;
 }
 
 const CommandDeclaration* FindCommand(std::string_view name) {
@@ -51,6 +77,12 @@ std::string OptionTitle(const CLI::Option& option) {
   for (const std::string& name : option.get_snames()) title += (title.empty() ? "-" : ", -") + name;
   if (!option.get_type_name().empty()) title += " " + option.get_type_name();
   return title;
+}
+
+const CLI::App& ActionApp(const CLI::App& program, const CommandDeclaration& command,
+                          const CommandDeclaration* action) {
+  const CLI::App& app = *program.get_subcommand(command.name);
+  return action ? *app.get_subcommand(action->name) : app;
 }
 
 std::vector<const CLI::Option*> CommandOptions(const CLI::App& command) {

@@ -23,6 +23,13 @@ std::unique_ptr<CLI::App> DeclareCommandLine(CliArguments& bound);
 
 const CommandDeclaration* FindCommand(std::string_view name);
 const CommandDeclaration& DeclarationOf(Command command);
+// The command's action of that name, or null.
+const CommandDeclaration* FindAction(const CommandDeclaration& command, std::string_view name);
+// "new, run, status or list"
+std::string ActionList(const CommandDeclaration& command);
+// The subcommand of the command, or of its action when there is one.
+const CLI::App& ActionApp(const CLI::App& program, const CommandDeclaration& command,
+                          const CommandDeclaration* action);
 
 // "credit, send, delivery, inbox, messages, parts"
 std::string CommandList();

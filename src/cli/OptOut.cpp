@@ -6,6 +6,7 @@
 #include <smsdesk/SendJournal.h>
 
 #include "ArgumentText.h"
+#include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
 #include "CampaignCommands.h"
 #include "CommandOutput.h"
@@ -14,36 +15,101 @@
 
 namespace cli {
 
+namespace {
+
 using namespace smsdesk::sending;
 
-int RunOptOutCommand(const CommandRun& run) {
+// The numbers given, as send reads them. A mistyped number would be stored while the one
+// meant is still sent to; a number of any shape may be taken off, so that such entries can go.
+std::vector<std::string> GivenNumbers(const CommandRun& run, bool anyShape) {
   const CampaignArguments& c = run.arguments.campaign;
-  if (c.action != kOptOutList && c.numbers.empty()) throw UsageError("opt-out add and remove need numbers");
-  if (c.action == kOptOutList && !c.numbers.empty()) throw UsageError("opt-out list takes no numbers");
-  try {
-    SendJournal journal = OpenJournal(run);
-    CampaignStore store(journal);
-    std::vector<std::string> numbers;
-    for (const std::string& number : c.numbers) numbers.push_back(sms::NormaliseRecipient(number));
-    // A mistyped number would be stored while the one meant is still sent to; a number of
-    // any shape may be taken off, so that such entries can go.
-    CheckRecipientNumbers(numbers, run.arguments.allowAnyNumber || c.action == kOptOutRemove,
-                          "nothing was stored (--allow-any-number stores them as they are)");
-    if (c.action == kOptOutAdd) store.AddOptOuts(numbers);
-    if (c.action == kOptOutRemove) store.RemoveOptOuts(numbers);
-    const std::vector<std::string> stored = store.OptOuts();
-    if (c.action != kOptOutList) {
-      run.err << "smsdesk-cli: " << stored.size() << (stored.size() == 1 ? " number is" : " numbers are")
-              << " on the opt-out list\n";
-    } else if (run.arguments.json) {
-      PrintJson(run, {{"optOut", stored}});
-    } else {
-      for (const std::string& number : stored) run.out << Escaped(number) << '\n';
-    }
-    return kAccepted;
-  } catch (const JournalError& error) {
-    throw UsageError(error.what());
+  std::vector<std::string> numbers;
+  for (const std::string& number : c.numbers) numbers.push_back(sms::NormaliseRecipient(number));
+  CheckRecipientNumbers(numbers, anyShape, "nothing was stored (--allow-any-number stores them as they are)");
+  return numbers;
+}
+
+void SayHowMany(const CommandRun& run, CampaignStore& store) {
+  const std::size_t stored = store.OptOuts().size();
+  run.err << "smsdesk-cli: " << stored << (stored == 1 ? " number is" : " numbers are") << " on the opt-out list\n";
+}
+
+// add stores only numbers that look like mobile numbers (unless --allow-any-number); remove
+// takes any number off.
+int ChangeOptOuts(const CommandRun& run, bool add) {
+  const std::vector<std::string> numbers = GivenNumbers(run, !add || run.arguments.allowAnyNumber);
+  SendJournal journal = OpenJournal(run);
+  CampaignStore store(journal);
+  if (add) {
+    store.AddOptOuts(numbers);
+  } else {
+    store.RemoveOptOuts(numbers);
   }
+  SayHowMany(run, store);
+  return kAccepted;
+}
+
+int RunOptOutAdd(const CommandRun& run) { return ChangeOptOuts(run, true); }
+int RunOptOutRemove(const CommandRun& run) { return ChangeOptOuts(run, false); }
+
+int RunOptOutList(const CommandRun& run) {
+  SendJournal journal = OpenJournal(run);
+  CampaignStore store(journal);
+  const std::vector<std::string> stored = store.OptOuts();
+  if (run.arguments.json) {
+    PrintJson(run, {{"optOut", stored}});
+  } else {
+    for (const std::string& number : stored) run.out << Escaped(number) << '\n';
+  }
+  return kAccepted;
+}
+
+void DeclareNumbers(CLI::App& app, CliArguments& a, const char* help) {
+  app.add_option("NUMBER", a.campaign.numbers, help)->type_name("NUMBER");
+}
+
+}  // namespace
+
+int RunOptOutCommand(const CommandRun& run) { return ChosenAction(run).run(run); }
+
+CommandDeclaration OptOutAddAction() {
+  return {
+      Command::OptOut,
+      "add",
+      "put numbers on the list",
+      "Puts the numbers on the opt-out list.",
+      "",
+      {{"numbers", {"NUMBER"}}},
+      [](CLI::App& app, CliArguments& a) {
+        DeclareNumbers(app, a, "numbers to add");
+        app.add_flag("--allow-any-number", a.allowAnyNumber, "store numbers that do not look like mobile numbers");
+      },
+      {},
+      RunOptOutAdd,
+      kOptOutAdd,
+  };
+}
+
+CommandDeclaration OptOutRemoveAction() {
+  return {
+      Command::OptOut,
+      "remove",
+      "take numbers off the list",
+      "Takes the numbers off the opt-out list, whatever their shape.",
+      "",
+      {{"numbers", {"NUMBER"}}},
+      [](CLI::App& app, CliArguments& a) { DeclareNumbers(app, a, "numbers to remove"); },
+      {},
+      RunOptOutRemove,
+      kOptOutRemove,
+  };
+}
+
+CommandDeclaration OptOutListAction() {
+  return {
+      Command::OptOut, "list", "the numbers on the list", "Prints the numbers on the opt-out list, one a line.", "",
+      {}, {}, {}, RunOptOutList, kOptOutList,
+  };
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include "ArgumentText.h"
 #include "CliArguments.h"
 #include "CliHelp.h"
+#include "CommandOutput.h"
 #include "Commands.h"
 #include "Credentials.h"
 #include "ProgramVersion.h"
@@ -31,7 +32,7 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
   try {
     const CliArguments arguments = ParseCliArguments(args);
     if (arguments.help) {
-      streams.out << CliHelp(arguments.command, environment);
+      streams.out << CliHelp(arguments.command, arguments.action, environment);
       return kAccepted;
     }
     if (arguments.version) {
@@ -62,6 +63,9 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
   } catch (const UsageError& error) {
     streams.err << kProgram << Escaped(error.what()) << '\n';
     return kUsage;
+  } catch (const smsdesk::sending::JournalError& error) {
+    streams.err << kProgram << Escaped(JournalFailureLine(error)) << '\n';
+    return kJournalFailed;
   } catch (const smsdesk::SettingsError& error) {
     streams.err << kProgram << Escaped(error.what()) << '\n';
     return kUsage;

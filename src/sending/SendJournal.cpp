@@ -163,8 +163,8 @@ JournalError::JournalError(const fs::path& file, const std::string& reason)
     : std::runtime_error("the send journal " + file.string() + " cannot be used: " + reason),
       file_(file) {}
 
-SendJournal::SendJournal(fs::path file, std::unique_ptr<SqliteDatabase> database)
-    : file_(std::move(file)), database_(std::move(database)) {}
+SendJournal::SendJournal(fs::path file, std::unique_ptr<SqliteDatabase> database, JournalOptions options)
+    : file_(std::move(file)), database_(std::move(database)), options_(options) {}
 SendJournal::SendJournal(SendJournal&&) noexcept = default;
 SendJournal& SendJournal::operator=(SendJournal&&) noexcept = default;
 SendJournal::~SendJournal() = default;
@@ -194,7 +194,7 @@ SendJournal SendJournal::Open(const fs::path& folder, JournalOptions options) {
     // written is found now, before anything is sent.
     SqliteTransaction probe(*database);
     probe.Commit();
-    return SendJournal(file, std::move(database));
+    return SendJournal(file, std::move(database), options);
   } catch (const SqliteError& error) {
     throw JournalError(file, JournalFailureReason(error, options));
   }
@@ -207,9 +207,11 @@ auto SendJournal::Guarded(Work&& work) {
   try {
     return work(*database_);
   } catch (const SqliteError& error) {
-    throw JournalError(file_, JournalFailureReason(error, JournalOptions{}));
+    throw JournalError(file_, JournalFailureReason(error, options_));
   }
 }
+
+SendJournal SendJournal::OpenAnother() const { return Open(file_.parent_path(), options_); }
 
 std::int64_t SendJournal::Begin(const BatchDraft& draft,
                                 const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord) {

@@ -22,11 +22,9 @@
 #include <utility>
 
 #include <smsdesk/CampaignCounts.h>
-#include <smsdesk/CampaignFields.h>
-#include <smsdesk/BatchDelivery.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/ReportExport.h>
-#include <smsdesk/RecipientTable.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"
@@ -355,7 +353,7 @@ void CampaignDialog::PlanList() {
   options.text = template_->toPlainText().toStdString();
   options.column = planned->column;
   try {
-    for (const std::string& number : store_.OptOuts()) options.optOut.insert(number);
+    for (const std::string& number : sending::SendingDesk(journal_).OptOuts()) options.optOut.insert(number);
   } catch (const sending::JournalError& error) {
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;
@@ -428,11 +426,10 @@ void CampaignDialog::StartCampaign() {
   const Planned& planned = *planned_;
   sending::CampaignRecord campaign;
   try {
-    campaign = store_.Create({name.toStdString(), settings_.endpointUrl, account_.userName, account_.sender,
-                              account_.flash, planned.source},
-                             planned.plan);
-    sending::StoreCampaignFields(journal_, campaign.id,
-                                 sending::FieldsOfPlan(planned.table, planned.column, planned.source, planned.plan));
+    campaign = sending::SendingDesk(journal_).CreateCampaign(
+        {name.toStdString(), settings_.endpointUrl, account_.userName, account_.sender, account_.flash,
+         planned.source},
+        planned.plan, sending::FieldsOfPlan(planned.table, planned.column, planned.source, planned.plan));
   } catch (const std::runtime_error& error) {  // a name taken, or the journal
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;
@@ -481,7 +478,7 @@ void CampaignDialog::ShowReport() {
   const std::optional<sending::CampaignRecord> campaign = SelectedCampaign();
   if (campaign) {
     try {
-      shownReport_ = std::make_shared<const sending::CampaignReport>(sending::ReadCampaignReport(journal_, *campaign));
+      shownReport_ = std::make_shared<const sending::CampaignReport>(sending::SendingDesk(journal_).Report(*campaign));
     } catch (const sending::JournalError& error) {
       reportLine_->setText(QString::fromUtf8(error.what()));
     }
@@ -532,7 +529,7 @@ void CampaignDialog::RefreshReport() {
         // A connection of this thread's own, as the campaign worker has.
         sending::SendJournal journal = sending::SendJournal::Open(folder);
         const sms::Client client(settings, trace, stop);
-        *failure = sending::RefreshCampaignReport(journal, campaign, sending::FetchWith(client, userName, password.Text()));
+        *failure = sending::SendingDesk(&journal, client, {campaign.endpoint, userName, password}).RefreshReport(campaign);
       },
       [this, failure](std::exception_ptr error) {
         refresh_->setEnabled(true);
@@ -590,7 +587,7 @@ void CampaignDialog::ResendToFailed() {
     for (int n = 2; store_.Find(name.toStdString()); ++n) name = base + QStringLiteral(" ") + QString::number(n);
     if (!dialogs_.Ask(ResendQuestion(plan.recipients, name))) return;
     const sending::CampaignRecord created =
-        sending::CreateCampaignFromReport(journal_, name.toStdString(), *shownReport_, states, plan);
+        sending::SendingDesk(journal_).CreateCampaignFromReport(name.toStdString(), *shownReport_, states, plan);
     Run(created);
   } catch (const std::runtime_error& error) {  // the journal
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));

@@ -30,6 +30,8 @@ QString ProgressLine(const smsdesk::sending::CampaignProgress& progress);
 // Batches a minute and the time left, as the command line writes them.
 QString PaceLine(const smsdesk::sending::CampaignPace& pace);
 // How a run ended; problem is the journal's line when it could not be used.
+// A journal failure in the window's words, with what had been sent before it.
+QString JournalFailureText(const smsdesk::sending::JournalError& error);
 QString RunEndLine(const smsdesk::sending::CampaignRunResult& result, const QString& problem);
 // finished, being sent, unfinished.
 QString CampaignStateText(const smsdesk::sending::CampaignCounts& counts, bool running);

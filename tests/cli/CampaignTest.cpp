@@ -161,6 +161,34 @@ TEST_F(Campaign, CreditRunningOutHalfWayKeepsThePlaceAndStatusShowsWhatIsLeft) {
   EXPECT_EQ(list[0]["pending"], 5000);
 }
 
+// run --dry-run prints what a run would send now, beside the credit, and sends nothing: before
+// the first run, and after a run the credit stopped half-way.
+TEST_F(Campaign, RunDryRunSaysWhatWouldGoAndSendsNothing) {
+  StartSandboxWith(5000);
+  New({"--csv", WriteCsv().string()});
+  const auto before = Cli({"campaign", "run", "spring", "--dry-run"});
+  EXPECT_EQ(before.exitStatus, 0) << before.errorOutput;
+  EXPECT_NE(before.output.find("would send  100 batches to 10000 recipients\n"), std::string::npos) << before.output;
+  EXPECT_NE(before.output.find("cost        10000 SMS parts\n"), std::string::npos) << before.output;
+  EXPECT_NE(before.output.find("credit      5000\n"), std::string::npos) << before.output;
+  EXPECT_NE(before.errorOutput.find("the credit is less than the 10000 parts"), std::string::npos)
+      << before.errorOutput;
+  std::size_t charged = 0;
+  EXPECT_TRUE(Listed(charged).empty());
+  EXPECT_EQ(Credit(), 5000);
+  EXPECT_EQ(CliJson({"campaign", "status", "spring"}).value("pending", 0u), kRecipients);
+
+  EXPECT_EQ(Cli({"campaign", "run", "spring"}).exitStatus, 1);  // the credit runs out half-way
+  const json after = CliJson({"campaign", "run", "spring", "--dry-run"});
+  EXPECT_EQ(after["command"], "campaign run");
+  EXPECT_EQ(after["dryRun"], true);
+  EXPECT_EQ(after["batches"], 50);
+  EXPECT_EQ(after["recipients"], 5000);
+  EXPECT_EQ(after["parts"], 5000);
+  EXPECT_EQ(after["credit"], 0);
+  EXPECT_EQ(Listed(charged).size(), 5000u);
+}
+
 TEST_F(Campaign, DryRunShowsThePlanAndStoresNothing) {
   StartSandboxWith(100);
   Write("opted-out.txt", "0912 000 0001\n9120000002\n");

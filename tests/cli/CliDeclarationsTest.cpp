@@ -14,6 +14,15 @@ namespace {
 
 const std::vector<std::string> kCommands{"credit",   "send",    "delivery", "inbox",  "messages",
                                           "parts",    "history", "campaign", "opt-out"};
+// The commands with actions, each action a subcommand with options of its own.
+const std::vector<std::vector<std::string>> kActions{
+    {"campaign", "new"},    {"campaign", "run"}, {"campaign", "status"}, {"campaign", "list"},
+    {"campaign", "report"}, {"opt-out", "add"},  {"opt-out", "remove"},  {"opt-out", "list"}};
+
+std::vector<std::string> With(std::vector<std::string> words, const std::string& more) {
+  words.push_back(more);
+  return words;
+}
 
 // The option names a help text lists at the start of its lines ("  --to NUMBER  ...").
 std::set<std::string> ListedOptions(const std::string& help) {
@@ -42,14 +51,14 @@ std::string ReadFile(const std::string& path) {
 class CliDeclarations : public CliHarness {
  protected:
   // What the completion offers for the words typed so far (the last one being completed).
-  std::string Complete(const std::vector<std::string>& typed) {
-    std::string words = "smsdesk-cli";
+  std::string Complete(const std::vector<std::string>& typed, const std::string& program = "smsdesk-cli") {
+    std::string words = program;
     for (const std::string& word : typed) words += " '" + word + "'";
     const std::string script = "source '" SMSDESK_CLI_COMPLETION "' && complete -p smsdesk-cli && "
                                "COMP_WORDS=(" + words + ") && COMP_CWORD=" +
                                std::to_string(typed.size()) +
-                               " && _smsdesk_cli && echo \"${COMPREPLY[*]}\"";
-    const auto result = test_support::RunProcess({{"/usr/bin/bash", "--norc", "-c", script}, "", {}});
+                               " && _smsdesk_cli; echo \"${COMPREPLY[*]}\"";
+    const auto result = test_support::RunProcess({{"/usr/bin/bash", "--norc", "-c", script}, "", environment_});
     EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
     EXPECT_TRUE(result.output.starts_with("complete -F _smsdesk_cli smsdesk-cli\n")) << result.output;
     return result.output.substr(result.output.find('\n') + 1);
@@ -75,6 +84,30 @@ TEST_F(CliDeclarations, HelpCommandIsTheCommandsHelpWithItsOptionsFirst) {
         << command;
   }
   EXPECT_TRUE(ListedOptions(Cli({"help", "send"}).output).contains("--allow-any-number"));
+
+  // A command with actions lists them; each action's help is its own options alone.
+  const std::string campaign = Cli({"campaign", "--help"}).output;
+  for (const auto& action : kActions) {
+    if (action[0] == "campaign") {
+      EXPECT_NE(campaign.find("\n  " + action[1] + " "), std::string::npos) << action[1];
+    }
+  }
+  EXPECT_FALSE(ListedOptions(campaign).contains("--rate"));
+  for (const auto& action : kActions) {
+    const std::string name = action[0] + " " + action[1];
+    const auto help = Cli({"help", action[0], action[1]});
+    EXPECT_EQ(help.exitStatus, 0) << name;
+    EXPECT_TRUE(help.output.starts_with("Usage: smsdesk-cli " + name)) << help.output;
+    EXPECT_EQ(help.output, Cli(With(action, "--help")).output) << name;
+    EXPECT_EQ(help.output, Cli({"--help", action[0], action[1]}).output) << name;
+  }
+  const std::set<std::string> run = ListedOptions(Cli({"help", "campaign", "run"}).output);
+  for (const char* option : {"--rate", "--parallel", "--dry-run", "--json"}) EXPECT_TRUE(run.contains(option)) << option;
+  for (const char* option : {"--csv", "--text", "--wait", "--states", "--from"}) {
+    EXPECT_FALSE(run.contains(option)) << option;
+  }
+  const std::set<std::string> report = ListedOptions(Cli({"campaign", "report", "--help"}).output);
+  EXPECT_TRUE(report.contains("--wait") && report.contains("--csv") && !report.contains("--column"));
   // Listing received messages marks them read: both helps say so.
   for (const char* command : {"inbox", "messages"}) {
     EXPECT_NE(Cli({command, "--help"}).output.find("marks them read"), std::string::npos) << command;
@@ -96,6 +129,20 @@ TEST_F(CliDeclarations, CompletionOffersWhatTheHelpLists) {
     }
     EXPECT_FALSE(offered.contains("send")) << "no command after " << command;
   }
+  for (const auto& action : kActions) {
+    const std::set<std::string> offered = Words(Complete(With(action, "--")));
+    const std::set<std::string> listed = ListedOptions(Cli(With(action, "--help")).output);
+    for (const std::string& option : listed) {
+      if (option.starts_with("--")) {
+        EXPECT_TRUE(offered.contains(option)) << action[1] << " " << option;
+      }
+    }
+    // Only its own: an option is offered after an action only when its help lists it.
+    for (const std::string& option : offered) {
+      EXPECT_TRUE(listed.contains(option)) << action[0] << " " << action[1] << " offers " << option;
+    }
+  }
+  EXPECT_EQ(Words(Complete({"help", "campaign", "st"})), std::set<std::string>{"status"});
   EXPECT_FALSE(Words(Complete({"credit", "--"})).contains("--flash"));
   EXPECT_EQ(Words(Complete({"messages", "--type", ""})), (std::set<std::string>{"in", "out", "scheduled"}));
   EXPECT_EQ(Words(Complete({"--color", "a"})), (std::set<std::string>{"always", "auto"}));
@@ -131,6 +178,13 @@ TEST_F(CliDeclarations, ManualPageNamesEveryOptionAndFormatsCleanly) {
     EXPECT_NE(page.find("\\fB" + roff(command) + "\\fP"), std::string::npos) << command;
     for (const std::string& option : ListedOptions(Cli({command, "--help"}).output)) options.insert(option);
   }
+  for (const auto& action : kActions) {
+    // Each action has an entry of its own: "campaign run NAME [--rate N]...".
+    EXPECT_NE(page.find(".TP\n\\fB" + roff(action[0]) + "\\fP \\fB" + roff(action[1]) + "\\fP"), std::string::npos)
+        << action[1];
+    for (const std::string& option : ListedOptions(Cli(With(action, "--help")).output)) options.insert(option);
+  }
+  EXPECT_TRUE(options.contains("--rate") && options.contains("--dry-run"));
   for (const std::string& option : options) {
     EXPECT_NE(page.find(roff(option)), std::string::npos) << option;
   }
@@ -141,6 +195,38 @@ TEST_F(CliDeclarations, ManualPageNamesEveryOptionAndFormatsCleanly) {
       {{"/usr/bin/groff", "-k", "-man", "-Tutf8", "-ww", "-z", SMSDESK_CLI_MANUAL}, "", {}});
   EXPECT_EQ(formatted.exitStatus, 0);
   EXPECT_EQ(formatted.errorOutput, "");
+}
+
+// NAME of an action on a stored campaign is completed with the stored campaigns' names, read
+// from the store the command line names, whatever the names hold.
+TEST_F(CliDeclarations, CompletionOffersTheStoredCampaignNames) {
+  const std::filesystem::path list = Write("list.txt", "09121234567\n");
+  const std::filesystem::path other = home_ / "other-store";
+  const std::string trap = "$(touch " + (home_ / "pwned").string() + ")";
+  for (const std::string& name : {std::string("spring"), std::string("summer sale"), trap}) {
+    // The credit cannot be read (nothing listens): the plan is stored without it.
+    const auto made = Cli({"campaign", "new", name, "--from", kDemoLine, "--to-file", list.string(), "--text", "hi"});
+    ASSERT_EQ(made.exitStatus, 0) << made.errorOutput;
+  }
+  ASSERT_EQ(Cli({"--state-dir", other.string(), "campaign", "new", "autumn", "--from", kDemoLine, "--to-file",
+                 list.string(), "--text", "hi"})
+                .exitStatus,
+            0);
+  const std::string program = SMSDESK_CLI_EXECUTABLE;
+  for (const char* action : {"run", "status", "report"}) {
+    const std::string offered = Complete({"campaign", action, ""}, program);
+    EXPECT_NE(offered.find("spring"), std::string::npos) << action << ": " << offered;
+    EXPECT_NE(offered.find("summer sale"), std::string::npos) << offered;
+    EXPECT_NE(offered.find(trap), std::string::npos) << offered;
+    EXPECT_EQ(offered.find("autumn"), std::string::npos) << offered;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home_ / "pwned")) << "a name was run as a command";
+  EXPECT_EQ(Complete({"campaign", "status", "su"}, program), "summer sale\n");
+  EXPECT_EQ(Complete({"--state-dir", other.string(), "campaign", "run", ""}, program), "autumn\n");
+  EXPECT_EQ(Complete({"campaign", "new", "--from-report", "sp"}, program), "spring\n");
+  // After NAME, the action's options; a new campaign's NAME is not offered the stored ones.
+  EXPECT_TRUE(Words(Complete({"campaign", "run", "spring", ""}, program)).contains("--parallel"));
+  EXPECT_EQ(Complete({"campaign", "new", "sp"}, program), "\n");
 }
 
 }  // namespace

@@ -140,7 +140,8 @@ TEST_F(CliJournal, AJournalThatCannotBeUsedStopsTheSendUnlessToldOtherwise) {
   std::ofstream(JournalFile(), std::ios::binary) << garbage;
 
   const auto refused = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "hi"});
-  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.errorOutput.find("nothing was sent"), std::string::npos) << refused.errorOutput;
   EXPECT_TRUE(IsOneErrorLine(refused.errorOutput));
   EXPECT_NE(refused.errorOutput.find(JournalFile().string()), std::string::npos) << refused.errorOutput;
   EXPECT_EQ(SendRequestsLogged(0), 0);
@@ -187,6 +188,36 @@ TEST_P(CliKilled, LeavesASendingRowThatSettlingDecides) {
   // Settled once: a second settle finds nothing open and sends nothing.
   EXPECT_EQ(CliJson({"history", "--settle"}, 0)["batches"].size(), 0u);
   EXPECT_EQ(SendRequestsLogged(serviceActed ? 1 : 0), serviceActed ? 1 : 0);
+}
+
+// A script's `until smsdesk-cli send ...; do sleep 5; done` after a program died mid-call: the
+// same batch is held while its row is open, and goes again only when settled or forced.
+TEST_F(CliJournal, ARetryByHandOfABatchStillOpenIsHeldUntilSettledOrForced) {
+  StartDropping({});
+  const std::string sandboxUrl = sandbox_->EndpointUrl();
+  HoldingProxy proxy(static_cast<std::uint16_t>(std::stoi(sandboxUrl.substr(sandboxUrl.rfind(':') + 1))));
+  environment_["SMSDESK_ENDPOINT"] = proxy.Url("/SendService.svc");
+  proxy.SetMode(HoldingProxy::Mode::HoldReply);
+  const pid_t cli = SpawnCli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "again"});
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(proxy.Held(), 1);
+  ::kill(cli, SIGKILL);
+  ::waitpid(cli, nullptr, 0);
+  proxy.SetMode(HoldingProxy::Mode::PassThrough);
+  const std::int64_t open = History()[0]["row"].get<std::int64_t>();
+
+  for (int retry = 0; retry < 2; ++retry) {
+    const auto held = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "again", "--json"});
+    EXPECT_EQ(held.exitStatus, 4) << held.errorOutput;
+    EXPECT_EQ(json::parse(held.output)["journalRow"], open) << held.output;
+    EXPECT_NE(held.errorOutput.find("history --settle"), std::string::npos) << held.errorOutput;
+  }
+  EXPECT_EQ(SendRequestsLogged(1), 1) << "a held batch went out";
+  Send("another text", 0);  // only the same batch is held
+  EXPECT_EQ(Send("again", 0, {"--force"})["accepted"], true);
+  EXPECT_EQ(SendRequestsLogged(3), 3);
+  EXPECT_EQ(Listed("again"), 2) << "sent twice only because --force said so";
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, CliKilled,

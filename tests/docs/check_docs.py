@@ -113,31 +113,45 @@ class CliHelp:
         self.executable = executable
         self.cache = {}
 
-    def text(self, command):
-        if command not in self.cache:
-            arguments = [self.executable] + ([command] if command else []) + ["--help"]
+    def text(self, command, action=""):
+        key = (command, action)
+        if key not in self.cache:
+            arguments = [self.executable] + [w for w in (command, action) if w] + ["--help"]
             done = subprocess.run(arguments, capture_output=True, text=True, timeout=30)
-            self.cache[command] = done.stdout + done.stderr
-        return self.cache[command]
+            self.cache[key] = done.stdout + done.stderr
+        return self.cache[key]
 
-    def knows(self, command, option):
+    def actions(self, command):
+        """The actions a command's help lists under "Actions of COMMAND:" (campaign's new, run...)."""
+        if not command:
+            return []
+        listing = self.text(command).split(f"Actions of {command}:", 1)
+        if len(listing) < 2:
+            return []
+        return re.findall(r"^  ([a-z][a-z-]*)", listing[1].split("\n\n", 1)[0], flags=re.M)
+
+    def knows(self, command, option, action=""):
         pattern = re.compile(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])")
-        return bool(pattern.search(self.text(command)) or pattern.search(self.text("")))
+        return bool(pattern.search(self.text(command, action)) or pattern.search(self.text("")))
 
 
 def unknown_options(page, root, help):
     problems = []
     for number, language, line in shell_blocks(page):
         for arguments in cli_invocations(language, line):
-            command = next((a for a in arguments if not a.startswith("-")), "")
+            words = [a for a in arguments if not a.startswith("-")]
+            command = words[0] if words else ""
             command = command if re.fullmatch(r"[a-z][a-z-]*", command) else ""
+            # A command with actions takes the options of the action named after it.
+            action = words[1] if command and len(words) > 1 and words[1] in help.actions(command) else ""
             for argument in arguments:
                 if not argument.startswith("--") or argument == "--":
                     continue
                 option = argument.split("=", 1)[0]
-                if not help.knows(command, option):
+                if not help.knows(command, option, action):
+                    name = " ".join(w for w in (command, action) if w) or "(no command)"
                     problems.append(f"{page.relative_to(root)}:{number}: smsdesk-cli "
-                                    f"{command or '(no command)'} has no option {option}")
+                                    f"{name} has no option {option}")
     return problems
 
 
@@ -156,6 +170,8 @@ def undocumented_options(root, help, pages):
     named = set(OPTION.findall(help.text("")))
     for command in commands_of(help):
         named |= set(OPTION.findall(help.text(command)))
+        for action in help.actions(command):
+            named |= set(OPTION.findall(help.text(command, action)))
     return [f"smsdesk-cli's help names {option}, which {' or '.join('docs/' + p for p in pages)} never mention"
             for option in sorted(named)
             if not re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", guide)]

@@ -25,9 +25,9 @@
 
 #include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignPlan.h>
-#include <smsdesk/CampaignStore.h>
 #include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendJournal.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "CampaignDialog.h"
 #include "ScriptedServer.h"
@@ -325,14 +325,13 @@ class CampaignDialogTest : public QObject {
     file.write(csv.toUtf8());
     file.close();
     sending::SendJournal journal = sending::SendJournal::Open(folder_->path().toStdString());
-    sending::CampaignStore store(journal);
     const sending::RecipientTable table = sending::ReadListFile(path.toStdString(), sending::ListFormat::Csv);
     sending::PlanOptions options;
     options.text = "salam {name}";
     const sending::CampaignPlan plan = sending::MakePlan(table, path.toStdString(), options);
-    const sending::CampaignRecord campaign =
-        store.Create({name, sms::BuiltInServiceSettings().endpointUrl, "u1", "30001", false, path.toStdString()}, plan);
-    sending::StoreCampaignFields(journal, campaign.id, sending::FieldsOfPlan(table, std::nullopt, path.toStdString(), plan));
+    sending::SendingDesk(journal).CreateCampaign(
+        {name, sms::BuiltInServiceSettings().endpointUrl, "u1", "30001", false, path.toStdString()}, plan,
+        sending::FieldsOfPlan(table, std::nullopt, path.toStdString(), plan));
   }
 
   template <typename Control>

@@ -4,6 +4,9 @@
 //
 // To add a command: a file here with its declaration, a line in AllCommands.cpp, a value
 // of Command and the fields it fills in CliArguments.h, and its run in Commands.cpp.
+// A command with actions (campaign new, campaign run, ...) has one CLI11 subcommand per
+// action: each action is declared in the file of its run, with only its own options and
+// the run itself, and the command's declaration here lists them.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "CliArguments.h"
+#include "Commands.h"
 
 namespace cli {
 
@@ -34,7 +38,15 @@ struct CommandDeclaration {
   std::string notes;    // after its options in its help; may be empty
   std::vector<Need> needs;
   std::function<void(CLI::App& command, CliArguments& bound)> declareOptions;
+  // A command's actions, each a subcommand of its own; the command then has no options.
+  std::vector<CommandDeclaration> actions = {};
+  // An action's run, and the value it leaves in CliArguments::campaign.action.
+  std::function<int(const CommandRun& run)> run = {};
+  std::int32_t action = 0;
 };
+
+// "campaign run": a command's name, or its command's and the action's.
+std::string FullName(const CommandDeclaration& command, const CommandDeclaration* action);
 
 // Every command, in the order the help lists them.
 const std::vector<CommandDeclaration>& AllCommands();

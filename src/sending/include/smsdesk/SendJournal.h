@@ -58,14 +58,30 @@ struct JournalBatch {
   std::int64_t ownerProcess = 0;  // the process that wrote it
 };
 
+// What had gone to the service when the journal failed, for a front door to say. Every
+// request's row was written before it went; one whose outcome could not be recorded stays
+// "sending", and settling decides it later.
+struct SentBeforeFailure {
+  std::size_t batchesSent = 0;      // requests that went out before the journal failed
+  std::size_t batchesRecorded = 0;  // of those, the ones whose outcome the journal holds
+};
+
 // The journal cannot be used. what() is one line that names the file and says why.
 class JournalError : public std::runtime_error {
  public:
   JournalError(const std::filesystem::path& file, const std::string& reason);
   const std::filesystem::path& File() const { return file_; }
 
+  // Empty when nothing was being sent; set by the sending that met the failure.
+  const std::optional<SentBeforeFailure>& SentBefore() const { return sentBefore_; }
+  JournalError& WithSentBefore(SentBeforeFailure sent) {
+    sentBefore_ = sent;
+    return *this;
+  }
+
  private:
   std::filesystem::path file_;
+  std::optional<SentBeforeFailure> sentBefore_;
 };
 
 struct JournalOptions {
@@ -84,6 +100,10 @@ class SendJournal {
   ~SendJournal();
 
   const std::filesystem::path& File() const { return file_; }
+  const JournalOptions& Options() const { return options_; }
+
+  // A connection of its own to the same file, for another thread. Throws JournalError.
+  SendJournal OpenAnother() const;
 
   // Writes the batch as sending and commits it; returns its row. alsoRecord, when given,
   // runs in the same transaction with the new row, for a record that must stand or fall
@@ -117,7 +137,7 @@ class SendJournal {
   SqliteDatabase& Database();
 
  private:
-  SendJournal(std::filesystem::path file, std::unique_ptr<SqliteDatabase> database);
+  SendJournal(std::filesystem::path file, std::unique_ptr<SqliteDatabase> database, JournalOptions options);
   template <typename Work>
   auto Guarded(Work&& work);
   bool MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> batchId,
@@ -125,6 +145,7 @@ class SendJournal {
 
   std::filesystem::path file_;
   std::unique_ptr<SqliteDatabase> database_;
+  JournalOptions options_;
 };
 
 // A process that wrote a sending row and is still running may still get its reply.

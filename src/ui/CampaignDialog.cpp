@@ -122,6 +122,7 @@ CampaignDialog::CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::Se
   tabs_->addTab(BuildReportPage(), QStringLiteral("گزارش تحویل"));
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
     if (page == kReportPage) ShowReport();
+    if (page == kCampaignsPage) FollowRun();
   });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
@@ -628,6 +629,7 @@ void CampaignDialog::FollowRun() {
     followTimer_->stop();
     return;  // the run's end shows every row anew
   }
+  if (tabs_->currentIndex() != kCampaignsPage) return;  // read again when the table shows
   for (int row = 0; row < sendsModel_.rowCount(); ++row) {
     const sending::CampaignRecord& campaign = sendsModel_.Row(row).campaign;
     if (QString::fromStdString(campaign.name) != worker_.CampaignName()) continue;

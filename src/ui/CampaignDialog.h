@@ -85,8 +85,8 @@ class CampaignDialog final : public QDialog {
 
   void ShowCampaigns();
   void ShowProgress(const smsdesk::sending::CampaignProgress& progress);
-  // The running campaign's row read again from the journal, once for any number of batches
-  // told meanwhile.
+  // The running campaign's row read again from the journal while the sends tab shows, once
+  // for any number of batches told meanwhile.
   void FollowRun();
   void ShowRunEnd(const smsdesk::sending::CampaignRunResult& result, const QString& problem);
   void SelectRow(int row);  // of the table as sorted

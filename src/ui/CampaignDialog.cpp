@@ -139,7 +139,7 @@ CampaignDialog::CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::Se
   if (worker_.LastProgress()) ShowProgress(*worker_.LastProgress());
   // Unfinished campaigns are what a new dialog is most likely opened for.
   for (int row = 0; row < sendsOrder_.rowCount(); ++row) {
-    if (!sendsModel_.Row(sendsOrder_.mapToSource(sendsOrder_.index(row, 0)).row()).counts.Finished()) {
+    if (!sendsModel_.Row(sendsOrder_.mapToSource(sendsOrder_.index(row, 0)).row()).Finished()) {
       tabs_->setCurrentIndex(kCampaignsPage);
       SelectRow(row);
       break;

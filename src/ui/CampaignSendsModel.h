@@ -17,6 +17,9 @@ struct CampaignSendsRow {
   smsdesk::sending::CampaignCounts counts;
   std::size_t inFlight = 0;  // recipients whose call this window's run is making
   bool running = false;
+
+  // Nothing left to send, in doubt or in flight.
+  bool Finished() const { return counts.Finished() && inFlight == 0; }
 };
 
 // The row of a campaign and its batches; running: the window is sending it now, so a batch

@@ -2,8 +2,9 @@
 # Writes the window's pictures in docs/, rendered offscreen with the fonts the program
 # uses: window.png as it first shows and, against a sandbox started for the purpose,
 # paste.png, send.png, delivery.png, failure.png, dark.png (a dark colour scheme), scale2.png,
-# campaign-plan.png and campaign-report.png (the campaign dialog). Usage: scripts/screenshot.sh [BUILD_DIR]
-# (default: build)
+# campaign-plan.png, campaign-report.png, campaign-sends.png and campaign-sends-dark.png (the
+# campaign dialog: a plan, a report, its sends tab mid-run in a light and a dark scheme).
+# Usage: scripts/screenshot.sh [BUILD_DIR] (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
@@ -41,4 +42,4 @@ fi
 
 QT_QPA_PLATFORM=offscreen "$build_dir/src/app/smsdesk-screenshot" docs "$endpoint"
 echo "screenshot: wrote docs/window.png, paste.png, send.png, delivery.png, failure.png, dark.png, scale2.png," \
-  "campaign-plan.png and campaign-report.png"
+  "campaign-plan.png, campaign-report.png, campaign-sends.png and campaign-sends-dark.png"

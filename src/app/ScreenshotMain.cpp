@@ -3,7 +3,9 @@
 // accounts, paste.png (a pasted list, checked, and the cost label), send.png (its send),
 // delivery.png (its report), failure.png (the failure box with its details open), dark.png
 // (the send in a dark colour scheme), scale2.png (the send at scale 2), campaign-plan.png (the
-// campaign dialog with a CSV list planned) and campaign-report.png (its report once sent).
+// campaign dialog with a CSV list planned), campaign-report.png (its report once sent) and
+// campaign-sends.png, campaign-sends-dark.png (its sends tab mid-run, in a light and a dark
+// colour scheme).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -21,11 +23,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableView>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <smsdesk/SendJournal.h>
 
@@ -120,22 +125,11 @@ class Scenes {
   // The campaign dialog with a customer list planned, then its report once the campaign went.
   bool Campaign(const QString& endpoint) {
     QTemporaryDir state;
-    QFile list(state.filePath(QStringLiteral("customers.csv")));
-    if (!state.isValid() || !list.open(QIODevice::WriteOnly) || list.write(kCustomerList) < 0) return false;
-    list.close();
     TfrmMain window(SettingsFor(endpoint), dialogs_);
-    FillDemoAccount(window);
-    window.UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
-                              smsdesk::sending::SendJournal::Open(state.path().toStdString())),
-                          "", {});
-    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("{name} عزیز، فروشگاه {city} فردا باز است."));
-    Find<QAbstractButton>(window, "btnSendToList")->click();
-    auto* dialog = window.findChild<CampaignDialog*>();
-    if (!dialog) return false;
-    dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(QStringLiteral("بازگشایی"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(list.fileName());
-    dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
-    if (!WaitFor([&] { return !dialog->Busy(); }) || !Save(*dialog, "campaign-plan.png")) return false;
+    CampaignDialog* dialog = PlannedDialog(window, state, kCustomerList,
+                                           QStringLiteral("{name} عزیز، فروشگاه {city} فردا باز است."),
+                                           QStringLiteral("بازگشایی"));
+    if (!dialog || !Save(*dialog, "campaign-plan.png")) return false;
 
     dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
     if (!WaitFor([&] { return !window.CampaignInProgress(); })) return false;
@@ -148,6 +142,40 @@ class Scenes {
       return false;
     });
     return final && Save(*dialog, "campaign-report.png");
+  }
+
+  // The sends tab while a campaign of 400 (one text, four batches) runs, pictured as the
+  // table takes in a batch.
+  bool CampaignMidRun(const QString& endpoint, bool dark, const char* file) {
+    const QPalette light = QApplication::palette();
+    if (dark) QApplication::setPalette(ExampleDarkPalette());
+    const std::unique_ptr<const QPalette, void (*)(const QPalette*)> restore(
+        &light, [](const QPalette* palette) { QApplication::setPalette(*palette); });
+    QByteArray rows = "name,mobile\r\n";
+    for (int i = 0; i < 400; ++i) {
+      rows += QStringLiteral("مشتری %1,0912%2\r\n").arg(i + 1).arg(i, 7, 10, QLatin1Char('0')).toUtf8();
+    }
+    QTemporaryDir state;
+    TfrmMain window(SettingsFor(endpoint), dialogs_);
+    CampaignDialog* dialog = PlannedDialog(window, state, rows, QStringLiteral("حراج زمستانی از فردا در همه شعبه‌ها."),
+                                           QStringLiteral("حراج زمستانی"));
+    if (!dialog) return false;
+    // A batch done, and at best the next one caught in flight.
+    bool saved = false;
+    bool inFlightShown = false;
+    const QAbstractItemModel* sends = dialog->findChild<QTableView*>(QStringLiteral("tblCampaigns"))->model();
+    const auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("pbrCampaign"));
+    QObject::connect(sends, &QAbstractItemModel::dataChanged, dialog, [&] {
+      const bool inFlight = sends->index(0, 8).data().toInt() > 0;
+      if (inFlightShown || (saved && !inFlight) || !window.CampaignInProgress() ||
+          sends->index(0, 3).data().toInt() == 0 || progress->value() == 0) {
+        return;
+      }
+      saved = dialog->grab().save(folder_.filePath(QString::fromLatin1(file)), "PNG");
+      inFlightShown = saved && inFlight;
+    });
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
+    return WaitFor([&] { return !window.CampaignInProgress(); }) && saved;
   }
 
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
@@ -172,6 +200,27 @@ class Scenes {
   }
 
  private:
+  // The window's campaign dialog, with a journal in state and the list (CSV bytes) planned
+  // as name with message; null when it did not come to a plan.
+  CampaignDialog* PlannedDialog(TfrmMain& window, const QTemporaryDir& state, const QByteArray& list,
+                                const QString& message, const QString& name) {
+    QFile file(state.filePath(QStringLiteral("customers.csv")));
+    if (!state.isValid() || !file.open(QIODevice::WriteOnly) || file.write(list) < 0) return nullptr;
+    file.close();
+    FillDemoAccount(window);
+    window.UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
+                              smsdesk::sending::SendJournal::Open(state.path().toStdString())),
+                          "", {});
+    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(message);
+    Find<QAbstractButton>(window, "btnSendToList")->click();
+    auto* dialog = window.findChild<CampaignDialog*>();
+    if (!dialog) return nullptr;
+    dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(name);
+    dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(file.fileName());
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
+    return WaitFor([&] { return !dialog->Busy(); }) ? dialog : nullptr;
+  }
+
   template <typename Control>
   static Control* Find(TfrmMain& window, const char* name) {
     return window.findChild<Control*>(QString::fromLatin1(name));
@@ -246,7 +295,9 @@ int main(int argc, char* argv[]) {
   bool written = scenes.FirstShow();
   if (arguments.size() == 3) {
     written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2)) &&
-              scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2));
+              scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2)) &&
+              scenes.CampaignMidRun(arguments.at(2), false, "campaign-sends.png") &&
+              scenes.CampaignMidRun(arguments.at(2), true, "campaign-sends-dark.png");
   }
   if (!written) {
     QTextStream(stderr) << "smsdesk-screenshot: a picture could not be made\n";

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include <smsdesk/CampaignPace.h>
 #include <smsdesk/SendingDesk.h>
 
 #include "CampaignActions.h"
@@ -34,15 +35,10 @@ std::string Duration(std::chrono::seconds seconds) {
 
 // One line, written over at each batch: how far the run is, its pace and the time left.
 void ShowProgress(std::ostream& err, const CampaignProgress& progress) {
-  const double minutes = std::chrono::duration<double>(progress.elapsed).count() / 60;
-  const double rate = minutes > 0 ? progress.batchesThisRun / minutes : 0;
-  std::string left = "";
-  if (rate > 0) {
-    const double remaining = static_cast<double>(progress.batches - progress.batchesDone) / rate * 60;
-    left = ", " + Duration(std::chrono::seconds(static_cast<long>(std::lround(remaining)))) + " left";
-  }
+  const CampaignPace pace = PaceOf(progress);
+  const std::string left = pace.left ? ", " + Duration(*pace.left) + " left" : "";
   char rateText[32];
-  std::snprintf(rateText, sizeof rateText, "%.1f", rate);
+  std::snprintf(rateText, sizeof rateText, "%.1f", pace.batchesPerMinute);
   err << "\r\x1b[Kbatches " << progress.batchesDone << "/" << progress.batches << ", recipients "
       << progress.recipientsDone << "/" << progress.recipients << ", " << rateText << " batches/min" << left
       << std::flush;

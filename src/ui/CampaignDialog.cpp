@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,7 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,19 +29,19 @@
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"
 #include "CodeTexts.h"
+#include "DateTimeFormat.h"
 #include "Dialogs.h"
+#include "RowTableView.h"
 
 namespace sending = smsdesk::sending;
 
 namespace {
 
 constexpr std::size_t kTextsShown = 3;
-constexpr int kFinishedRole = Qt::UserRole;  // of a campaign's state cell
+constexpr std::chrono::milliseconds kFollowInterval{500};
 
 constexpr int kCampaignsPage = 1;
 constexpr int kReportPage = 2;
-
-enum ReportColumn { kNumber, kStateText, kBatch, kSeenAt, kReportColumns };
 
 // Final states a message may yet get through after: not "blocked by the destination", which
 // is the recipient's own choice.
@@ -56,14 +57,25 @@ std::set<std::int32_t> FailedStates() {
   return states;
 }
 
-QString SeenText(const std::optional<sending::UtcTime>& seen) {
-  if (!seen) return {};
-  return QDateTime::fromMSecsSinceEpoch(seen->time_since_epoch().count(), Qt::UTC)
-      .toLocalTime()
-      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+// As wide as the longest state text, without reading every row of a long report for it.
+int StateColumnWidth(const QFontMetrics& metrics) {
+  constexpr int kPadding = 12;
+  int width = metrics.horizontalAdvance(ReportStateText(sending::kNoStateYet));
+  for (std::int32_t state = -1; state <= 10; ++state) {
+    width = std::max(width, metrics.horizontalAdvance(ReportStateText(state)));
+  }
+  return width + kPadding;
 }
 
-enum CampaignColumn { kName, kSender, kRecipients, kSent, kRefused, kPending, kUnknown, kState, kColumns };
+// Under a Persian locale the files keep the ISO time other programs read and add the Solar
+// Hijri one people read; the sheet's rows are the report's recipients, in order.
+void AddSolarHijriSeenAt(sending::Sheet& sheet, const sending::CampaignReport& report) {
+  sheet.header.push_back(SolarHijriSeenAtHeader());
+  for (std::size_t row = 0; row < sheet.rows.size(); ++row) {
+    const std::optional<sending::UtcTime>& seen = report.recipients.at(row).seenUtc;
+    sheet.rows[row].push_back(seen ? FormatSolarHijri(MomentOf(*seen)).toStdString() : std::string());
+  }
+}
 
 sending::ListFormat FormatOf(const QString& file) {
   const QString suffix = QFileInfo(file).suffix().toLower();
@@ -73,25 +85,6 @@ sending::ListFormat FormatOf(const QString& file) {
 }
 
 QString RecipientsListName() { return QStringLiteral("فهرست گیرندگان"); }
-
-QTableWidgetItem* Cell(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-  return item;
-}
-
-QTableWidgetItem* Cell(std::size_t number) { return Cell(QString::number(number)); }
-
-// A read-only table chosen by whole rows, its columns named, the last one taking the width left.
-QTableWidget* RowTable(const QString& name, const QStringList& headers) {
-  auto* table = new QTableWidget(0, static_cast<int>(headers.size()));
-  table->setObjectName(name);
-  table->setHorizontalHeaderLabels(headers);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->verticalHeader()->hide();
-  table->horizontalHeader()->setStretchLastSection(true);
-  return table;
-}
 
 }  // namespace
 
@@ -129,26 +122,32 @@ CampaignDialog::CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::Se
   tabs_->addTab(BuildReportPage(), QStringLiteral("گزارش تحویل"));
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
     if (page == kReportPage) ShowReport();
+    if (page == kCampaignsPage) FollowRun();
   });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(BuildRunBar());
   ApplyAccessibleTexts();
 
+  followTimer_ = new QTimer(this);
+  followTimer_->setInterval(kFollowInterval);
+  connect(followTimer_, &QTimer::timeout, this, &CampaignDialog::FollowRun);
+  if (worker_.Running()) followTimer_->start();
   connect(&worker_, &CampaignWorker::progressed, this, &CampaignDialog::ShowProgress);
   connect(&worker_, &CampaignWorker::finished, this, &CampaignDialog::ShowRunEnd);
   ShowCampaigns();
   if (worker_.LastProgress()) ShowProgress(*worker_.LastProgress());
   // Unfinished campaigns are what a new dialog is most likely opened for.
-  for (int row = 0; row < campaigns_->rowCount(); ++row) {
-    if (!campaigns_->item(row, kState)->data(kFinishedRole).toBool()) {
+  for (int row = 0; row < sendsOrder_.rowCount(); ++row) {
+    if (!sendsModel_.Row(sendsOrder_.mapToSource(sendsOrder_.index(row, 0)).row()).Finished()) {
       tabs_->setCurrentIndex(kCampaignsPage);
       SelectRow(row);
       break;
     }
   }
   UpdateButtons();
-  resize(640, 520);
+  // Wide enough for the sends table's every column at once.
+  resize(800, 520);
 }
 
 CampaignDialog::~CampaignDialog() = default;
@@ -180,8 +179,7 @@ QWidget* CampaignDialog::BuildPlanPage() {
   column_->addItem(QStringLiteral("خودکار"));
   form->addRow(QStringLiteral("ستون شماره‌ها"), column_);
 
-  name_ = new QLineEdit(QStringLiteral("فهرست ") +
-                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  name_ = new QLineEdit(DefaultCampaignName(FormatMoment(QDateTime::currentDateTime())));
   name_->setObjectName(QStringLiteral("edCampaignName"));
   form->addRow(QStringLiteral("نام ارسال"), name_);
 
@@ -231,11 +229,9 @@ QWidget* CampaignDialog::BuildPlanPage() {
 QWidget* CampaignDialog::BuildCampaignsPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  campaigns_ = RowTable(QStringLiteral("tblCampaigns"),
-                        {QStringLiteral("نام"), QStringLiteral("فرستنده"), QStringLiteral("گیرندگان"),
-                         QStringLiteral("ارسال شده"), QStringLiteral("پذیرفته نشده"), QStringLiteral("مانده"),
-                         QStringLiteral("نامعلوم"), QStringLiteral("وضعیت")});
-  Q_ASSERT(campaigns_->columnCount() == kColumns);
+  sendsOrder_.setSourceModel(&sendsModel_);
+  sendsOrder_.setSortRole(CampaignSendsModel::kSortRole);
+  campaigns_ = new RowTableView(QStringLiteral("tblCampaigns"), sendsOrder_);
   campaigns_->setSelectionMode(QAbstractItemView::SingleSelection);
   layout->addWidget(campaigns_);
   runOn_ = new QPushButton(QStringLiteral("ادامه ارسال"));
@@ -245,7 +241,7 @@ QWidget* CampaignDialog::BuildCampaignsPage() {
   buttons->addStretch();
   layout->addLayout(buttons);
   connect(runOn_, &QAbstractButton::clicked, this, &CampaignDialog::RunOn);
-  connect(campaigns_, &QTableWidget::itemSelectionChanged, this, &CampaignDialog::UpdateButtons);
+  connect(campaigns_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CampaignDialog::UpdateButtons);
   return page;
 }
 
@@ -262,9 +258,12 @@ QWidget* CampaignDialog::BuildReportPage() {
   auto* filterRow = new QHBoxLayout;
   filterRow->addWidget(new QLabel(QStringLiteral("وضعیت")));
   filterRow->addWidget(stateFilter_, 1);
-  report_ = RowTable(QStringLiteral("tblReport"), {QStringLiteral("شماره"), QStringLiteral("وضعیت"),
-                                                    QStringLiteral("دسته"), QStringLiteral("دیده شده در")});
-  Q_ASSERT(report_->columnCount() == kReportColumns);
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("edReportSearch"));
+  search_->setPlaceholderText(ReportSearchPlaceholder());
+  search_->setClearButtonEnabled(true);
+  filterRow->addWidget(search_, 1);
+  report_ = new RowTableView(QStringLiteral("tblReport"), reportFilter_);
   refresh_ = new QPushButton(QStringLiteral("تازه کردن"));
   refresh_->setObjectName(QStringLiteral("btnRefresh"));
   export_ = new QPushButton(QStringLiteral("خروجی…"));
@@ -286,6 +285,7 @@ QWidget* CampaignDialog::BuildReportPage() {
   layout->addLayout(buttons);
   layout->addWidget(reportLine_);
   connect(stateFilter_, &QComboBox::activated, this, &CampaignDialog::ShowReportRows);
+  connect(search_, &QLineEdit::textChanged, &reportFilter_, &ReportFilterModel::SetSearch);
   connect(refresh_, &QAbstractButton::clicked, this, &CampaignDialog::RefreshReport);
   connect(export_, &QAbstractButton::clicked, this, &CampaignDialog::ExportReport);
   connect(resend_, &QAbstractButton::clicked, this, &CampaignDialog::ResendToFailed);
@@ -453,19 +453,23 @@ void CampaignDialog::RunOn() {
 
 void CampaignDialog::Run(const sending::CampaignRecord& campaign) {
   worker_.Run(campaign, account_.password);
+  followTimer_->start();
   progressLine_->setText(QString::fromStdString(campaign.name));
   progress_->setRange(0, 0);  // busy until the first batch is told
   tabs_->setCurrentIndex(kCampaignsPage);
   ShowCampaigns();
-  for (int row = 0; row < campaigns_->rowCount(); ++row) {
-    if (campaigns_->item(row, kName)->text() == QString::fromStdString(campaign.name)) SelectRow(row);
-  }
+  SelectCampaign(campaign.id);
+}
+
+void CampaignDialog::SelectCampaign(std::int64_t campaign) {
+  const int row = sendsModel_.RowOf(campaign);
+  if (row >= 0) SelectRow(sendsOrder_.mapFromSource(sendsModel_.index(row, 0)).row());
 }
 
 // QTableView::selectRow picks its cell by the viewport's width, which a page not shown yet
 // does not have.
 void CampaignDialog::SelectRow(int row) {
-  const QModelIndex index = campaigns_->model()->index(row, kName);
+  const QModelIndex index = sendsOrder_.index(row, CampaignSendsModel::kName);
   campaigns_->selectionModel()->setCurrentIndex(
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -475,7 +479,7 @@ void CampaignDialog::ShowReport() {
   const std::optional<sending::CampaignRecord> campaign = SelectedCampaign();
   if (campaign) {
     try {
-      shownReport_ = sending::SendingDesk(journal_).Report(*campaign);
+      shownReport_ = std::make_shared<const sending::CampaignReport>(sending::SendingDesk(journal_).Report(*campaign));
     } catch (const sending::JournalError& error) {
       reportLine_->setText(QString::fromUtf8(error.what()));
     }
@@ -483,12 +487,15 @@ void CampaignDialog::ShowReport() {
   reportOf_->setText(campaign ? QString::fromStdString(campaign->name)
                               : QStringLiteral("ارسالی را در «ارسال‌ها» برگزینید"));
   totals_->setText(shownReport_ ? TotalsLine(shownReport_->totals) : QString());
+  // Its name says what it is; a screen reader reads the totals themselves from here.
+  totals_->setAccessibleDescription(totals_->text());
   // The filter keeps its state while the report has recipients in it.
   const QVariant chosen = stateFilter_->currentData();
   stateFilter_->clear();
   if (shownReport_) {
     const sending::DeliveryTotals& totals = shownReport_->totals;
     stateFilter_->addItem(AllStatesText(shownReport_->recipients.size()));
+    stateFilter_->addItem(AllNotDeliveredText(totals.notDelivered), ReportFilterModel::kAllNotDelivered);
     std::size_t withState = 0;
     for (const auto& [state, count] : totals.perState) {
       stateFilter_->addItem(StateFilterText(state, count), state);
@@ -500,25 +507,15 @@ void CampaignDialog::ShowReport() {
     }
     stateFilter_->setCurrentIndex(std::max(0, stateFilter_->findData(chosen)));
   }
+  reportModel_.SetReport(shownReport_);
+  report_->setColumnWidth(ReportTableModel::kStateText, StateColumnWidth(report_->fontMetrics()));
   ShowReportRows();
   UpdateButtons();
 }
 
 void CampaignDialog::ShowReportRows() {
-  report_->setRowCount(0);
-  if (!shownReport_) return;
   const QVariant filter = stateFilter_->currentData();
-  report_->setUpdatesEnabled(false);
-  for (const sending::ReportRecipient& recipient : shownReport_->recipients) {
-    if (filter.isValid() && filter.toLongLong() != recipient.state) continue;
-    const int row = report_->rowCount();
-    report_->insertRow(row);
-    report_->setItem(row, kNumber, Cell(QString::fromStdString(recipient.number)));
-    report_->setItem(row, kStateText, Cell(ReportStateText(recipient.state)));
-    report_->setItem(row, kBatch, Cell(recipient.batchId ? QString::number(*recipient.batchId) : QString()));
-    report_->setItem(row, kSeenAt, Cell(SeenText(recipient.seenUtc)));
-  }
-  report_->setUpdatesEnabled(true);
+  reportFilter_.SetState(filter.isValid() ? std::optional<sending::DeliveryState>(filter.toLongLong()) : std::nullopt);
 }
 
 void CampaignDialog::RefreshReport() {
@@ -559,17 +556,22 @@ void CampaignDialog::ExportReport() {
                                          QString::fromStdString(shownReport_->campaign.name) + QStringLiteral(".csv"));
   if (file.isEmpty()) return;
   try {
-    const sending::Sheet sheet = sending::ReportSheetOf(*shownReport_);
-    if (FormatOf(file) == sending::ListFormat::Xlsx) {
-      sending::WriteXlsxFile(file.toStdString(), sheet);
-    } else {
-      sending::WriteCsvFile(file.toStdString(), sheet);
-    }
+    ExportSheet(file);
   } catch (const sending::ExportError& error) {
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;
   }
   reportLine_->setText(ExportedLine(file));
+}
+
+void CampaignDialog::ExportSheet(const QString& file) const {
+  sending::Sheet sheet = sending::ReportSheetOf(*shownReport_);
+  if (WritesSolarHijri()) AddSolarHijriSeenAt(sheet, *shownReport_);
+  if (FormatOf(file) == sending::ListFormat::Xlsx) {
+    sending::WriteXlsxFile(file.toStdString(), sheet);
+  } else {
+    sending::WriteCsvFile(file.toStdString(), sheet);
+  }
 }
 
 void CampaignDialog::ResendToFailed() {
@@ -595,28 +597,18 @@ void CampaignDialog::ResendToFailed() {
 
 void CampaignDialog::ShowCampaigns() {
   const std::optional<sending::CampaignRecord> selected = SelectedCampaign();
-  campaigns_->setRowCount(0);
+  std::vector<CampaignSendsRow> rows;
   try {
-    for (const sending::CampaignRecord& campaign : store_.All()) {
-      const sending::CampaignCounts counts = sending::CountsOf(store_.Batches(campaign.id));
-      const QString name = QString::fromStdString(campaign.name);
-      const int row = campaigns_->rowCount();
-      campaigns_->insertRow(row);
-      campaigns_->setItem(row, kName, Cell(name));
-      campaigns_->setItem(row, kSender, Cell(QString::fromStdString(campaign.sender)));
-      campaigns_->setItem(row, kRecipients, Cell(counts.recipients));
-      campaigns_->setItem(row, kSent, Cell(counts.sent));
-      campaigns_->setItem(row, kRefused, Cell(counts.refused));
-      campaigns_->setItem(row, kPending, Cell(counts.pending));
-      campaigns_->setItem(row, kUnknown, Cell(counts.unknown));
-      campaigns_->setItem(
-          row, kState, Cell(CampaignStateText(counts, worker_.Running() && worker_.CampaignName() == name)));
-      campaigns_->item(row, kState)->setData(kFinishedRole, counts.Finished());
-      if (selected && selected->id == campaign.id) SelectRow(row);
+    for (sending::CampaignRecord& campaign : store_.All()) {
+      const bool running = worker_.Running() && worker_.CampaignName() == QString::fromStdString(campaign.name);
+      const std::vector<sending::CampaignBatch> batches = store_.Batches(campaign.id);
+      rows.push_back(SendsRowOf(std::move(campaign), batches, running));
     }
   } catch (const sending::JournalError& error) {
     progressLine_->setText(QString::fromUtf8(error.what()));
   }
+  sendsModel_.SetRows(std::move(rows));
+  if (selected) SelectCampaign(selected->id);
   campaigns_->resizeColumnsToContents();
   UpdateButtons();
 }
@@ -625,6 +617,29 @@ void CampaignDialog::ShowProgress(const sending::CampaignProgress& progress) {
   progress_->setRange(0, static_cast<int>(std::max<std::size_t>(progress.recipients, 1)));
   progress_->setValue(static_cast<int>(progress.recipientsDone));
   progressLine_->setText(worker_.CampaignName() + QStringLiteral(": ") + ProgressLine(progress));
+  if (!followPending_) {
+    followPending_ = true;
+    QTimer::singleShot(0, this, &CampaignDialog::FollowRun);
+  }
+}
+
+void CampaignDialog::FollowRun() {
+  followPending_ = false;
+  if (!worker_.Running()) {
+    followTimer_->stop();
+    return;  // the run's end shows every row anew
+  }
+  if (tabs_->currentIndex() != kCampaignsPage) return;  // read again when the table shows
+  for (int row = 0; row < sendsModel_.rowCount(); ++row) {
+    const sending::CampaignRecord& campaign = sendsModel_.Row(row).campaign;
+    if (QString::fromStdString(campaign.name) != worker_.CampaignName()) continue;
+    try {
+      sendsModel_.UpdateRow(SendsRowOf(campaign, store_.Batches(campaign.id), true));
+    } catch (const sending::JournalError& error) {
+      progressLine_->setText(QString::fromUtf8(error.what()));
+    }
+    return;
+  }
 }
 
 void CampaignDialog::ShowRunEnd(const sending::CampaignRunResult& result, const QString& problem) {
@@ -640,17 +655,12 @@ void CampaignDialog::UpdateButtons() {
   const std::optional<sending::CampaignRecord> selected = SelectedCampaign();
   runOn_->setEnabled(selected && !running);
   refresh_->setEnabled(shownReport_ && !job_.Busy());
-  export_->setEnabled(shownReport_.has_value());
+  export_->setEnabled(shownReport_ != nullptr);
   resend_->setEnabled(shownReport_ && !running);
 }
 
 std::optional<sending::CampaignRecord> CampaignDialog::SelectedCampaign() {
-  const QList<QTableWidgetItem*> items = campaigns_->selectedItems();
-  if (items.isEmpty()) return std::nullopt;
-  const QString name = campaigns_->item(items.front()->row(), kName)->text();
-  try {
-    return store_.Find(name.toStdString());
-  } catch (const sending::JournalError&) {
-    return std::nullopt;
-  }
+  const QModelIndexList rows = campaigns_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return std::nullopt;
+  return sendsModel_.Row(sendsOrder_.mapToSource(rows.front()).row()).campaign;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSortFilterProxyModel>
 #include <QStringList>
 
 #include <memory>
@@ -19,6 +20,9 @@
 #include <smsdesk/ServiceSettings.h>
 
 #include "BackgroundJob.h"
+#include "CampaignSendsModel.h"
+#include "ReportFilterModel.h"
+#include "ReportTableModel.h"
 
 class CampaignWorker;
 class Dialogs;
@@ -30,7 +34,8 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableWidget;
+class QTimer;
+class RowTableView;
 
 // What the main window hands the dialog: its account, sender, text, flash and recipients.
 struct CampaignAccount {
@@ -73,14 +78,19 @@ class CampaignDialog final : public QDialog {
 
   void ShowReport();
   void ShowReportRows();
+  void ExportSheet(const QString& file) const;
   void RefreshReport();
   void ExportReport();
   void ResendToFailed();
 
   void ShowCampaigns();
   void ShowProgress(const smsdesk::sending::CampaignProgress& progress);
+  // The running campaign's row read again from the journal while the sends tab shows, once
+  // for any number of batches told meanwhile.
+  void FollowRun();
   void ShowRunEnd(const smsdesk::sending::CampaignRunResult& result, const QString& problem);
-  void SelectRow(int row);
+  void SelectRow(int row);  // of the table as sorted
+  void SelectCampaign(std::int64_t campaign);
   void UpdateButtons();
   std::optional<smsdesk::sending::CampaignRecord> SelectedCampaign();
 
@@ -105,17 +115,25 @@ class CampaignDialog final : public QDialog {
   QPlainTextEdit* preview_ = nullptr;
   QLabel* cost_ = nullptr;
   QPushButton* start_ = nullptr;
-  QTableWidget* campaigns_ = nullptr;
+  CampaignSendsModel sendsModel_;
+  QSortFilterProxyModel sendsOrder_;
+  RowTableView* campaigns_ = nullptr;
+  bool followPending_ = false;
+  // A batch's start is told by nothing: the running row is also read again now and then.
+  QTimer* followTimer_ = nullptr;
   QPushButton* runOn_ = nullptr;
   QLabel* reportOf_ = nullptr;
   QLabel* totals_ = nullptr;
   QComboBox* stateFilter_ = nullptr;
-  QTableWidget* report_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  ReportTableModel reportModel_;
+  ReportFilterModel reportFilter_{reportModel_};
+  RowTableView* report_ = nullptr;
   QPushButton* refresh_ = nullptr;
   QPushButton* export_ = nullptr;
   QPushButton* resend_ = nullptr;
   QLabel* reportLine_ = nullptr;
-  std::optional<smsdesk::sending::CampaignReport> shownReport_;
+  std::shared_ptr<const smsdesk::sending::CampaignReport> shownReport_;
   QProgressBar* progress_ = nullptr;
   QLabel* progressLine_ = nullptr;
   QPushButton* pause_ = nullptr;

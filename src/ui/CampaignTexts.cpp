@@ -29,11 +29,21 @@ QString PlanCostLine(const sending::CampaignPlan& plan, std::optional<double> cr
 }
 
 QString ProgressLine(const sending::CampaignProgress& progress) {
-  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4")
-      .arg(progress.batchesDone)
-      .arg(progress.batches)
-      .arg(progress.recipientsDone)
-      .arg(progress.recipients);
+  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4، ")
+             .arg(progress.batchesDone)
+             .arg(progress.batches)
+             .arg(progress.recipientsDone)
+             .arg(progress.recipients) +
+         PaceLine(sending::PaceOf(progress));
+}
+
+QString PaceLine(const sending::CampaignPace& pace) {
+  QString line = QStringLiteral("%1 دسته در دقیقه").arg(pace.batchesPerMinute, 0, 'f', 1);
+  if (!pace.left) return line;
+  const auto seconds = pace.left->count();
+  const QString left = seconds >= 60 ? QStringLiteral("%1 دقیقه %2 ثانیه").arg(seconds / 60).arg(seconds % 60)
+                                     : QStringLiteral("%1 ثانیه").arg(seconds);
+  return line + QStringLiteral("، ") + left + QStringLiteral(" مانده");
 }
 
 QString JournalFailureText(const sending::JournalError& error) {
@@ -108,6 +118,8 @@ QString ReportStateText(sending::DeliveryState state) {
 
 QString AllStatesText(std::size_t count) { return QStringLiteral("همه (%1)").arg(count); }
 
+QString AllNotDeliveredText(std::size_t count) { return QStringLiteral("همه نرسیده‌ها (%1)").arg(count); }
+
 QString StateFilterText(sending::DeliveryState state, std::size_t count) {
   return QStringLiteral("%1 (%2)").arg(ReportStateText(state)).arg(count);
 }
@@ -118,7 +130,33 @@ QString ResendQuestion(std::size_t recipients, const QString& name) {
       .arg(name);
 }
 
-QString ExportedLine(const QString& file) { return QStringLiteral("گزارش نوشته شد: ") + file; }
+// Between a left-to-right isolate (U+2066) and its end (U+2069): a path's slashes and dots
+// would otherwise take the Persian line's direction, "/home/user/a.xlsx" showing as
+// "home/user/a.xlsx/".
+QString ExportedLine(const QString& file) {
+  return QStringLiteral("گزارش نوشته شد: ") + QChar(0x2066) + file + QChar(0x2069);
+}
+
+QString DefaultCampaignName(const QString& when) { return QStringLiteral("فهرست ") + when; }
+
+QString CampaignsHeader(int column) {
+  static const QStringList headers{QStringLiteral("نام"),      QStringLiteral("فرستنده"),
+                                   QStringLiteral("گیرندگان"), QStringLiteral("ارسال شده"),
+                                   QStringLiteral("پذیرفته نشده"), QStringLiteral("مانده"),
+                                   QStringLiteral("نامعلوم"),  QStringLiteral("وضعیت"),
+                                   QStringLiteral("در حال ارسال")};
+  return headers.value(column);
+}
+
+QString ReportHeader(int column) {
+  static const QStringList headers{QStringLiteral("شماره"), QStringLiteral("نام"), QStringLiteral("وضعیت"),
+                                   QStringLiteral("دسته"), QStringLiteral("دیده شده در")};
+  return headers.value(column);
+}
+
+QString ReportSearchPlaceholder() { return QStringLiteral("جستجوی شماره یا نام"); }
+
+std::string SolarHijriSeenAtHeader() { return "seen at (solar hijri)"; }
 
 QString UnfinishedCampaignsLine(const QStringList& names) {
   return QStringLiteral("%1 ارسال به فهرست ناتمام مانده است (%2)؛ با «ارسال به فهرست…» ادامه‌اش دهید")
@@ -154,6 +192,7 @@ const QList<AccessibleText>& CampaignAccessibleTexts() {
        QStringLiteral("دسته در راه ثبت می‌شود و جای ارسال نگه داشته می‌شود")},
       {"pbrCampaign", QStringLiteral("پیشرفت ارسال"), QString()},
       {"cbxStateFilter", QStringLiteral("پالایش بر پایه وضعیت"), QString()},
+      {"edReportSearch", QStringLiteral("جستجوی گیرنده"), QStringLiteral("شماره یا نام، یا بخشی از آن")},
       {"tblReport", QStringLiteral("گیرندگان و وضعیت تحویل"), QString()},
       {"btnRefresh", QStringLiteral("تازه کردن گزارش"), QStringLiteral("از سرویس‌دهنده می‌پرسد")},
       {"btnExport", QStringLiteral("خروجی گزارش"), QStringLiteral("فایل CSV یا XLSX")},

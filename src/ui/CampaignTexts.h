@@ -12,6 +12,7 @@
 #include <string>
 
 #include <smsdesk/CampaignCounts.h>
+#include <smsdesk/CampaignPace.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignRun.h>
 #include <smsdesk/DeliveryStates.h>
@@ -24,8 +25,10 @@ QString PlanCountsLine(const smsdesk::sending::CampaignPlan& plan);
 // creditProblem then says why.
 QString PlanCostLine(const smsdesk::sending::CampaignPlan& plan, std::optional<double> credit,
                      const QString& creditProblem);
-// Batches and recipients done of all.
+// Batches and recipients done of all, with the run's pace.
 QString ProgressLine(const smsdesk::sending::CampaignProgress& progress);
+// Batches a minute and the time left, as the command line writes them.
+QString PaceLine(const smsdesk::sending::CampaignPace& pace);
 // How a run ended; problem is the journal's line when it could not be used.
 // A journal failure in the window's words, with what had been sent before it.
 QString JournalFailureText(const smsdesk::sending::JournalError& error);
@@ -38,12 +41,23 @@ QString TotalsLine(const smsdesk::sending::DeliveryTotals& totals);
 // A recipient's state as the delivery action shows it; for one without a state yet, a word
 // that says so.
 QString ReportStateText(smsdesk::sending::DeliveryState state);
-// The state filter's first entry and the one for recipients without a state.
+// The state filter's first entry, the one for every recipient the message did not reach,
+// and the one for recipients without a state.
 QString AllStatesText(std::size_t count);
+QString AllNotDeliveredText(std::size_t count);
 QString StateFilterText(smsdesk::sending::DeliveryState state, std::size_t count);
 // Asked before the recipients the message did not reach are sent it again.
 QString ResendQuestion(std::size_t recipients, const QString& name);
+// The file's path reads left to right inside the Persian line.
 QString ExportedLine(const QString& file);
+// The campaign name the dialog offers: the list and when it was made, in the locale's calendar.
+QString DefaultCampaignName(const QString& when);
+// The tables' column headers, by column.
+QString CampaignsHeader(int column);
+QString ReportHeader(int column);
+QString ReportSearchPlaceholder();
+// The exports' column of the seen time in the Solar Hijri calendar, beside the ISO one.
+std::string SolarHijriSeenAtHeader();
 
 // At start, in the window's result area: campaigns left unfinished, to be run on.
 QString UnfinishedCampaignsLine(const QStringList& names);

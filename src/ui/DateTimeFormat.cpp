@@ -65,8 +65,15 @@ QString LongTimeFormatWithoutZone(const QLocale& locale) {
 
 
 QCalendar CalendarOf(const QLocale& locale) {
-  return locale.language() == QLocale::Persian ? QCalendar(QCalendar::System::Jalali)
-                                               : QCalendar(QCalendar::System::Gregorian);
+  return WritesSolarHijri(locale) ? QCalendar(QCalendar::System::Jalali) : QCalendar(QCalendar::System::Gregorian);
+}
+
+sms::LocalDateTime LocalDateTimeOf(const QDateTime& moment) {
+  using namespace std::chrono;
+  const QDateTime local = moment.toLocalTime();
+  const QDate date = local.date();
+  const local_days day{year_month_day{year(date.year()), month(unsigned(date.month())), std::chrono::day(unsigned(date.day()))}};
+  return day + milliseconds(local.time().msecsSinceStartOfDay());
 }
 
 }  // namespace
@@ -86,4 +93,15 @@ QString FormatDateTime(sms::LocalDateTime value, const QLocale& locale) {
                                    LongTimeFormatWithoutZone(locale));
   }
   return WithAsciiDigits(text);
+}
+
+bool WritesSolarHijri(const QLocale& locale) { return locale.language() == QLocale::Persian; }
+
+QString FormatMoment(const QDateTime& moment, const QLocale& locale) {
+  if (WritesSolarHijri(locale)) return FormatDateTime(LocalDateTimeOf(moment), locale);
+  return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString FormatSolarHijri(const QDateTime& moment) {
+  return FormatDateTime(LocalDateTimeOf(moment), QLocale(QLocale::Persian, QLocale::Iran));
 }

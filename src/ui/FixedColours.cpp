@@ -26,9 +26,12 @@ QColor ResultBackground() { return {0xD7, 0xE4, 0xF2}; }
 
 QColor ResultText() { return Qt::black; }
 
-QColor ResultHeadingText() { return Qt::black; }
-
-QColor ResultHeadingBackground() { return {0xF0, 0xF0, 0xF0}; }
+QColor ResultHeadingTextOn(const QPalette& scheme) {
+  constexpr double kReadable = 4.5;
+  const QColor black(Qt::black);
+  return ContrastRatio(black, scheme.color(QPalette::Window)) >= kReadable ? black
+                                                                           : scheme.color(QPalette::WindowText);
+}
 
 QColor WarningColourOn(const QColor& background) {
   const QColor onLight(0xB0, 0x3A, 0x2E);
@@ -53,6 +56,11 @@ QPalette ExampleDarkPalette() {
     dark.setColor(group, QPalette::ToolTipText, text);
     dark.setColor(group, QPalette::Highlight, QColor(0x3D, 0x6F, 0xB0));
     dark.setColor(group, QPalette::HighlightedText, text);
+  }
+  // A control that is off reads dimmer, as desktops' dark schemes draw it.
+  const QColor off(0x80, 0x80, 0x80);
+  for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    dark.setColor(QPalette::Disabled, role, off);
   }
   return dark;
 }

@@ -10,9 +10,9 @@
 QColor ResultBackground();
 QColor ResultText();
 
-// The result area's heading: black, on a light button face of its own.
-QColor ResultHeadingText();
-QColor ResultHeadingBackground();
+// The result area's heading on the window's background: black where black reads on it, the
+// scheme's own text colour on a dark one (a light patch of its own would glare there).
+QColor ResultHeadingTextOn(const QPalette& scheme);
 
 // The colour of a warning drawn on the given background: a dark red on a light one, a
 // light red on a dark one.

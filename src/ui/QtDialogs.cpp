@@ -1,7 +1,9 @@
 #include "QtDialogs.h"
 
 #include <QDialog>
+#include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,12 @@ void LayOutLeftToRight(QMessageBox& box) {
   }
 }
 
+// Where the desktop puts icons on a box's buttons, their text alone: at scale 2 the icon
+// crowded «تأیید», and the window's own buttons have none.
+void WithoutIcons(const QList<QAbstractButton*>& buttons) {
+  for (QAbstractButton* button : buttons) button->setIcon(QIcon());
+}
+
 // Without a parent the box is application modal and centred on the screen.
 void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text,
              const QString& detail = {}) {
@@ -49,6 +57,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text,
   box.setTextFormat(Qt::PlainText);
   box.setDetailedText(detail);
   LayOutLeftToRight(box);
+  WithoutIcons(box.buttons());
   box.exec();
 }
 
@@ -76,6 +85,7 @@ bool QtDialogs::Ask(const QString& question) {
   QPushButton* no = box.addButton(QStringLiteral("خیر"), QMessageBox::NoRole);
   box.setDefaultButton(no);
   box.setEscapeButton(no);
+  WithoutIcons(box.buttons());
   box.exec();
   return box.clickedButton() == yes;
 }
@@ -92,6 +102,7 @@ QString QtDialogs::InputBox(const QString& caption, const QString& prompt,
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  WithoutIcons(buttons->buttons());
 
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(new QLabel(prompt));

@@ -184,7 +184,10 @@ bool TfrmMain::CallInProgress() const { return calls_->Busy(); }
 bool TfrmMain::CampaignInProgress() const { return campaigns_ && campaigns_->Running(); }
 
 void TfrmMain::PrefillAccount(const QString& userName, const QString& senderNumber) {
-  if (!userName.isEmpty()) ui_->edUserName->setText(userName);
+  if (!userName.isEmpty()) {
+    ui_->edUserName->setText(userName);
+    ui_->edPassword->setFocus();  // what is left to type
+  }
   if (!senderNumber.isEmpty()) ui_->edSenderNumber->setText(WithAsciiDigits(senderNumber));
 }
 
@@ -196,12 +199,9 @@ void TfrmMain::ApplyAppearance() {
   ui_->btnAddNumber->setFont(TahomaFont(12, true));
   ui_->btnDeleteNumber->setFont(TahomaFont(12, true));
   ui_->Label1->setFont(TahomaFont(13, true));
-  // Black text needs a background of its own: a dark scheme's window would swallow it.
   QPalette labelPalette = ui_->Label1->palette();
-  labelPalette.setColor(QPalette::WindowText, ResultHeadingText());
-  labelPalette.setColor(QPalette::Window, ResultHeadingBackground());
+  labelPalette.setColor(QPalette::WindowText, ResultHeadingTextOn(labelPalette));
   ui_->Label1->setPalette(labelPalette);
-  ui_->Label1->setAutoFillBackground(true);
 
   // Labels keep their place and widen to fit their text in whatever font stands in
   // for Tahoma; the cost label wraps inside its own box instead.

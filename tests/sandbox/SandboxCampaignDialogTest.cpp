@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QCalendar>
+#include <QDateTime>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,6 +108,11 @@ QJsonArray ReadBack(const QString& kind, const QString& file) {
   return QJsonDocument::fromJson(python.readAllStandardOutput()).object().value(QStringLiteral("rows")).toArray();
 }
 
+// The text of a table's cell, as the view shows it.
+QString Cell(const QTableView* table, int row, int column) {
+  return table->model()->index(row, column).data().toString();
+}
+
 // Number and state of each row below the header; state is the fourth cell from the end.
 std::map<QString, int> StatesOf(const QJsonArray& rows) {
   std::map<QString, int> states;
@@ -128,6 +135,7 @@ class SandboxCampaignDialogTest : public QObject {
   void aDialogClosedMidRunLeavesTheCampaignRunning();
   void aPausedCampaignAndAWindowClosedMidRunAreRunOnByTheNextWindow();
   void theReportIsRefreshedFilteredExportedAndSentAgainToTheFailed();
+  void underAPersianLocaleTheReportAndItsFilesGiveSolarHijriTimes();
 
  private:
   // A window of the demo account on the sandbox, with the test's journal.
@@ -177,6 +185,30 @@ class SandboxCampaignDialogTest : public QObject {
     return true;
   }
 
+  // Plans the list as name, runs it, and refreshes its report until the service's states are
+  // final; false when one of them did not come in time.
+  [[nodiscard]] static bool RunToAFinalReport(CampaignDialog* dialog, const QString& name, const QString& list) {
+    In<QLineEdit>(dialog, "edCampaignName")->setText(name);
+    In<QLineEdit>(dialog, "edListFile")->setText(list);
+    Press(dialog, "btnPlan");
+    if (!QTest::qWaitFor([&] { return !dialog->Busy(); }, kRunDeadlineMs)) return false;
+    Press(dialog, "btnStart");
+    if (!QTest::qWaitFor([&] { return In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted); },
+                         kRunDeadlineMs)) {
+      return false;
+    }
+    In<QTabWidget>(dialog, "tabCampaign")->setCurrentIndex(2);
+    auto* totals = In<QLabel>(dialog, "lblTotals");
+    return QTest::qWaitFor(
+        [&] {
+          if (dialog->Busy()) return false;
+          if (totals->text().endsWith(QStringLiteral("پایانی"))) return true;
+          Press(dialog, "btnRefresh");
+          return false;
+        },
+        kRunDeadlineMs);
+  }
+
   sending::SendJournal Journal() { return sending::SendJournal::Open(folder_->path().toStdString()); }
 
   sending::CampaignCounts Counts() {
@@ -206,6 +238,7 @@ void SandboxCampaignDialogTest::init() {
 }
 
 void SandboxCampaignDialogTest::cleanup() {
+  QLocale::setDefault(QLocale::c());
   sandbox_.reset();
   folder_.reset();
 }
@@ -225,10 +258,10 @@ void SandboxCampaignDialogTest::aCsvListIsPlannedRunAndListedByTheServiceWithEac
   const sending::CampaignCounts counts = Counts();
   QCOMPARE(counts.sent, std::size_t{kCount});
   QCOMPARE(counts.batches, std::size_t{4});  // 125 of each text, in batches of 100
-  auto* campaigns = In<QTableWidget>(dialog, "tblCampaigns");
-  QCOMPARE(campaigns->rowCount(), 1);
-  QCOMPARE(campaigns->item(0, 0)->text(), QStringLiteral("spring"));
-  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("پایان یافته"));
+  auto* campaigns = In<QTableView>(dialog, "tblCampaigns");
+  QCOMPARE(campaigns->model()->rowCount(), 1);
+  QCOMPARE(Cell(campaigns, 0, 0), QStringLiteral("spring"));
+  QCOMPARE(Cell(campaigns, 0, 7), QStringLiteral("پایان یافته"));
 }
 
 void SandboxCampaignDialogTest::aDialogClosedMidRunLeavesTheCampaignRunning() {
@@ -278,12 +311,12 @@ void SandboxCampaignDialogTest::aPausedCampaignAndAWindowClosedMidRunAreRunOnByT
            qPrintable(window->Result()));
   dialog = OpenDialog(*window);
   QVERIFY(dialog);
-  auto* campaigns = In<QTableWidget>(dialog, "tblCampaigns");
-  QCOMPARE(campaigns->selectedItems().value(0)->text(), QStringLiteral("autumn"));
-  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("ناتمام"));
+  auto* campaigns = In<QTableView>(dialog, "tblCampaigns");
+  QCOMPARE(campaigns->selectionModel()->selectedRows().value(0).data().toString(), QStringLiteral("autumn"));
+  QCOMPARE(Cell(campaigns, 0, 7), QStringLiteral("ناتمام"));
   Press(dialog, "btnRunOn");
   QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
-  QCOMPARE(campaigns->item(0, 7)->text(), QStringLiteral("پایان یافته"));
+  QCOMPARE(Cell(campaigns, 0, 7), QStringLiteral("پایان یافته"));
   VerifyEachListedOnce(kCount);
 }
 
@@ -301,31 +334,17 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
   QVERIFY(window);
   CampaignDialog* dialog = OpenDialog(*window);
   QVERIFY(dialog);
-  In<QLineEdit>(dialog, "edCampaignName")->setText(QStringLiteral("states"));
-  In<QLineEdit>(dialog, "edListFile")->setText(list);
-  Press(dialog, "btnPlan");
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog->Busy(), kRunDeadlineMs);
-  Press(dialog, "btnStart");
-  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
-
-  // Refreshed until the service's states are final.
-  In<QTabWidget>(dialog, "tabCampaign")->setCurrentIndex(2);
+  QVERIFY(RunToAFinalReport(dialog, QStringLiteral("states"), list));
   auto* totals = In<QLabel>(dialog, "lblTotals");
-  const auto final = [&] {
-    if (dialog->Busy()) return false;
-    if (totals->text().endsWith(QStringLiteral("پایانی"))) return true;
-    Press(dialog, "btnRefresh");
-    return false;
-  };
-  QTRY_VERIFY_WITH_TIMEOUT(final(), kRunDeadlineMs);
   QCOMPARE(totals->text(), QStringLiteral("رسیده به گوشی: 3، نرسیده: 8، در انتظار: 0؛ پایانی"));
-  auto* table = In<QTableWidget>(dialog, "tblReport");
-  QCOMPARE(table->rowCount(), static_cast<int>(expected.size()));
-  for (int row = 0; row < table->rowCount(); ++row) {
-    const QString number = table->item(row, 0)->text();
-    QCOMPARE(table->item(row, 1)->text(), TfrmMain::GetDeliveryStateText(expected.at(number)));
-    QVERIFY(!table->item(row, 2)->text().isEmpty());
-    QVERIFY(!table->item(row, 3)->text().isEmpty());
+  auto* table = In<QTableView>(dialog, "tblReport");
+  QCOMPARE(table->model()->rowCount(), static_cast<int>(expected.size()));
+  for (int row = 0; row < table->model()->rowCount(); ++row) {
+    const QString number = Cell(table, row, 0);
+    QCOMPARE(Cell(table, row, 1), QStringLiteral("Dear"));
+    QCOMPARE(Cell(table, row, 2), TfrmMain::GetDeliveryStateText(expected.at(number)));
+    QVERIFY(!Cell(table, row, 3).isEmpty());
+    QVERIFY(!Cell(table, row, 4).isEmpty());
   }
   // Only the recipients in the chosen state.
   auto* filter = In<QComboBox>(dialog, "cbxStateFilter");
@@ -333,15 +352,34 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
   QVERIFY(notDelivered > 0);
   filter->setCurrentIndex(notDelivered);
   emit filter->activated(notDelivered);
-  QCOMPARE(table->rowCount(), 1);
-  QCOMPARE(table->item(0, 0)->text(), QStringLiteral("09000000002"));
+  QCOMPARE(table->model()->rowCount(), 1);
+  QCOMPARE(Cell(table, 0, 0), QStringLiteral("09000000002"));
+  // Every recipient the message did not reach, whatever its state, sorted by state.
+  QCOMPARE(filter->itemText(1), QStringLiteral("همه نرسیده‌ها (8)"));
+  filter->setCurrentIndex(1);
+  emit filter->activated(1);
+  table->sortByColumn(2, Qt::AscendingOrder);
+  QCOMPARE(table->model()->rowCount(), 8);
+  for (int row = 0; row < table->model()->rowCount(); ++row) {
+    const int state = expected.at(Cell(table, row, 0));
+    QVERIFY2(state != 1, qPrintable(Cell(table, row, 0)));
+    if (row > 0) QVERIFY(expected.at(Cell(table, row - 1, 0)) < state);
+  }
+  // Searched within the filter, by a part of the number.
+  auto* search = In<QLineEdit>(dialog, "edReportSearch");
+  search->setText(QStringLiteral("0007"));
+  QCOMPARE(table->model()->rowCount(), 1);
+  QCOMPARE(Cell(table, 0, 0), QStringLiteral("09000000007"));
+  search->clear();
 
   // The files, read back by another program, hold every recipient with its state.
   for (const QString& kind : {QStringLiteral("csv"), QStringLiteral("xlsx")}) {
     const QString exported = folder_->filePath(QStringLiteral("report.") + kind);
     window->dialogs.fileAnswer = exported;
     Press(dialog, "btnExport");
-    QCOMPARE(In<QLabel>(dialog, "lblReportLine")->text(), QStringLiteral("گزارش نوشته شد: ") + exported);
+    // The path between a left-to-right isolate and its end, so it reads as written.
+    QCOMPARE(In<QLabel>(dialog, "lblReportLine")->text(),
+             QStringLiteral("گزارش نوشته شد: ") + QChar(0x2066) + exported + QChar(0x2069));
     const QJsonArray rows = ReadBack(kind, exported);
     QVERIFY2(!rows.isEmpty(), qPrintable(kind));
     QCOMPARE(rows[0].toArray().first().toString(), QStringLiteral("number"));
@@ -368,6 +406,44 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
     if (state != 1 && state != 7) failed.insert(number);
   }
   QCOMPARE(resent, failed);
+}
+
+void SandboxCampaignDialogTest::underAPersianLocaleTheReportAndItsFilesGiveSolarHijriTimes() {
+  QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+  const QString list = folder_->filePath(QStringLiteral("two.csv"));
+  QFile file(list);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("mobile,name\n09121234567,Sara\n09351234567,Ali\n");
+  file.close();
+  const auto window = OpenWindow();
+  QVERIFY(window);
+  CampaignDialog* dialog = OpenDialog(*window);
+  QVERIFY(dialog);
+  QVERIFY(RunToAFinalReport(dialog, QStringLiteral("dey"), list));
+
+  // The year of the Solar Hijri calendar, today (or yesterday, near midnight).
+  const QCalendar solar(QCalendar::System::Jalali);
+  const QString year = QString::number(solar.partsFromDate(QDate::currentDate().addDays(-1)).year);
+  const QString seen = Cell(In<QTableView>(dialog, "tblReport"), 0, 4);
+  QVERIFY2(seen.startsWith(year + u'/') || seen.startsWith(QString::number(year.toInt() + 1) + u'/'),
+           qPrintable(seen));
+
+  // The file keeps the ISO time and adds the Solar Hijri one.
+  const QString exported = folder_->filePath(QStringLiteral("dey.csv"));
+  window->dialogs.fileAnswer = exported;
+  Press(dialog, "btnExport");
+  const QJsonArray rows = ReadBack(QStringLiteral("csv"), exported);
+  QCOMPARE(rows.size(), 3);
+  const QJsonArray header = rows[0].toArray();
+  const qsizetype iso = header.toVariantList().indexOf(QStringLiteral("seen at"));
+  const qsizetype hijri = header.toVariantList().indexOf(QStringLiteral("seen at (solar hijri)"));
+  QVERIFY(iso > 0 && hijri > iso);
+  for (qsizetype row = 1; row < rows.size(); ++row) {
+    const QJsonArray cells = rows[row].toArray();
+    const QDateTime isoTime = QDateTime::fromString(cells[iso].toString(), Qt::ISODateWithMs);
+    QVERIFY2(isoTime.isValid(), qPrintable(cells[iso].toString()));
+    QVERIFY2(cells[hijri].toString().startsWith(seen.left(4)), qPrintable(cells[hijri].toString()));
+  }
 }
 
 QTEST_MAIN(SandboxCampaignDialogTest)

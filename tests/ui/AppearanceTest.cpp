@@ -143,6 +143,10 @@ class AppearanceTest : public QObject {
     };
     check(harness_->Memo("memResult"), QPalette::Text, QPalette::Base);
     check(harness_->Find<QLabel>("Label1"), QPalette::WindowText, QPalette::Window);
+    // The heading is drawn on the window's own background: a light patch glared in a dark scheme.
+    auto* heading = harness_->Find<QLabel>("Label1");
+    QCOMPARE(heading->grab().toImage().pixelColor(0, 0), harness_->Window().palette().color(QPalette::Window));
+    if (!dark) QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(Qt::black));
 
     // Rows that do not look like numbers, in the warning colour on the list's background.
     auto* list = harness_->Recipients();

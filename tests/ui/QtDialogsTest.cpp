@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -151,12 +153,63 @@ struct FailureBoxSeen {
   bool detailsShown = false;
 };
 
+// A desktop whose boxes put an icon on each button, as some do: Fusion's icons then stand
+// beside «تأیید».
+class ButtonIconsStyle final : public QProxyStyle {
+ public:
+  ButtonIconsStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+// The icons on the buttons of the modal dialog shown, then closed by Escape.
+std::function<void(QWidget&)> RecordIconsAndEscape(QStringList& withIcons, int& buttons) {
+  return [&withIcons, &buttons](QWidget& modal) {
+    for (QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
+      ++buttons;
+      if (!button->icon().isNull()) withIcons << button->text();
+    }
+    QTest::keyClick(&modal, Qt::Key_Escape);
+  };
+}
+
 }  // namespace
 
 class QtDialogsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void boxButtonsCarryTheirTextAlone_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("message") << "message";
+    QTest::newRow("failure with details") << "failure";
+    QTest::newRow("error") << "error";
+    QTest::newRow("question") << "question";
+    QTest::newRow("input box") << "input";
+  }
+
+  void boxButtonsCarryTheirTextAlone() {
+    QFETCH(QString, box);
+    QStyle* const before = QApplication::style();
+    const QString styleName = before->name();
+    QApplication::setStyle(new ButtonIconsStyle);
+    QtDialogs dialogs(QStringLiteral("Smsdesk"));
+    QStringList withIcons;
+    int buttons = 0;
+    WhenModalShows(RecordIconsAndEscape(withIcons, buttons));
+    if (box == QLatin1String("message")) dialogs.ShowMessage(QStringLiteral("متن"));
+    if (box == QLatin1String("failure")) dialogs.ShowFailure(QStringLiteral("متن"), QStringLiteral("detail"));
+    if (box == QLatin1String("error")) dialogs.ShowError(QStringLiteral("متن"));
+    if (box == QLatin1String("question")) dialogs.Ask(QStringLiteral("متن؟"));
+    if (box == QLatin1String("input")) dialogs.InputBox(QStringLiteral("عنوان"), QStringLiteral("متن"), {});
+    QApplication::setStyle(styleName);
+    QVERIFY(buttons > 0);
+    QCOMPARE(withIcons, QStringList{});
+  }
+
   void boxes_data() {
     QTest::addColumn<bool>("error");
     QTest::addColumn<QMessageBox::Icon>("icon");

@@ -258,6 +258,8 @@ class WindowTest : public QObject {
     QCOMPARE(harness_->Edit("edUserName")->text(), QStringLiteral("demo"));
     QCOMPARE(harness_->Edit("edSenderNumber")->text(), QStringLiteral("30001234"));
     QCOMPARE(harness_->Edit("edPassword")->text(), QString());
+    // The password is all that is left to type.
+    QCOMPARE(QApplication::focusWidget(), harness_->Edit("edPassword"));
 
     // A setting that is not there leaves what the box holds.
     harness_->Edit("edSenderNumber")->setText(QStringLiteral("3000"));

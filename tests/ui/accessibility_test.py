@@ -4,10 +4,17 @@
 Starts a virtual display, a sandbox serving the demo accounts and the window (with a settings
 file naming the demo user and sender line), then reads the window's accessibility tree:
 every control that takes the focus has a name and a role, the boxes the settings fill are
-filled and the password is not. Then it sends an SMS with the keyboard alone: keys go in
-through the accessibility bus's own keyboard synthesis, Tab moves between the controls,
-Insert on the recipients list opens the box that adds a number, Enter presses SendSMS, and
-the result area tells of the batch, with an event a screen reader hears.
+filled and the password is not, and the focus starts in the password box. Then it sends an
+SMS with the keyboard alone: keys go in through the accessibility bus's own keyboard
+synthesis, Tab moves between the controls, Insert on the recipients list opens the box that
+adds a number, Enter presses SendSMS, and the result area tells of the batch, with an event a
+screen reader hears. Then a whole campaign, again with keys alone: the campaign dialog
+opened, the window's list chosen, planned and started, the sends tab walked to «ادامه ارسال»,
+and the delivery report shown, searched and refreshed.
+
+Every wait is for what the bus says: it wakes at each event a screen reader would hear (the
+focus, a text, a window or a child come or changed) and looks again, within one budget for
+the whole test, below the test command's own limit.
 
 Usage: accessibility_test.py WINDOW SANDBOX ACCOUNTS. It runs itself again inside its own
 D-Bus session (dbus-run-session); where no session can start it is skipped (exit 77).
@@ -20,12 +27,16 @@ import tempfile
 import time
 
 SKIP = 77
-DEADLINE_S = 30
+# For the whole test, under the test command's 180 s: a loaded machine is slow, not stuck.
+BUDGET_S = int(os.environ.get("A11Y_BUDGET", 160))
+# What wakes a wait: the bus's events that tell of a change a condition may look for.
+WAKE_EVENTS = ("object:state-changed", "object:text-changed", "object:children-changed",
+               "object:property-change", "object:selection-changed", "window")
 TITLE = "SMS Web Service Sample Client"
 INSIDE_SESSION = "SMSDESK_ACCESSIBILITY_TEST_SESSION"
 
 # X keysyms
-TAB, RETURN, INSERT = 0xFF09, 0xFF0D, 0xFF63
+TAB, RETURN, INSERT, DOWN = 0xFF09, 0xFF0D, 0xFF63, 0xFF54
 
 
 def fail(message):
@@ -33,21 +44,50 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, condition, deadline_s=DEADLINE_S):
-    """Polls condition until it gives something true; the accessibility bus has no other way
-    of saying when the window has caught up. The bus's events (a new application, a changed
-    text) reach pyatspi's caches through GLib's main loop, which is run in between."""
-    from gi.repository import GLib
-    end = time.monotonic() + deadline_s
-    while True:
-        while GLib.MainContext.default().iteration(False):
-            pass
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            fail("timed out waiting for " + what)
-        time.sleep(0.05)
+class Waits:
+    """Waits on the bus's events: each one heard wakes the wait, which looks again. A look is
+    also taken now and then, for a change no event tells of (an application joining the
+    desktop), and the whole test shares one budget."""
+
+    def __init__(self):
+        self.end = time.monotonic() + BUDGET_S
+        self.heard = 0
+
+    def listen(self, pyatspi):
+        pyatspi.Registry.registerEventListener(self._hear, *WAKE_EVENTS)
+
+    def _hear(self, _event):
+        self.heard += 1
+
+    def until(self, what, condition):
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while True:
+            while context.iteration(False):
+                pass
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > self.end:
+                fail("ran out of time waiting for " + what)
+            woken = []
+
+            def wake():
+                woken.append(True)
+                return False
+            source = GLib.timeout_add(500, wake)
+            heard = self.heard
+            while self.heard == heard and not woken:
+                context.iteration(True)
+            if not woken:
+                GLib.source_remove(source)
+
+
+WAITS = Waits()
+
+
+def wait_for(what, condition):
+    return WAITS.until(what, condition)
 
 
 def run_in_own_session():
@@ -117,6 +157,7 @@ def main():
     window_program, sandbox, accounts = sys.argv[1:4]
 
     processes = Processes()
+    folders = []
     try:
         display = start_display(processes)
         # The bus's registry daemon synthesises the keys; it must know the display before
@@ -125,13 +166,18 @@ def main():
         os.environ["DISPLAY"] = display
         import pyatspi  # connects to the accessibility bus, which D-Bus starts now
 
+        WAITS.listen(pyatspi)
+
         endpoint = start_sandbox(processes, sandbox, accounts)
         config = tempfile.mkdtemp(prefix="smsdesk-a11y-config-")
+        folders.append(config)
         os.makedirs(os.path.join(config, "smsdesk"))
         with open(os.path.join(config, "smsdesk", "smsdesk.conf"), "w") as settings:
             settings.write("user = demo\nsender = 30001234\n")
+        # The send journal, campaigns among it, goes in the state folder: this test's own.
         env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   SMSDESK_ENDPOINT=endpoint, XDG_CONFIG_HOME=config, LANG="C.UTF-8")
+                   SMSDESK_ENDPOINT=endpoint, XDG_CONFIG_HOME=config,
+                   XDG_STATE_HOME=os.path.join(config, "state"), LANG="C.UTF-8")
         env.pop("QT_QPA_PLATFORM", None)
         # libxkbcommon-x11 reads the X server's atom names with strndup, which stops at its
         # length: strict string checks would take that for reading past a C string.
@@ -152,6 +198,8 @@ def main():
             raise
     finally:
         processes.stop_all()
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
     print("accessibility test: passed")
     return 0
 
@@ -180,7 +228,7 @@ def check_window(pyatspi, env, window):
         if window.poll() is not None:
             fail("the window exited before it showed")
         return application(pyatspi)
-    app = wait_for("the window on the accessibility bus", started, 60)
+    app = wait_for("the window on the accessibility bus", started)
     frame_ready = lambda: any(node.getRoleName() == "push button" and node.name
                               for node in descendants(app))
     wait_for("the window's controls", frame_ready)
@@ -219,13 +267,14 @@ def check_window(pyatspi, env, window):
     # as one would, and then only keys follow.
     focus_window = ["xdotool", "search", "--sync", "--name", TITLE, "windowfocus", "--sync"]
     subprocess.run(focus_window, env=env, check=True, stdout=subprocess.DEVNULL)
-    # A list's rows keep their focused state after the list has lost the focus; the
-    # controls themselves say it right.
+    # A list's rows and a table's cells keep their focused state after the list has lost the
+    # focus; the controls themselves say it right.
     def focused():
         return next((node for node in descendants(app)
                      if node.getState().contains(pyatspi.STATE_FOCUSED)
-                     and node.getRole() != pyatspi.ROLE_LIST_ITEM), None)
-    wait_for("the focus in the user name box", lambda: focused() == user)
+                     and node.getRole() not in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL)), None)
+    # The settings named the user: the password is what is left to type.
+    wait_for("the focus in the password box", lambda: focused() == password)
 
     announced = []
     listener = lambda event: announced.append(event.any_data) if event.source == result else None
@@ -241,7 +290,6 @@ def check_window(pyatspi, env, window):
         key(TAB)
         wait_for("the focus on %r" % node.name, lambda: focused() == node)
 
-    tab_to(password)
     type_text("demo-pass")
     wait_for("the password typed", lambda: password.queryText().characterCount == 9)
     tab_to(sender)
@@ -273,6 +321,86 @@ def check_window(pyatspi, env, window):
         return any(success in str(text) for text in announced)
     wait_for("the result announced on the bus", heard)
 
+    send_campaign_with_keys(pyatspi, env, app, focused, key, type_text, named)
+
+
+def send_campaign_with_keys(pyatspi, env, app, focused, key, type_text, named):
+    """A campaign to the window's list, planned, run and reported, with keys alone."""
+    def tab_until(name, presses=30):
+        for _ in range(presses):
+            node = focused()
+            if node is not None and node.name == name:
+                return node
+            before = node
+            key(TAB)
+            wait_for("the focus to move on from %r towards %r" % (before and before.name, name),
+                     lambda: focused() != before)
+        fail("Tab never reached %r" % name)
+
+    def find(condition):
+        return next((node for node in descendants(app) if node is not None and condition(node)), None)
+
+    # A label reads its text as its name, or, when it is named for what it holds (the
+    # report's totals), as its description.
+    def label_text(node):
+        if node.getRole() != pyatspi.ROLE_LABEL:
+            return ""
+        return node.description if node.description else node.name
+
+    def text_starting(prefix):
+        return lambda: find(lambda node: label_text(node).startswith(prefix))
+
+    # A chord, through the X server's test extension: the bus synthesises a key press by
+    # its code, which differs between keyboards, and xdotool finds the codes itself.
+    def chord(keys):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", keys], env=env, check=True)
+
+    tab_until("ارسال به فهرست")
+    key(RETURN)
+    dialog = wait_for("the campaign dialog", lambda: next(
+        (n for n in app if n is not None and n.name == "ارسال به فهرست"), None))
+    subprocess.run(["xdotool", "search", "--sync", "--name", "^ارسال به فهرست$", "windowfocus", "--sync"],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
+    wait_for("the focus in the campaign dialog", lambda: focused() is not None
+             and any(node == focused() for node in descendants(dialog)))
+
+    # The window's own list, by the arrow key within the two sources.
+    tab_until("فهرست از فایل")
+    key(DOWN)
+    wait_for("the window's list chosen", lambda: focused() is not None
+             and focused().name == "فهرست گیرندگان پنجره"
+             and focused().getState().contains(pyatspi.STATE_CHECKED))
+    tab_until("بررسی فهرست")
+    key(RETURN)
+    wait_for("the plan's counts", text_starting("سطرها: 1، درست: 1"))
+    tab_until("شروع ارسال")
+    key(RETURN)
+    wait_for("the campaign's end", lambda: find(lambda node: label_text(node).endswith("همه دسته‌ها پذیرفته شد")))
+
+    # The sends tab: the table, then «ادامه ارسال» a Tab away.
+    table = tab_until("ارسال‌ها به فهرست")
+    if table.getRole() != pyatspi.ROLE_TABLE:
+        fail("the sends table is a %s" % table.getRoleName())
+    tab_until("ادامه ارسال برگزیده", presses=2)
+
+    # The delivery report, by Ctrl+Tab: searched, then refreshed from the service.
+    chord("ctrl+Tab")
+    wait_for("the report's totals", text_starting("رسیده به گوشی: "))
+    search = tab_until("جستجوی گیرنده")
+    type_text("0912")
+    wait_for("the search typed", lambda: text_of(search) == "0912")
+    report = tab_until("گیرندگان و وضعیت تحویل")
+    wait_for("the searched recipient in the report", lambda: report.queryTable().nRows == 1)
+    # The refresh asks the service: its button is off until the answer is in, then on again.
+    refresh = tab_until("تازه کردن گزارش")
+    changes = []
+
+    def heard(event):
+        if event.source == refresh and event.type.endswith(("enabled", "sensitive")):
+            changes.append(bool(event.detail1))
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed")
+    key(RETURN)
+    wait_for("the refresh asked and answered", lambda: False in changes and changes[-1])
 
 if __name__ == "__main__":
     sys.exit(main())

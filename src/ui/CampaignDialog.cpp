@@ -455,10 +455,14 @@ void CampaignDialog::Run(const sending::CampaignRecord& campaign) {
   worker_.Run(campaign, account_.password);
   progressLine_->setText(QString::fromStdString(campaign.name));
   progress_->setRange(0, 0);  // busy until the first batch is told
+  ShowWorkersCampaign();
+}
+
+void CampaignDialog::ShowWorkersCampaign() {
   tabs_->setCurrentIndex(kCampaignsPage);
   ShowCampaigns();
   for (int row = 0; row < campaigns_->rowCount(); ++row) {
-    if (campaigns_->item(row, kName)->text() == QString::fromStdString(campaign.name)) SelectRow(row);
+    if (campaigns_->item(row, kName)->text() == worker_.CampaignName()) SelectRow(row);
   }
 }
 

@@ -70,14 +70,23 @@ void QtDialogs::ShowError(const QString& text) {
 }
 
 bool QtDialogs::Ask(const QString& question) {
+  return Choose(question, {QStringLiteral("بله"), QStringLiteral("خیر")}) == 0;
+}
+
+int QtDialogs::Choose(const QString& question, const QStringList& answers) {
   QMessageBox box(QMessageBox::Question, applicationTitle_, question, QMessageBox::NoButton);
   box.setTextFormat(Qt::PlainText);
-  QPushButton* yes = box.addButton(QStringLiteral("بله"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("خیر"), QMessageBox::NoRole);
-  box.setDefaultButton(no);
-  box.setEscapeButton(no);
+  QList<QPushButton*> buttons;
+  for (qsizetype at = 0; at < answers.size(); ++at) {
+    const bool last = at + 1 == answers.size();
+    buttons << box.addButton(answers[at], at == 0 ? QMessageBox::YesRole
+                                                  : last ? QMessageBox::NoRole : QMessageBox::ActionRole);
+  }
+  box.setDefaultButton(buttons.back());
+  box.setEscapeButton(buttons.back());
   box.exec();
-  return box.clickedButton() == yes;
+  const auto chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+  return chosen < 0 ? static_cast<int>(answers.size()) - 1 : static_cast<int>(chosen);
 }
 
 QString QtDialogs::InputBox(const QString& caption, const QString& prompt,

@@ -16,6 +16,7 @@ class QtDialogs final : public Dialogs {
                    const QString& startText) override;
   void ShowError(const QString& text) override;
   bool Ask(const QString& question) override;
+  int Choose(const QString& question, const QStringList& answers) override;
   QString OpenFile(const QString& caption, const QString& filter) override;
   QString SaveFile(const QString& caption, const QString& filter, const QString& suggested) override;
 

@@ -44,6 +44,13 @@ class RecordingDialogs final : public Dialogs {
     return askAnswer;
   }
 
+  int Choose(const QString& question, const QStringList& answers) override {
+    questions << question;
+    choices << answers;
+    if (chooseAnswer) return *chooseAnswer;
+    return askAnswer ? 0 : static_cast<int>(answers.size()) - 1;
+  }
+
   QString OpenFile(const QString& caption, const QString&) override {
     fileBoxes << caption;
     return fileAnswer.value_or(QString());
@@ -62,6 +69,8 @@ class RecordingDialogs final : public Dialogs {
   std::optional<QString> inputAnswer;  // empty: the user cancels
   QStringList questions;
   bool askAnswer = true;  // «بله»: the rows a test typed are meant
+  QList<QStringList> choices;       // the answers each Choose offered
+  std::optional<int> chooseAnswer;  // empty: the first answer when askAnswer, else the last
   QStringList fileBoxes;            // the caption of each file box
   std::optional<QString> fileAnswer;  // empty: the user cancels
 };

@@ -57,6 +57,7 @@ OptOutDialog::OptOutDialog(const std::filesystem::path& journalFolder, Dialogs& 
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setLayoutDirection(Qt::LeftToRight);  // numbers read left to right
+  list_->installEventFilter(this);
   count_ = new QLabel;
   count_->setObjectName(QStringLiteral("lblOptOutCount"));
   number_ = new QLineEdit;
@@ -176,11 +177,16 @@ void OptOutDialog::Import() {
   ShowNumbers();
 }
 
-void OptOutDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Delete && list_->hasFocus()) {
+bool OptOutDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
     RemoveSelected();
-    return;
+    return true;
   }
+  return QDialog::eventFilter(watched, event);
+}
+
+void OptOutDialog::keyPressEvent(QKeyEvent* event) {
   // Enter in the number box adds it; it never closes the dialog.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !qobject_cast<QPushButton*>(focusWidget())) {
     return;

@@ -31,6 +31,7 @@ class OptOutDialog final : public QDialog {
   void Import();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;  // Delete on the list
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

@@ -1,6 +1,7 @@
 // The window offscreen: its controls and their layout, keyboard order and focus, the
 // input checks of every action, the recipients list and the message length limit.
 #include <QCheckBox>
+#include <QDialog>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -653,6 +654,15 @@ class WindowTest : public QObject {
     QVERIFY(!list->item(3)->toolTip().isEmpty());
     QVERIFY(!mend());  // nothing left that reads as a mobile number
     QCOMPARE(Rows(list), (QStringList{"09127654321", "09351234567", "09121234567", "abc", "0912"}));
+  }
+
+  void historyAndOptOutsWithoutAJournalSayWhy() {
+    for (const char* button : {"btnHistory", "btnOptOuts"}) {
+      harness_->Click(button);
+    }
+    const QString why = QString::fromUtf8("این فهرست در دفتر ارسال نگه داشته می‌شود و دفتر ارسال به کار نیامد");
+    QCOMPARE(harness_->dialogs.messages, (QStringList{why, why}));
+    QVERIFY(harness_->Window().findChildren<QDialog*>().isEmpty());
   }
 
   void contextMenuPastesAndDeletes() {

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <smsdesk/Client.h>
-#include <smsdesk/JournalledSend.h>
 #include <smsdesk/SendJournal.h>
 
 #include "AccessibleTexts.h"
@@ -136,7 +135,7 @@ void HistoryDialog::ShowBatches() {
 
 void HistoryDialog::Settle() {
   if (job_.Busy()) return;
-  std::optional<Account> account = account_();
+  std::optional<sending::Account> account = account_();
   if (!account) return;
   settle_->setEnabled(false);
   verdicts_->setPlainText(SettlingText());
@@ -152,10 +151,7 @@ void HistoryDialog::Settle() {
           // A connection of this thread's own, as the campaign worker keeps.
           sending::SendJournal journal = sending::SendJournal::Open(folder);
           const sms::Client client(settings, trace, stop);
-          settled->rows = sending::SettleOpenBatches(
-              journal, settings.endpointUrl, account.userName,
-              sending::ClientListing(client, account.userName, std::string(account.password.Text())), options,
-              stop);
+          settled->rows = sending::SendingDesk(&journal, client, account, options).SettleOpenBatches(stop);
         } catch (const sending::JournalError& error) {
           settled->problem = JournalNeededText(error.what());
         }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include <smsdesk/Reconciliation.h>
-#include <smsdesk/SecretText.h>
+#include <smsdesk/SendingDesk.h>
 #include <smsdesk/ServiceSettings.h>
 
 #include "BackgroundJob.h"
@@ -27,13 +27,9 @@ class HistoryDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  struct Account {
-    std::string userName;
-    sms::SecretText password;
-  };
   // The account the window's boxes hold, asked when settling starts; nothing when a box is
   // blank (the window has then said so).
-  using AccountSource = std::function<std::optional<Account>()>;
+  using AccountSource = std::function<std::optional<smsdesk::sending::Account>()>;
 
   static constexpr std::size_t kShownBatches = 500;
 

@@ -45,7 +45,7 @@ OptOutDialog::OptOutDialog(const std::filesystem::path& journalFolder, Dialogs& 
     : QDialog(parent),
       dialogs_(dialogs),
       journal_(sending::SendJournal::Open(journalFolder)),
-      store_(journal_) {
+      desk_(journal_) {
   setObjectName(QStringLiteral("dlgOptOut"));
   setWindowTitle(QStringLiteral("فهرست لغو اشتراک"));
   setLayoutDirection(Qt::RightToLeft);
@@ -101,7 +101,7 @@ OptOutDialog::~OptOutDialog() = default;
 void OptOutDialog::ShowNumbers() {
   QStringList numbers;
   try {
-    for (const std::string& number : store_.OptOuts()) numbers << QString::fromStdString(number);
+    for (const std::string& number : desk_.OptOuts()) numbers << QString::fromStdString(number);
   } catch (const sending::JournalError& error) {
     line_->setText(QString::fromUtf8(error.what()));
   }
@@ -122,7 +122,7 @@ void OptOutDialog::AddTyped() {
     return;
   }
   try {
-    store_.AddOptOuts({number});
+    desk_.AddOptOuts({number});
     line_->clear();
   } catch (const sending::JournalError& error) {
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
@@ -142,7 +142,7 @@ void OptOutDialog::RemoveSelected() {
   }
   if (numbers.empty()) return;
   try {
-    store_.RemoveOptOuts(numbers);
+    desk_.RemoveOptOuts(numbers);
     line_->clear();
   } catch (const sending::JournalError& error) {
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
@@ -169,7 +169,7 @@ void OptOutDialog::Import() {
         numbers.push_back(std::move(number));
       }
     }
-    store_.AddOptOuts(numbers);
+    desk_.AddOptOuts(numbers);
     line_->setText(OptOutImportedText(numbers.size(), invalid));
   } catch (const std::exception& error) {  // a list that cannot be read, or the journal
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));

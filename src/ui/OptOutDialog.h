@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include <smsdesk/CampaignStore.h>
 #include <smsdesk/SendJournal.h>
+#include <smsdesk/SendingDesk.h>
 
 class Dialogs;
 class QLabel;
@@ -39,7 +39,7 @@ class OptOutDialog final : public QDialog {
 
   Dialogs& dialogs_;
   smsdesk::sending::SendJournal journal_;
-  smsdesk::sending::CampaignStore store_;
+  smsdesk::sending::SendingDesk desk_;
   QStringListModel numbers_;
   QListView* list_ = nullptr;
   QLabel* count_ = nullptr;

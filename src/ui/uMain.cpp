@@ -758,9 +758,9 @@ void TfrmMain::btnHistoryClick() {
     }
     if (!JournalUsable()) return;
     // Settling asks the service as this account: its boxes are read when it starts.
-    auto account = [this]() -> std::optional<HistoryDialog::Account> {
+    auto account = [this]() -> std::optional<smsdesk::sending::Account> {
       if (!InputsPresent({RequiredInput::UserName, RequiredInput::Password})) return std::nullopt;
-      return HistoryDialog::Account{UserName(), sms::SecretText(Password())};
+      return smsdesk::sending::Account{settings_.endpointUrl, UserName(), sms::SecretText(Password())};
     };
     auto* dialog = new HistoryDialog(journal_->File().parent_path(), settings_, trace_, checkOptions_,
                                      std::move(account), this);

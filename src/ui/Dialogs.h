@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "LiveText.h"
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -18,6 +20,9 @@ class Dialogs {
     static_cast<void>(detail);
     ShowMessage(text);
   }
+
+  // The same box while its detail may still change: the box shows each new text of it.
+  virtual void ShowFailure(const QString& text, const LiveText& detail) { ShowFailure(text, detail.Text()); }
 
   // The input box; returns the edited text untrimmed, or startText when cancelled.
   virtual QString InputBox(const QString& caption, const QString& prompt,

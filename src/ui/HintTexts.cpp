@@ -135,6 +135,35 @@ QString OptOutImportedText(std::size_t added, std::size_t invalid) {
   return text;
 }
 
+QString FailureKindSentence(sms::FailureKind kind) {
+  switch (kind) {
+    case sms::FailureKind::NameLookup:
+      return QStringLiteral("نام سرویس‌دهنده پیدا نشد؛ نشانی آن و اتصال به شبکه را بررسی کنید.");
+    case sms::FailureKind::Connect:
+      return QStringLiteral("اتصال به سرویس‌دهنده برقرار نشد یا در میانه قطع شد.");
+    case sms::FailureKind::Tls:
+      return QStringLiteral("ارتباط امن با سرویس‌دهنده برقرار نشد یا گواهی آن پذیرفته نشد.");
+    case sms::FailureKind::TimedOut:
+      return QStringLiteral("سرویس‌دهنده در زمان مقرر پاسخ نداد.");
+    case sms::FailureKind::HttpStatus:
+      return QStringLiteral("سرویس‌دهنده درخواست را با خطای HTTP پاسخ داد.");
+    case sms::FailureKind::NotServiceReply:
+      return QStringLiteral("پاسخی که رسید پاسخ سرویس پیامک نبود یا خوانده نشد.");
+    case sms::FailureKind::TooLarge:
+      return QStringLiteral("پاسخ سرویس‌دهنده از اندازه‌ای که خوانده می‌شود بزرگ‌تر بود.");
+    case sms::FailureKind::Abandoned:
+      return QStringLiteral("کار پیش از پاسخ سرویس‌دهنده رها شد.");
+  }
+  return {};
+}
+
+QString TechnicalDetailLine(const QString& detail) { return QStringLiteral("جزئیات فنی: ") + detail; }
+
+QString LostReplyCheckingText() {
+  return QStringLiteral("درخواست به سرویس‌دهنده رسید ولی پاسخ آن نرسید؛ شاید پیامک ارسال شده باشد.\n"
+                        "فهرست پیامک‌های ارسالی سرویس‌دهنده بررسی می‌شود…");
+}
+
 QString RepeatQuestion(int minutesAgo, int batchSmsId) {
   const QString when = minutesAgo < 1 ? QStringLiteral("کمتر از یک دقیقه پیش")
                                       : QStringLiteral("%1 دقیقه پیش").arg(minutesAgo);

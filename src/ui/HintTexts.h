@@ -12,6 +12,7 @@
 #include <string>
 
 #include "MessageParts.h"
+#include <smsdesk/Outcome.h>
 #include "RecipientList.h"
 #include <smsdesk/Reconciliation.h>
 #include <smsdesk/SendJournal.h>
@@ -64,6 +65,12 @@ QString JournalNeededText(const std::string& detail);
 QString OptOutCountText(std::size_t count);
 QString NotAMobileNumberText(const QString& typed);
 QString OptOutImportedText(std::size_t added, std::size_t invalid);
+
+// What a failure of this kind means, in a sentence; and the line before its technical detail.
+QString FailureKindSentence(sms::FailureKind kind);
+QString TechnicalDetailLine(const QString& detail);
+// A send's reply was lost: while the service's list is asked, and what the list said.
+QString LostReplyCheckingText();
 
 // Asked before a send that repeats a batch the service accepted minutesAgo minutes ago.
 QString RepeatQuestion(int minutesAgo, int batchSmsId);

@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include <QDialog>
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -63,6 +64,20 @@ void QtDialogs::ShowMessage(const QString& text) {
 void QtDialogs::ShowFailure(const QString& text, const QString& detail) {
   QTextStream(stderr) << applicationTitle_ << ": " << text << ": " << OneLine(detail) << Qt::endl;
   ShowBox(QMessageBox::NoIcon, applicationTitle_, text, detail);
+}
+
+void QtDialogs::ShowFailure(const QString& text, const LiveText& detail) {
+  QTextStream(stderr) << applicationTitle_ << ": " << text << ": " << OneLine(detail.Text()) << Qt::endl;
+  QMessageBox box(QMessageBox::NoIcon, applicationTitle_, text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setDetailedText(detail.Text());
+  LayOutLeftToRight(box);
+  QObject::connect(&detail, &LiveText::changed, &box, &QMessageBox::setDetailedText);
+  // The verdict is what the user waits for: it is shown, not behind "Show Details...".
+  for (QAbstractButton* button : box.buttons()) {
+    if (box.buttonRole(button) == QMessageBox::ActionRole) QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+  }
+  box.exec();
 }
 
 void QtDialogs::ShowError(const QString& text) {

@@ -12,6 +12,8 @@ class QtDialogs final : public Dialogs {
   void ShowMessage(const QString& text) override;
   // Also writes the detail as one line to standard error.
   void ShowFailure(const QString& text, const QString& detail) override;
+  // Opens with its detail shown, which follows the detail's changes.
+  void ShowFailure(const QString& text, const LiveText& detail) override;
   QString InputBox(const QString& caption, const QString& prompt,
                    const QString& startText) override;
   void ShowError(const QString& text) override;

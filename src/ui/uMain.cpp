@@ -63,6 +63,27 @@ struct SendAttempt {
   std::string journalProblem;  // why the batch is not journalled, if it is not
 };
 
+// Below a send's result: earlier batches settled first, and a send the journal missed.
+void WriteEarlierLines(ResultArea& result, const SendAttempt& attempt) {
+  for (const smsdesk::sending::SettledRow& earlier : attempt.earlier) {
+    if (earlier.finding) result.Append(EarlierBatchLine(earlier.before, *earlier.finding));
+  }
+  if (!attempt.journalProblem.empty()) result.Append(NotJournalledLine(attempt.journalProblem));
+}
+
+}  // namespace
+
+// A send whose reply was lost, while the service's list is asked: the failure box's detail
+// follows the check, and its line goes into the result area once the box is closed.
+struct TfrmMain::LostReplyCheck {
+  LiveText detail{QString()};
+  QString failureDetail;  // what went wrong, below the verdict
+  bool resultWritten = false;
+  std::optional<smsdesk::sending::SendOutcome> settled;  // found while the box was open
+};
+
+namespace {
+
 // Tahoma where it is installed; elsewhere DejaVu Sans, which has the Persian letters
 // with their joining forms and, at 11 px, a 13 px line as Tahoma has (a font made for
 // Arabic script alone takes nearly twice that).
@@ -346,7 +367,7 @@ void TfrmMain::RunServiceCall(ServiceCall<R> call, Presenter<R> present) {
 }
 
 void TfrmMain::ShowFailure(const sms::Failure& failure) {
-  dialogs_.ShowFailure(ExchangeFailureText(), QString::fromStdString(failure.detail));
+  dialogs_.ShowFailure(ExchangeFailureText(), FailureDetailText(failure));
 }
 
 TfrmMain::InputCheck TfrmMain::CheckFor(RequiredInput input) const {
@@ -527,32 +548,41 @@ void TfrmMain::btnSendSMSClick() {
         [this](const SendAttempt& attempt) {
           const sending::SendOutcome& sent = attempt.sent;
           if (!sent.code) {
-            ShowFailure(sent.failure.value_or(sms::Failure{sms::FailureKind::NotServiceReply, sent.detail, true}));
-            result_.SetText(ExchangeFailureText());
-          } else {
-            QString text = GetSendResultText(*sent.code);
-            if (*sent.code == 0) {
-              const QString batchId = QString::number(sent.batchId.value_or(0));
-              text += QStringLiteral("\nSmsId = ") + batchId;
-              // The delivery report asks for this batch next.
-              ui_->edSmsId->setText(batchId);
+            const sms::Failure failure =
+                sent.failure.value_or(sms::Failure{sms::FailureKind::NotServiceReply, sent.detail, true});
+            // A lost reply is checked while its box is open, so that the box tells the verdict.
+            std::shared_ptr<LostReplyCheck> check;
+            if (sent.row != 0 && sent.verdict == sending::Verdict::MaybeSent) {
+              check = std::make_shared<LostReplyCheck>();
+              check->failureDetail = FailureDetailText(failure);
+              check->detail.SetText(LostReplyCheckingText() + u'\n' + check->failureDetail);
+              CheckLostReply(sent, check);
+              dialogs_.ShowFailure(ExchangeFailureText(), check->detail);
+            } else {
+              ShowFailure(failure);
             }
-            result_.SetText(text);
+            result_.SetText(ExchangeFailureText());
+            WriteEarlierLines(result_, attempt);
+            if (check) {
+              check->resultWritten = true;
+              if (check->settled) result_.Append(CheckedSendLine(*check->settled));
+            }
+            return;
           }
-          for (const sending::SettledRow& earlier : attempt.earlier) {
-            if (earlier.finding) result_.Append(EarlierBatchLine(earlier.before, *earlier.finding));
+          QString text = GetSendResultText(*sent.code);
+          if (*sent.code == 0) {
+            const QString batchId = QString::number(sent.batchId.value_or(0));
+            text += QStringLiteral("\nSmsId = ") + batchId;
+            // The delivery report asks for this batch next.
+            ui_->edSmsId->setText(batchId);
           }
-          if (!attempt.journalProblem.empty()) {
-            result_.Append(NotJournalledLine(attempt.journalProblem));
-          }
-          if (sent.row != 0 && sent.verdict == sending::Verdict::MaybeSent) {
-            CheckLostReply(sent);
-          }
+          result_.SetText(text);
+          WriteEarlierLines(result_, attempt);
         });
   });
 }
 
-void TfrmMain::CheckLostReply(const smsdesk::sending::SendOutcome& sent) {
+void TfrmMain::CheckLostReply(const smsdesk::sending::SendOutcome& sent, std::shared_ptr<LostReplyCheck> check) {
   namespace sending = smsdesk::sending;
   RunServiceCall<sending::SendOutcome>(
       [sent, journal = journal_, options = checkOptions_,
@@ -561,8 +591,13 @@ void TfrmMain::CheckLostReply(const smsdesk::sending::SendOutcome& sent) {
         // Its failures are the line's to tell, not a second box.
         return sending::SendingDesk(journal.get(), client, account, options).SettleLost(sent, client.StopToken());
       },
-      [this](const sending::SendOutcome& settled) {
-        result_.Append(CheckedSendLine(settled));
+      [this, check](const sending::SendOutcome& settled) {
+        check->detail.SetText(CheckedSendLine(settled) + u'\n' + check->failureDetail);
+        if (check->resultWritten) {
+          result_.Append(CheckedSendLine(settled));
+        } else {
+          check->settled = settled;  // the box is still open: the line follows it
+        }
         if (settled.verdict == sending::Verdict::Accepted) {
           ui_->edSmsId->setText(QString::number(settled.batchId.value_or(0)));
         }

@@ -133,7 +133,8 @@ class TfrmMain : public QWidget {
   bool messagePasteCut_ = false;
   // After a send whose answer did not come: the service's list of sent messages, asked on
   // the worker; its line goes into the result area.
-  void CheckLostReply(const smsdesk::sending::SendOutcome& sent);
+  struct LostReplyCheck;
+  void CheckLostReply(const smsdesk::sending::SendOutcome& sent, std::shared_ptr<LostReplyCheck> check);
   // The campaign worker, on the journal's folder; a line for campaigns left unfinished.
   void UseCampaigns();
   // The campaign dialog, opened or raised; false when an input check or the journal stopped it.

@@ -462,6 +462,42 @@ class ActionsTest : public QObject {
              qPrintable(action.harness.dialogs.failureDetails.front()));
   }
 
+  // Under a Persian locale the detail says in Persian what kind of failure it was, and keeps
+  // the technical line below; elsewhere it is the technical line alone.
+  void failureDetailIsPersianUnderAPersianLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("reply");  // "500", or "junk": a reply that is no XML
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("fa_IR, HTTP 500") << QLocale(QLocale::Persian, QLocale::Iran) << "500"
+                                     << QString::fromUtf8("سرویس‌دهنده درخواست را با خطای HTTP پاسخ داد.");
+    QTest::newRow("fa_IR, not the service's reply")
+        << QLocale(QLocale::Persian, QLocale::Iran) << "junk"
+        << QString::fromUtf8("پاسخی که رسید پاسخ سرویس پیامک نبود یا خوانده نشد.");
+    QTest::newRow("en_US keeps the technical line") << QLocale(QLocale::English, QLocale::UnitedStates) << "500"
+                                                    << QString();
+  }
+
+  void failureDetailIsPersianUnderAPersianLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, reply);
+    QFETCH(QString, sentence);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    Action action(reply == "500" ? Bytes(HttpReply(500, "")) : Bytes(HttpReply(200, "not xml")));
+    action.harness.Click("btnGetCredit");
+    QLocale::setDefault(before);
+    QCOMPARE(action.harness.dialogs.messages, QStringList{kFailure});
+    const QStringList lines = action.harness.dialogs.failureDetails.value(0).split(u'\n');
+    if (sentence.isEmpty()) {
+      QCOMPARE(lines.size(), 1);
+      QVERIFY2(lines[0].contains(QStringLiteral("500")), qPrintable(lines[0]));
+      return;
+    }
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], sentence);
+    QVERIFY2(lines[1].startsWith(QString::fromUtf8("جزئیات فنی: ")) && lines[1].size() > 12, qPrintable(lines[1]));
+  }
+
   void resultAreaShowsTheStartOfAListing() {
     std::vector<MessageMembers> many(10, SampleMessage());
     Action action(Bytes(GetMessagesReply(many)));

@@ -31,6 +31,11 @@ class RecordingDialogs final : public Dialogs {
     failureDetails << detail;
   }
 
+  void ShowFailure(const QString& text, const LiveText& detail) override {
+    ShowFailure(text, detail.Text());
+    QObject::connect(&detail, &LiveText::changed, [this](const QString& now) { liveDetailChanges << now; });
+  }
+
   QString InputBox(const QString& caption, const QString& prompt,
                    const QString& startText) override {
     inputBoxes.push_back({caption, prompt, startText});
@@ -62,7 +67,8 @@ class RecordingDialogs final : public Dialogs {
   }
 
   QStringList messages;        // every message box, failure boxes included
-  QStringList failureDetails;  // the detail of each failure box
+  QStringList failureDetails;  // the detail of each failure box, as it opened
+  QStringList liveDetailChanges;  // what a box's detail became after it opened
   QStringList errors;
   QList<InputBoxCall> inputBoxes;
   QPointer<QWidget> focusAtMessage;

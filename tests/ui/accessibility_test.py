@@ -7,7 +7,9 @@ every control that takes the focus has a name and a role, the boxes the settings
 filled and the password is not. Then it sends an SMS with the keyboard alone: keys go in
 through the accessibility bus's own keyboard synthesis, Tab moves between the controls,
 Insert on the recipients list opens the box that adds a number, Enter presses SendSMS, and
-the result area tells of the batch, with an event a screen reader hears.
+the result area tells of the batch, with an event a screen reader hears. Last, the history
+and the opt-out list open from their buttons with Enter, every control of theirs that takes
+the focus is named, and a number typed into the opt-out list is added with Enter.
 
 Usage: accessibility_test.py WINDOW SANDBOX ACCOUNTS. It runs itself again inside its own
 D-Bus session (dbus-run-session); where no session can start it is skipped (exit 77).
@@ -25,7 +27,7 @@ TITLE = "SMS Web Service Sample Client"
 INSIDE_SESSION = "SMSDESK_ACCESSIBILITY_TEST_SESSION"
 
 # X keysyms
-TAB, RETURN, INSERT = 0xFF09, 0xFF0D, 0xFF63
+TAB, RETURN, INSERT, ESCAPE = 0xFF09, 0xFF0D, 0xFF63, 0xFF1B
 
 
 def fail(message):
@@ -131,7 +133,8 @@ def main():
         with open(os.path.join(config, "smsdesk", "smsdesk.conf"), "w") as settings:
             settings.write("user = demo\nsender = 30001234\n")
         env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   SMSDESK_ENDPOINT=endpoint, XDG_CONFIG_HOME=config, LANG="C.UTF-8")
+                   SMSDESK_ENDPOINT=endpoint, XDG_CONFIG_HOME=config,
+                   XDG_STATE_HOME=tempfile.mkdtemp(prefix="smsdesk-a11y-state-"), LANG="C.UTF-8")
         env.pop("QT_QPA_PLATFORM", None)
         # libxkbcommon-x11 reads the X server's atom names with strndup, which stops at its
         # length: strict string checks would take that for reading past a C string.
@@ -272,6 +275,66 @@ def check_window(pyatspi, env, window):
     def heard():
         return any(success in str(text) for text in announced)
     wait_for("the result announced on the bus", heard)
+
+    check_record_dialogs(pyatspi, env, app, focus_window, focused, key, type_text, control)
+
+
+def named_focusable(pyatspi, dialog):
+    """The dialog's controls that take the focus, each of which must have a name."""
+    nodes = [node for node in descendants(dialog)
+             if node.getState().contains(pyatspi.STATE_FOCUSABLE)
+             and node.getState().contains(pyatspi.STATE_SHOWING)
+             and node.getRole() not in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL,
+                                        pyatspi.ROLE_TABLE_COLUMN_HEADER)]
+    for node in nodes:
+        if not node.name.strip():
+            fail("a focusable %s of %r has no name" % (node.getRoleName(), dialog.name))
+    return {node.name: node for node in nodes}
+
+
+def check_record_dialogs(pyatspi, env, app, focus_window, focused, key, type_text, control):
+    """The history and the opt-out list, opened and used with keys alone."""
+    def dialog_named(title):
+        return lambda: next((n for n in app if n is not None and n.name == title
+                             and n.getState().contains(pyatspi.STATE_SHOWING)), None)
+
+    def press(button, title):
+        subprocess.run(focus_window, env=env, check=True, stdout=subprocess.DEVNULL)
+        for _ in range(20):
+            if focused() == button:
+                break
+            key(TAB)
+            time.sleep(0.05)
+        wait_for("the focus on %r" % button.name, lambda: focused() == button)
+        key(RETURN)
+        dialog = wait_for("the %r window" % title, dialog_named(title))
+        # No window manager moves the input focus to a new window: xdotool does, as one would.
+        subprocess.run(["xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"],
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+        return dialog
+
+    history = press(control("ارسال‌های پیشین"), "ارسال‌های پیشین")
+    wait_for("the history's controls", lambda: len(named_focusable(pyatspi, history)) >= 4)
+    controls = named_focusable(pyatspi, history)
+    for name in ("ارسال‌های دفتر ارسال", "بررسی ارسال‌های نامعلوم"):
+        if name not in controls:
+            fail("the history has no control named %r among %s" % (name, sorted(controls)))
+    key(ESCAPE)
+    wait_for("the history closed", lambda: dialog_named("ارسال‌های پیشین")() is None)
+
+    opt_outs = press(control("فهرست لغو اشتراک"), "فهرست لغو اشتراک")
+    wait_for("the opt-out list's controls", lambda: len(named_focusable(pyatspi, opt_outs)) >= 4)
+    controls = named_focusable(pyatspi, opt_outs)
+    number = controls.get("شماره تازه لغو اشتراک")
+    if number is None:
+        fail("the opt-out list has no number box among %s" % sorted(controls))
+    wait_for("the focus in the number box", lambda: focused() == number)
+    type_text("09127654321")
+    key(RETURN)
+    numbers = controls["شماره‌های لغو اشتراک"]
+    wait_for("the number in the opt-out list",
+             lambda: [row.name for row in descendants(numbers)
+                      if row.getRole() == pyatspi.ROLE_LIST_ITEM] == ["09127654321"])
 
 
 if __name__ == "__main__":

@@ -2,7 +2,9 @@
 # Writes the window's pictures in docs/, rendered offscreen with the fonts the program
 # uses: window.png as it first shows and, against a sandbox started for the purpose,
 # paste.png, send.png, delivery.png, failure.png, dark.png (a dark colour scheme), scale2.png,
-# campaign-plan.png and campaign-report.png (the campaign dialog). Usage: scripts/screenshot.sh [BUILD_DIR]
+# campaign-plan.png and campaign-report.png (the campaign dialog), and in the light and dark
+# schemes campaign-window.png (a campaign mid-run), history.png and opt-out.png (each dark one
+# ending in -dark). Usage: scripts/screenshot.sh [BUILD_DIR]
 # (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,4 +43,4 @@ fi
 
 QT_QPA_PLATFORM=offscreen "$build_dir/src/app/smsdesk-screenshot" docs "$endpoint"
 echo "screenshot: wrote docs/window.png, paste.png, send.png, delivery.png, failure.png, dark.png, scale2.png," \
-  "campaign-plan.png and campaign-report.png"
+  "campaign-plan.png, campaign-report.png, campaign-window.png, history.png, opt-out.png and their -dark pictures"

@@ -14,9 +14,7 @@
 #include <QTest>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include <smsdesk/CampaignCounts.h>
 #include <smsdesk/CampaignPlan.h>
@@ -27,6 +25,7 @@
 #include "CampaignDialog.h"
 #include "QtSandbox.h"
 #include "RecordingDialogs.h"
+#include "SendGate.h"
 #include "uMain.h"
 
 namespace {
@@ -35,37 +34,6 @@ namespace sending = smsdesk::sending;
 
 constexpr int kDeadlineMs = 30000;
 const QString kCloseQuestion = QStringLiteral("ارسال به فهرست در جریان است؛ پس از دستهٔ در راه متوقف شود؟");
-
-// Holds the campaign's sends at the service's door: a number of them pass, the next waits
-// until the test lets it go. The wait has an end, so that a failed test still finishes.
-class SendGate {
- public:
-  void Allow(int sends) {
-    const std::lock_guard lock(mutex_);
-    allowed_ = sends;
-    opened_.notify_all();
-  }
-  bool Held() {
-    const std::lock_guard lock(mutex_);
-    return waiting_;
-  }
-  sms::ExchangeTrace Trace() {
-    return [this](const std::string& text) {
-      if (text.find("SendBatchSms") == std::string::npos || text.starts_with("HTTP/")) return;
-      std::unique_lock lock(mutex_);
-      waiting_ = allowed_ == 0;
-      opened_.wait_for(lock, std::chrono::seconds(20), [this] { return allowed_ != 0; });
-      waiting_ = false;
-      if (allowed_ > 0) --allowed_;
-    };
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  int allowed_ = 0;  // -1: every send passes
-  bool waiting_ = false;
-};
 
 // count numbers from 09120000000 on, one a line.
 QString WriteList(const QTemporaryDir& folder, int count) {

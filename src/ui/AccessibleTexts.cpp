@@ -41,8 +41,7 @@ const QList<AccessibleText>& AccessibleTexts() {
        QStringLiteral("دسته‌هایی که فرستاده شد و وضعیت هر یک؛ نامعلوم‌ها را از سرویس‌دهنده می‌پرسد")},
       {"btnOptOuts", QStringLiteral("فهرست لغو اشتراک"),
        QStringLiteral("شماره‌هایی که ارسال به فهرست به آنها نمی‌فرستد")},
-      {"btnCampaignStatus", QStringLiteral("ارسال به فهرست در جریان"),
-       QStringLiteral("پنجره ارسال به فهرست را بر همین ارسال باز می‌کند")},
+      {"btnCampaignStatus", QStringLiteral("ارسال به فهرست در جریان؛ پنجره‌اش را باز می‌کند"), QString()},
       {"pbCampaign", QStringLiteral("پیشرفت ارسال به فهرست"), QString()},
   };
   return texts;

@@ -331,7 +331,7 @@ bool TfrmMain::CloseConfirmed() {
   if (!closeAfterCampaign_ && dialogs_.Ask(CloseDuringCampaignQuestion())) {
     closeAfterCampaign_ = true;
     campaigns_->Pause();
-    ui_->btnCampaignStatus->setText(CampaignStatusText(campaigns_->CampaignName(), StoppingBeforeCloseText()));
+    ShowCampaignLine(StoppingBeforeCloseText());
   }
   return false;
 }
@@ -756,8 +756,15 @@ void TfrmMain::btnCampaignStatusClick() {
   });
 }
 
+// A screen reader reads the line's words as its description; its name says what it is.
+void TfrmMain::ShowCampaignLine(const QString& state) {
+  const QString line = CampaignStatusText(campaigns_->CampaignName(), state);
+  ui_->btnCampaignStatus->setText(line);
+  ui_->btnCampaignStatus->setAccessibleDescription(line);
+}
+
 void TfrmMain::ShowCampaignStarted() {
-  ui_->btnCampaignStatus->setText(CampaignStatusText(campaigns_->CampaignName(), CampaignStartingText()));
+  ShowCampaignLine(CampaignStartingText());
   ui_->btnCampaignStatus->show();
   ui_->pbCampaign->setRange(0, 0);  // busy until the first batch is told
   ui_->pbCampaign->show();
@@ -765,14 +772,14 @@ void TfrmMain::ShowCampaignStarted() {
 
 void TfrmMain::ShowCampaignProgress(const smsdesk::sending::CampaignProgress& progress) {
   if (closeAfterCampaign_) return;  // the line says the window closes after this batch
-  ui_->btnCampaignStatus->setText(CampaignStatusText(campaigns_->CampaignName(), ProgressLine(progress)));
+  ShowCampaignLine(ProgressLine(progress));
   ui_->pbCampaign->setRange(0, static_cast<int>(std::max<std::size_t>(progress.recipients, 1)));
   ui_->pbCampaign->setValue(static_cast<int>(progress.recipientsDone));
 }
 
 // The line stays, telling how the run ended, and still opens the dialog on it.
 void TfrmMain::ShowCampaignEnd(const smsdesk::sending::CampaignRunResult& result, const QString& problem) {
-  ui_->btnCampaignStatus->setText(CampaignStatusText(campaigns_->CampaignName(), RunEndLine(result, problem)));
+  ShowCampaignLine(RunEndLine(result, problem));
   ui_->pbCampaign->hide();
   if (std::exchange(closeAfterCampaign_, false)) close();
 }

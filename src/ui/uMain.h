@@ -140,6 +140,7 @@ class TfrmMain : public QWidget {
   // The campaign dialog, opened or raised; false when an input check or the journal stopped it.
   bool OpenCampaignDialog();
   // The status line follows the worker's run: its name and progress, then how it ended.
+  void ShowCampaignLine(const QString& state);
   void ShowCampaignStarted();
   void ShowCampaignProgress(const smsdesk::sending::CampaignProgress& progress);
   void ShowCampaignEnd(const smsdesk::sending::CampaignRunResult& result, const QString& problem);

@@ -137,6 +137,7 @@ void SandboxWindowCampaignTest::theStatusLineFollowsTheRunAndOpensTheDialogOnIt(
   QVERIFY(window_->CampaignInProgress());
   QVERIFY(Status()->isVisible());
   QCOMPARE(Status()->text(), QStringLiteral("ارسال به فهرست «winter»\nدسته 2 از 5، گیرنده 200 از 500"));
+  QCOMPARE(Status()->accessibleDescription(), Status()->text());  // read out as it changes
   auto* progress = window_->findChild<QProgressBar*>(QStringLiteral("pbCampaign"));
   QVERIFY(progress->isVisible());
   QCOMPARE(progress->value(), 200);

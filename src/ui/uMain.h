@@ -132,7 +132,8 @@ class TfrmMain : public QWidget {
   MessageCostLabel messageCost_;
   bool messagePasteCut_ = false;
   // After a send whose answer did not come: the service's list of sent messages, asked on
-  // the worker; its line goes into the result area.
+  // the worker while the failure box is open; its verdict goes into the box's detail, and its
+  // line into the result area once the box is closed.
   struct LostReplyCheck;
   void CheckLostReply(const smsdesk::sending::SendOutcome& sent, std::shared_ptr<LostReplyCheck> check);
   // The campaign worker, on the journal's folder; a line for campaigns left unfinished.

@@ -3,9 +3,11 @@
 // accounts, paste.png (a pasted list, checked, and the cost label), send.png (its send),
 // delivery.png (its report), failure.png (the failure box with its details open), dark.png
 // (the send in a dark colour scheme), scale2.png (the send at scale 2), campaign-plan.png (the
-// campaign dialog with a CSV list planned), campaign-report.png (its report once sent) and
+// campaign dialog with a CSV list planned), campaign-report.png (its report once sent),
 // campaign-sends.png, campaign-sends-dark.png (its sends tab mid-run, in a light and a dark
-// colour scheme).
+// colour scheme), and in the light and dark schemes campaign-window.png (the window's line of
+// a campaign mid-run), history.png (what was sent) and opt-out.png (the opt-out list), each
+// dark one with "-dark".
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -36,7 +38,10 @@
 
 #include "CampaignDialog.h"
 #include "FixedColours.h"
+#include "HistoryDialog.h"
+#include "OptOutDialog.h"
 #include "QtDialogs.h"
+#include "SendGate.h"
 #include "uMain.h"
 
 namespace {
@@ -178,6 +183,53 @@ class Scenes {
     return WaitFor([&] { return !window.CampaignInProgress(); }) && saved;
   }
 
+  // The window with a campaign held mid-run, its dialog closed; then the history of its
+  // batches and the opt-out list, in the scheme the palette gives.
+  bool CampaignWindowAndRecords(const QString& endpoint, const QString& suffix) {
+    QTemporaryDir state;
+    QFile list(state.filePath(QStringLiteral("customers.txt")));
+    if (!state.isValid() || !list.open(QIODevice::WriteOnly)) return false;
+    for (int i = 0; i < 450; ++i) list.write(QStringLiteral("0912%1\n").arg(i, 7, 10, QLatin1Char('0')).toUtf8());
+    list.close();
+    SendGate gate;
+    gate.Allow(2);
+    TfrmMain window(SettingsFor(endpoint), dialogs_, nullptr, gate.Trace());
+    FillDemoAccount(window);
+    window.UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
+                              smsdesk::sending::SendJournal::Open(state.path().toStdString())),
+                          "", {});
+    Find<QPlainTextEdit>(window, "memMessage")->setPlainText(QStringLiteral("تخفیف نوروزی فروشگاه از فردا"));
+    Find<QAbstractButton>(window, "btnSendToList")->click();
+    auto* dialog = window.findChild<CampaignDialog*>();
+    if (!dialog) return false;
+    dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(QStringLiteral("نوروز"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(list.fileName());
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
+    if (!WaitFor([&] { return !dialog->Busy(); })) return false;
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
+    const auto* status = Find<QAbstractButton>(window, "btnCampaignStatus");
+    const bool held = WaitFor([&] { return gate.Held() && status->text().contains(QStringLiteral("دسته 2")); });
+    dialog->close();
+    const bool saved = held && Save(window, qPrintable(QStringLiteral("campaign-window%1.png").arg(suffix)));
+    gate.Allow(-1);
+    if (!saved || !WaitFor([&] { return !window.CampaignInProgress(); })) return false;
+
+    Find<QAbstractButton>(window, "btnHistory")->click();
+    auto* history = window.findChild<HistoryDialog*>();
+    if (!history || !Save(*history, qPrintable(QStringLiteral("history%1.png").arg(suffix)))) return false;
+    history->close();
+
+    Find<QAbstractButton>(window, "btnOptOuts")->click();
+    auto* optOuts = window.findChild<OptOutDialog*>();
+    if (!optOuts) return false;
+    auto* number = optOuts->findChild<QLineEdit*>(QStringLiteral("edOptOutNumber"));
+    for (const char* typed : {"09121234567", "+98 935 123 4567", "0912-000-0007"}) {
+      number->setText(QString::fromUtf8(typed));
+      optOuts->AddTyped();
+    }
+    return Save(*optOuts, qPrintable(QStringLiteral("opt-out%1.png").arg(suffix)));
+  }
+
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
   bool FailureBox(const QString& endpoint) {
     TfrmMain window(SettingsFor(endpoint + QStringLiteral("-no-such-service")), dialogs_);
@@ -297,7 +349,12 @@ int main(int argc, char* argv[]) {
     written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2)) &&
               scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2)) &&
               scenes.CampaignMidRun(arguments.at(2), false, "campaign-sends.png") &&
-              scenes.CampaignMidRun(arguments.at(2), true, "campaign-sends-dark.png");
+              scenes.CampaignMidRun(arguments.at(2), true, "campaign-sends-dark.png") &&
+              scenes.CampaignWindowAndRecords(arguments.at(2), QString());
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(ExampleDarkPalette());
+    written = written && scenes.CampaignWindowAndRecords(arguments.at(2), QStringLiteral("-dark"));
+    QApplication::setPalette(light);
   }
   if (!written) {
     QTextStream(stderr) << "smsdesk-screenshot: a picture could not be made\n";

@@ -1,6 +1,7 @@
 #include "AccessibleTexts.h"
 
 #include <QList>
+#include <QWidget>
 
 const QList<AccessibleText>& AccessibleTexts() {
   static const QList<AccessibleText> texts{
@@ -36,8 +37,49 @@ const QList<AccessibleText>& AccessibleTexts() {
       {"memResult", QStringLiteral("نتیجه"),
        QStringLiteral("نتیجه هر کار اینجا نوشته و خوانده می‌شود")},
       {"lblMessageCost", QStringLiteral("هزینه پیامک"), QString()},
+      {"btnHistory", QStringLiteral("ارسال‌های پیشین"),
+       QStringLiteral("دسته‌هایی که فرستاده شد و وضعیت هر یک؛ نامعلوم‌ها را از سرویس‌دهنده می‌پرسد")},
+      {"btnOptOuts", QStringLiteral("فهرست لغو اشتراک"),
+       QStringLiteral("شماره‌هایی که ارسال به فهرست به آنها نمی‌فرستد")},
+      {"btnCampaignStatus", QStringLiteral("ارسال به فهرست در جریان؛ پنجره‌اش را باز می‌کند"), QString()},
+      {"pbCampaign", QStringLiteral("پیشرفت ارسال به فهرست"), QString()},
   };
   return texts;
+}
+
+const QList<AccessibleText>& HistoryAccessibleTexts() {
+  static const QList<AccessibleText> texts{
+      {"tblHistory", QStringLiteral("ارسال‌های دفتر ارسال"),
+       QStringLiteral("هر سطر یک دسته: زمان، وضعیت، نتیجه، فرستنده، گیرندگان و متن")},
+      {"lblHistoryShown", QStringLiteral("شمار ارسال‌ها"), QString()},
+      {"btnSettle", QStringLiteral("بررسی ارسال‌های نامعلوم"),
+       QStringLiteral("دسته‌های نامعلوم همین حساب را از فهرست پیامک‌های ارسالی سرویس‌دهنده می‌پرسد")},
+      {"btnReloadHistory", QStringLiteral("خواندن دوباره دفتر ارسال"), QString()},
+      {"memVerdicts", QStringLiteral("نتیجه بررسی"), QString()},
+  };
+  return texts;
+}
+
+const QList<AccessibleText>& OptOutAccessibleTexts() {
+  static const QList<AccessibleText> texts{
+      {"lstOptOuts", QStringLiteral("شماره‌های لغو اشتراک"), QStringLiteral("Delete شماره‌های برگزیده را برمی‌دارد")},
+      {"lblOptOutCount", QStringLiteral("شمار شماره‌های لغو اشتراک"), QString()},
+      {"edOptOutNumber", QStringLiteral("شماره تازه لغو اشتراک"), QStringLiteral("Enter آن را می‌افزاید")},
+      {"btnOptOutAdd", QStringLiteral("افزودن شماره"), QString()},
+      {"btnOptOutRemove", QStringLiteral("برداشتن شماره‌های برگزیده"), QString()},
+      {"btnOptOutImport", QStringLiteral("افزودن از فایل"), QStringLiteral("متن ساده، CSV یا XLSX")},
+      {"lblOptOutLine", QStringLiteral("نتیجه آخرین کار"), QString()},
+  };
+  return texts;
+}
+
+void NameControls(QWidget& root, const QList<AccessibleText>& texts) {
+  for (const AccessibleText& text : texts) {
+    auto* control = root.findChild<QWidget*>(QString::fromLatin1(text.control));
+    Q_ASSERT(control);
+    control->setAccessibleName(text.name);
+    if (!text.description.isEmpty()) control->setAccessibleDescription(text.description);
+  }
 }
 
 QString MessageDescription(const QString& costText) {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QWidget;
+
 struct AccessibleText {
   const char* control;  // the control's object name
   QString name;
@@ -14,6 +16,13 @@ struct AccessibleText {
 
 // The two panels and every control of the window that takes the focus or is clicked.
 const QList<AccessibleText>& AccessibleTexts();
+
+// The window's history of what was sent, and its opt-out list.
+const QList<AccessibleText>& HistoryAccessibleTexts();
+const QList<AccessibleText>& OptOutAccessibleTexts();
+
+// Names and describes root's controls; every control named in texts is there.
+void NameControls(QWidget& root, const QList<AccessibleText>& texts);
 
 // Said after the message box's own description: the cost label's lines.
 QString MessageDescription(const QString& costText);

@@ -456,9 +456,17 @@ void CampaignDialog::Run(const sending::CampaignRecord& campaign) {
   followTimer_->start();
   progressLine_->setText(QString::fromStdString(campaign.name));
   progress_->setRange(0, 0);  // busy until the first batch is told
+  ShowWorkersCampaign();
+}
+
+void CampaignDialog::ShowWorkersCampaign() {
   tabs_->setCurrentIndex(kCampaignsPage);
   ShowCampaigns();
-  SelectCampaign(campaign.id);
+  try {
+    if (const auto running = store_.Find(worker_.CampaignName().toStdString())) SelectCampaign(running->id);
+  } catch (const sending::JournalError&) {
+    // The list has said what the journal lacks.
+  }
 }
 
 void CampaignDialog::SelectCampaign(std::int64_t campaign) {

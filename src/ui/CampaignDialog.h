@@ -59,6 +59,9 @@ class CampaignDialog final : public QDialog {
   // A plan or a report is being asked of the service.
   bool Busy() const { return job_.Busy(); }
 
+  // The campaigns page, with the campaign the worker runs (or ran last) selected.
+  void ShowWorkersCampaign();
+
  private:
   struct Planned;
 

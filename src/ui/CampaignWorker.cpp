@@ -61,6 +61,7 @@ void CampaignWorker::Run(const sending::CampaignRecord& campaign, sms::SecretTex
         }
       },
       [this, ended](std::exception_ptr) { emit finished(ended->result, ended->problem); });
+  emit started();
 }
 
 void CampaignWorker::Pause() { job_.Stop(); }

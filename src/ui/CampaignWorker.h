@@ -38,6 +38,8 @@ class CampaignWorker final : public QObject {
   void Pause();
 
  signals:
+  // A run began: CampaignName() names it.
+  void started();
   void progressed(const smsdesk::sending::CampaignProgress& progress);
   // problem: why the journal could not be used, or empty.
   void finished(const smsdesk::sending::CampaignRunResult& result, const QString& problem);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include "LiveText.h"
 
 class Dialogs {
  public:
@@ -18,6 +21,9 @@ class Dialogs {
     ShowMessage(text);
   }
 
+  // The same box while its detail may still change: the box shows each new text of it.
+  virtual void ShowFailure(const QString& text, const LiveText& detail) { ShowFailure(text, detail.Text()); }
+
   // The input box; returns the edited text untrimmed, or startText when cancelled.
   virtual QString InputBox(const QString& caption, const QString& prompt,
                            const QString& startText) = 0;
@@ -25,6 +31,12 @@ class Dialogs {
   // A question box with the buttons «بله» and «خیر», «خیر» the default (Enter, Escape and
   // the close box answer it); true when the answer is «بله».
   virtual bool Ask(const QString& question) = 0;
+
+  // A question box with one button for each answer, in reading order; the last one is the
+  // default (Enter, Escape and the close box answer it). Gives the index of the answer.
+  virtual int Choose(const QString& question, const QStringList& answers) {
+    return Ask(question) ? 0 : static_cast<int>(answers.size()) - 1;
+  }
 
   // The standard error box, for an error that escaped a click handler.
   virtual void ShowError(const QString& text) = 0;

@@ -5,11 +5,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "MessageParts.h"
+#include <smsdesk/Outcome.h>
 #include "RecipientList.h"
+#include <smsdesk/Reconciliation.h>
+#include <smsdesk/SendJournal.h>
 
 QString CharactersHint(std::size_t characters);
 QString EncodingHint(sms::MessageEncoding encoding);
@@ -26,6 +32,46 @@ QString MoreRecipientsHint(std::int32_t batchSmsId);
 // Asked before a send whose list holds rows that do not look like mobile numbers.
 QString WrongRowsQuestion(int wrongRows);
 
+// The same question when mendable of those rows read as mobile numbers once put right as a
+// paste reads them (+98, 0098, spaces, dashes); its answers are «بله», «اصلاح و ارسال», «خیر».
+QString WrongRowsMendQuestion(int wrongRows, int mendable);
+QString SendAnywayAnswer();
+QString MendAndSendAnswer();
+QString DontSendAnswer();
+
+// Asked when the window is closed while a campaign runs; «خیر» keeps the window open.
+QString CloseDuringCampaignQuestion();
+// The window's line of the campaign running: its name, then how far it is.
+QString CampaignStatusText(const QString& name, const QString& progress);
+// Before the first batch of a run is told.
+QString CampaignStartingText();
+// Said once the window was asked to close: the batch in flight is finished first.
+QString StoppingBeforeCloseText();
+
+// The history of what was sent: its columns, a batch's state and outcome, and what settling
+// this account's unknown batches found.
+QStringList HistoryColumns();
+QString BatchStateText(smsdesk::sending::BatchState state, bool reconciled);
+QString BatchOutcomeText(const smsdesk::sending::JournalBatch& batch);
+QString SettledLine(const smsdesk::sending::SettledRow& row);
+QString NothingToSettleText();
+QString SettlingText();
+QString HistoryShownText(std::size_t shown);
+// The history and the opt-out list keep what they show in the send journal.
+QString JournalNeededText(const std::string& detail);
+
+// The opt-out list: how many numbers it holds, a typed number that is no mobile number, and
+// what a file added.
+QString OptOutCountText(std::size_t count);
+QString NotAMobileNumberText(const QString& typed);
+QString OptOutImportedText(std::size_t added, std::size_t invalid);
+
+// What a failure of this kind means, in a sentence; and the line before its technical detail.
+QString FailureKindSentence(sms::FailureKind kind);
+QString TechnicalDetailLine(const QString& detail);
+// A send's reply was lost: while the service's list is asked, and what the list said.
+QString LostReplyCheckingText();
+
 // Asked before a send that repeats a batch the service accepted minutesAgo minutes ago.
 QString RepeatQuestion(int minutesAgo, int batchSmsId);
 // The same batch is still unknown or sending in the journal: sending it may send it twice.
@@ -36,6 +82,7 @@ QString PasteMenuText();
 QString DeleteMenuText();
 QString ClearAllMenuText();
 QString RemoveWrongRowsMenuText();
+QString MendRowsMenuText();
 
 // The empty text for a number that looks right.
 QString RecipientProblemHint(sms::RecipientProblem problem);

@@ -74,20 +74,43 @@ void QtDialogs::ShowFailure(const QString& text, const QString& detail) {
   ShowBox(QMessageBox::NoIcon, applicationTitle_, text, detail);
 }
 
+void QtDialogs::ShowFailure(const QString& text, const LiveText& detail) {
+  QTextStream(stderr) << applicationTitle_ << ": " << text << ": " << OneLine(detail.Text()) << Qt::endl;
+  QMessageBox box(QMessageBox::NoIcon, applicationTitle_, text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setDetailedText(detail.Text());
+  LayOutLeftToRight(box);
+  QObject::connect(&detail, &LiveText::changed, &box, &QMessageBox::setDetailedText);
+  // The verdict is what the user waits for: it is shown, not behind "Show Details...".
+  for (QAbstractButton* button : box.buttons()) {
+    if (box.buttonRole(button) == QMessageBox::ActionRole) QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+  }
+  box.exec();
+}
+
 void QtDialogs::ShowError(const QString& text) {
   ShowBox(QMessageBox::Critical, applicationTitle_, text);
 }
 
 bool QtDialogs::Ask(const QString& question) {
+  return Choose(question, {QStringLiteral("بله"), QStringLiteral("خیر")}) == 0;
+}
+
+int QtDialogs::Choose(const QString& question, const QStringList& answers) {
   QMessageBox box(QMessageBox::Question, applicationTitle_, question, QMessageBox::NoButton);
   box.setTextFormat(Qt::PlainText);
-  QPushButton* yes = box.addButton(QStringLiteral("بله"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("خیر"), QMessageBox::NoRole);
-  box.setDefaultButton(no);
-  box.setEscapeButton(no);
+  QList<QPushButton*> buttons;
+  for (qsizetype at = 0; at < answers.size(); ++at) {
+    const bool last = at + 1 == answers.size();
+    buttons << box.addButton(answers[at], at == 0 ? QMessageBox::YesRole
+                                                  : last ? QMessageBox::NoRole : QMessageBox::ActionRole);
+  }
+  box.setDefaultButton(buttons.back());
+  box.setEscapeButton(buttons.back());
   WithoutIcons(box.buttons());
   box.exec();
-  return box.clickedButton() == yes;
+  const auto chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+  return chosen < 0 ? static_cast<int>(answers.size()) - 1 : static_cast<int>(chosen);
 }
 
 QString QtDialogs::InputBox(const QString& caption, const QString& prompt,

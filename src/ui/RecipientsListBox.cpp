@@ -13,10 +13,12 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStringDecoder>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,11 +65,46 @@ QString DroppedText(const QMimeData& data) {
   return text;
 }
 
+bool IsWrong(const QString& row) {
+  return sms::CheckRecipient(row.toStdString()) != sms::RecipientProblem::None;
+}
+
+// The mobile number a wrong row becomes as a paste reads it, or nothing.
+std::optional<QString> Mended(const QString& row) {
+  if (!IsWrong(row)) return std::nullopt;
+  const std::string number = sms::NormaliseRecipient(row.toStdString());
+  if (sms::CheckRecipient(number) != sms::RecipientProblem::None) return std::nullopt;
+  return QString::fromStdString(number);
+}
+
+// Numbers are written left to right; in a right-to-left window "+98 912 765 4321" would
+// read as another number. Rows are as high as the list says, or as their font.
+class LeftToRightRows final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  int rowHeight = 0;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QSize natural = QStyledItemDelegate::sizeHint(option, index);
+    return rowHeight > 0 ? QSize(natural.width(), rowHeight) : natural;
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->direction = Qt::LeftToRight;
+    option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  }
+};
+
 }  // namespace
 
 RecipientsListBox::RecipientsListBox(QWidget* parent) : QListWidget(parent) {
   setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DropOnly);
+  rows_ = new LeftToRightRows(this);
+  setItemDelegate(rows_);
   connect(model(), &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { MarkRows(first, last); });
   connect(model(), &QAbstractItemModel::dataChanged, this,
@@ -114,11 +151,41 @@ void RecipientsListBox::RemoveAllRows() {
 
 void RecipientsListBox::RemoveWrongRows() {
   for (int row = count() - 1; row >= 0; --row) {
-    if (sms::CheckRecipient(item(row)->text().toStdString()) != sms::RecipientProblem::None) {
+    if (IsWrong(item(row)->text())) {
       delete takeItem(row);
     }
   }
   ForgetSelection();
+}
+
+void RecipientsListBox::SetRowHeight(int pixels) {
+  static_cast<LeftToRightRows*>(rows_)->rowHeight = pixels;
+  doItemsLayout();
+}
+
+int RecipientsListBox::MendableRows() const {
+  const QStringList rows = Rows();
+  return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const QString& row) { return Mended(row).has_value(); }));
+}
+
+int RecipientsListBox::MendRows() {
+  QStringList rows = Rows();
+  int mended = 0;
+  for (int row = count() - 1; row >= 0; --row) {
+    const std::optional<QString> number = Mended(rows[row]);
+    if (!number) continue;
+    ++mended;
+    rows[row].clear();  // this row is no longer the number it was
+    if (rows.contains(*number)) {
+      delete takeItem(row);
+      rows.removeAt(row);
+    } else {
+      item(row)->setText(*number);
+      rows[row] = *number;
+    }
+  }
+  ForgetSelection();
+  return mended;
 }
 
 // Qt would select the next row, which a second press would then delete unasked.
@@ -175,9 +242,9 @@ void RecipientsListBox::contextMenuEvent(QContextMenuEvent* event) {
   const QStringList rows = Rows();
   QAction* removeWrong =
       menu.addAction(RemoveWrongRowsMenuText(), this, &RecipientsListBox::RemoveWrongRows);
-  removeWrong->setEnabled(std::any_of(rows.begin(), rows.end(), [](const QString& row) {
-    return sms::CheckRecipient(row.toStdString()) != sms::RecipientProblem::None;
-  }));
+  removeWrong->setEnabled(std::any_of(rows.begin(), rows.end(), IsWrong));
+  QAction* mend = menu.addAction(MendRowsMenuText(), this, &RecipientsListBox::MendRows);
+  mend->setEnabled(MendableRows() > 0);
   menu.exec(event->globalPos());
 }
 

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -34,8 +33,10 @@
 #include "FixedColours.h"
 #include "GeneralNumberFormat.h"
 #include "HintTexts.h"
+#include "HistoryDialog.h"
 #include "IntegerText.h"
 #include "MessageBlock.h"
+#include "OptOutDialog.h"
 #include "RecipientList.h"
 #include "SendJournalLines.h"
 #include "ServiceCallRunner.h"
@@ -62,6 +63,27 @@ struct SendAttempt {
   std::string journalProblem;  // why the batch is not journalled, if it is not
 };
 
+// Below a send's result: earlier batches settled first, and a send the journal missed.
+void WriteEarlierLines(ResultArea& result, const SendAttempt& attempt) {
+  for (const smsdesk::sending::SettledRow& earlier : attempt.earlier) {
+    if (earlier.finding) result.Append(EarlierBatchLine(earlier.before, *earlier.finding));
+  }
+  if (!attempt.journalProblem.empty()) result.Append(NotJournalledLine(attempt.journalProblem));
+}
+
+}  // namespace
+
+// A send whose reply was lost, while the service's list is asked: the failure box's detail
+// follows the check, and its line goes into the result area once the box is closed.
+struct TfrmMain::LostReplyCheck {
+  LiveText detail{QString()};
+  QString failureDetail;  // what went wrong, below the verdict
+  bool resultWritten = false;
+  std::optional<smsdesk::sending::SendOutcome> settled;  // found while the box was open
+};
+
+namespace {
+
 // Tahoma where it is installed; elsewhere DejaVu Sans, which has the Persian letters
 // with their joining forms and, at 11 px, a 13 px line as Tahoma has (a font made for
 // Arabic script alone takes nearly twice that).
@@ -72,19 +94,6 @@ QFont TahomaFont(int pixelSize, bool bold = false) {
   font.setBold(bold);
   return font;
 }
-
-class FixedRowHeightDelegate : public QStyledItemDelegate {
- public:
-  FixedRowHeightDelegate(int rowHeight, QObject* parent)
-      : QStyledItemDelegate(parent), rowHeight_(rowHeight) {}
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight_};
-  }
-
- private:
-  int rowHeight_;
-};
 
 // A text counts as missing when only characters with codes up to 32 make it up.
 bool IsBlank(const QString& text) {
@@ -134,6 +143,8 @@ TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* par
 }
 
 TfrmMain::~TfrmMain() {
+  delete historyDialog_;
+  delete optOutDialog_;
   delete campaignDialog_;
   campaigns_.reset();
   calls_.reset();
@@ -167,6 +178,9 @@ void TfrmMain::UseCampaigns() {
   sending::CampaignRunOptions options;
   options.reconcile = checkOptions_;
   campaigns_ = std::make_unique<CampaignWorker>(settings_, trace_, journal_->File().parent_path(), options);
+  connect(campaigns_.get(), &CampaignWorker::started, this, &TfrmMain::ShowCampaignStarted);
+  connect(campaigns_.get(), &CampaignWorker::progressed, this, &TfrmMain::ShowCampaignProgress);
+  connect(campaigns_.get(), &CampaignWorker::finished, this, &TfrmMain::ShowCampaignEnd);
   QStringList unfinished;
   try {
     sending::CampaignStore store(*journal_);
@@ -228,8 +242,7 @@ void TfrmMain::ApplyAppearance() {
   rightToLeft.setAlignment(Qt::AlignRight);
   ui_->memMessage->document()->setDefaultTextOption(rightToLeft);
 
-  ui_->lbxToNumbers->setItemDelegate(
-      new FixedRowHeightDelegate(kRecipientRowHeight, ui_->lbxToNumbers));
+  ui_->lbxToNumbers->SetRowHeight(kRecipientRowHeight);
 
   // The fixed background takes a fixed text colour: a dark scheme's light text is lost on it.
   QPalette resultPalette = ui_->memResult->palette();
@@ -239,12 +252,7 @@ void TfrmMain::ApplyAppearance() {
 }
 
 void TfrmMain::ApplyAccessibleTexts() {
-  for (const AccessibleText& text : AccessibleTexts()) {
-    auto* control = findChild<QWidget*>(QString::fromLatin1(text.control));
-    Q_ASSERT(control);
-    control->setAccessibleName(text.name);
-    if (!text.description.isEmpty()) control->setAccessibleDescription(text.description);
-  }
+  NameControls(*this, AccessibleTexts());
   // A label names the box beside it, so a screen reader says the two together.
   ui_->lblUserName->setBuddy(ui_->edUserName);
   ui_->lblPassword->setBuddy(ui_->edPassword);
@@ -266,6 +274,9 @@ void TfrmMain::ConnectHandlers() {
           &TfrmMain::btnGetInboxCountClick);
   connect(ui_->btnGetMessages, &QAbstractButton::clicked, this, &TfrmMain::btnGetMessagesClick);
   connect(ui_->btnSendToList, &QAbstractButton::clicked, this, &TfrmMain::btnSendToListClick);
+  connect(ui_->btnHistory, &QAbstractButton::clicked, this, &TfrmMain::btnHistoryClick);
+  connect(ui_->btnOptOuts, &QAbstractButton::clicked, this, &TfrmMain::btnOptOutsClick);
+  connect(ui_->btnCampaignStatus, &QAbstractButton::clicked, this, &TfrmMain::btnCampaignStatusClick);
   connect(ui_->lbxToNumbers, &RecipientsListBox::addRequested, this,
           &TfrmMain::btnAddNumberClick);
 
@@ -305,8 +316,24 @@ void TfrmMain::changeEvent(QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (!CloseConfirmed()) {
+    event->ignore();
+    return;
+  }
   calls_->Abandon();
   QWidget::closeEvent(event);
+}
+
+// A batch cut off mid-call is left unknown for the next run to settle: the user may rather
+// let it finish, or keep sending; «خیر», keeping the window open, is the default.
+bool TfrmMain::CloseConfirmed() {
+  if (!CampaignInProgress()) return true;
+  if (!closeAfterCampaign_ && dialogs_.Ask(CloseDuringCampaignQuestion())) {
+    closeAfterCampaign_ = true;
+    campaigns_->Pause();
+    ShowCampaignLine(StoppingBeforeCloseText());
+  }
+  return false;
 }
 
 void TfrmMain::UpdateMessageCost() {
@@ -340,7 +367,7 @@ void TfrmMain::RunServiceCall(ServiceCall<R> call, Presenter<R> present) {
 }
 
 void TfrmMain::ShowFailure(const sms::Failure& failure) {
-  dialogs_.ShowFailure(ExchangeFailureText(), QString::fromStdString(failure.detail));
+  dialogs_.ShowFailure(ExchangeFailureText(), FailureDetailText(failure));
 }
 
 TfrmMain::InputCheck TfrmMain::CheckFor(RequiredInput input) const {
@@ -385,7 +412,9 @@ bool TfrmMain::InputsPresent(std::initializer_list<RequiredInput> inputs) {
 }
 
 // Rows that do not look like mobile numbers are charged as any other; the user says
-// whether they are meant. A no leaves the first of them selected, to be seen and mended.
+// whether they are meant, or, where some read as mobile numbers once put right, has them put
+// right first and is asked again about any left. A no leaves the first of them selected, to
+// be seen and mended.
 bool TfrmMain::WrongRowsConfirmed() {
   const QStringList rows = RecipientNumbers();
   const auto isWrong = [](const QString& row) {
@@ -393,10 +422,24 @@ bool TfrmMain::WrongRowsConfirmed() {
   };
   const auto firstWrong = std::find_if(rows.begin(), rows.end(), isWrong);
   if (firstWrong == rows.end()) return true;
-  const auto wrongRows = std::count_if(firstWrong, rows.end(), isWrong);
-  if (dialogs_.Ask(WrongRowsQuestion(static_cast<int>(wrongRows)))) return true;
+  const auto wrongRows = static_cast<int>(std::count_if(firstWrong, rows.end(), isWrong));
+  RecipientsListBox& list = *ui_->lbxToNumbers;
+  if (const int mendable = list.MendableRows(); mendable > 0) {
+    enum Answer { SendAnyway, MendAndSend, DontSend };
+    switch (dialogs_.Choose(WrongRowsMendQuestion(wrongRows, mendable),
+                            {SendAnywayAnswer(), MendAndSendAnswer(), DontSendAnswer()})) {
+      case SendAnyway:
+        return true;
+      case MendAndSend:
+        list.MendRows();
+        return WrongRowsConfirmed();
+      default:
+        break;
+    }
+  } else if (dialogs_.Ask(WrongRowsQuestion(wrongRows))) {
+    return true;
+  }
 
-  QListWidget& list = *ui_->lbxToNumbers;
   list.setFocus();
   list.clearSelection();
   list.setCurrentRow(static_cast<int>(firstWrong - rows.begin()), QItemSelectionModel::ClearAndSelect);
@@ -445,8 +488,9 @@ void TfrmMain::btnAddNumberClick() {
   RunHandler([this] {
     const QString number = dialogs_.InputBox(QStringLiteral("شماره را وارد نماييد"),
                                              QStringLiteral("شماره گيرنده"), QString());
+    // The one change to what is typed: the service reads ASCII digits only.
     if (!number.isEmpty()) {
-      ui_->lbxToNumbers->addItem(number);
+      ui_->lbxToNumbers->addItem(WithAsciiDigits(number));
     }
   });
 }
@@ -504,32 +548,41 @@ void TfrmMain::btnSendSMSClick() {
         [this](const SendAttempt& attempt) {
           const sending::SendOutcome& sent = attempt.sent;
           if (!sent.code) {
-            ShowFailure(sent.failure.value_or(sms::Failure{sms::FailureKind::NotServiceReply, sent.detail, true}));
-            result_.SetText(ExchangeFailureText());
-          } else {
-            QString text = GetSendResultText(*sent.code);
-            if (*sent.code == 0) {
-              const QString batchId = QString::number(sent.batchId.value_or(0));
-              text += QStringLiteral("\nSmsId = ") + batchId;
-              // The delivery report asks for this batch next.
-              ui_->edSmsId->setText(batchId);
+            const sms::Failure failure =
+                sent.failure.value_or(sms::Failure{sms::FailureKind::NotServiceReply, sent.detail, true});
+            // A lost reply is checked while its box is open, so that the box tells the verdict.
+            std::shared_ptr<LostReplyCheck> check;
+            if (sent.row != 0 && sent.verdict == sending::Verdict::MaybeSent) {
+              check = std::make_shared<LostReplyCheck>();
+              check->failureDetail = FailureDetailText(failure);
+              check->detail.SetText(LostReplyCheckingText() + u'\n' + check->failureDetail);
+              CheckLostReply(sent, check);
+              dialogs_.ShowFailure(ExchangeFailureText(), check->detail);
+            } else {
+              ShowFailure(failure);
             }
-            result_.SetText(text);
+            result_.SetText(ExchangeFailureText());
+            WriteEarlierLines(result_, attempt);
+            if (check) {
+              check->resultWritten = true;
+              if (check->settled) result_.Append(CheckedSendLine(*check->settled));
+            }
+            return;
           }
-          for (const sending::SettledRow& earlier : attempt.earlier) {
-            if (earlier.finding) result_.Append(EarlierBatchLine(earlier.before, *earlier.finding));
+          QString text = GetSendResultText(*sent.code);
+          if (*sent.code == 0) {
+            const QString batchId = QString::number(sent.batchId.value_or(0));
+            text += QStringLiteral("\nSmsId = ") + batchId;
+            // The delivery report asks for this batch next.
+            ui_->edSmsId->setText(batchId);
           }
-          if (!attempt.journalProblem.empty()) {
-            result_.Append(NotJournalledLine(attempt.journalProblem));
-          }
-          if (sent.row != 0 && sent.verdict == sending::Verdict::MaybeSent) {
-            CheckLostReply(sent);
-          }
+          result_.SetText(text);
+          WriteEarlierLines(result_, attempt);
         });
   });
 }
 
-void TfrmMain::CheckLostReply(const smsdesk::sending::SendOutcome& sent) {
+void TfrmMain::CheckLostReply(const smsdesk::sending::SendOutcome& sent, std::shared_ptr<LostReplyCheck> check) {
   namespace sending = smsdesk::sending;
   RunServiceCall<sending::SendOutcome>(
       [sent, journal = journal_, options = checkOptions_,
@@ -538,8 +591,13 @@ void TfrmMain::CheckLostReply(const smsdesk::sending::SendOutcome& sent) {
         // Its failures are the line's to tell, not a second box.
         return sending::SendingDesk(journal.get(), client, account, options).SettleLost(sent, client.StopToken());
       },
-      [this](const sending::SendOutcome& settled) {
-        result_.Append(CheckedSendLine(settled));
+      [this, check](const sending::SendOutcome& settled) {
+        check->detail.SetText(CheckedSendLine(settled) + u'\n' + check->failureDetail);
+        if (check->resultWritten) {
+          result_.Append(CheckedSendLine(settled));
+        } else {
+          check->settled = settled;  // the box is still open: the line follows it
+        }
         if (settled.verdict == sending::Verdict::Accepted) {
           ui_->edSmsId->setText(QString::number(settled.batchId.value_or(0)));
         }
@@ -667,24 +725,104 @@ void TfrmMain::btnGetMessagesClick() {
 }
 
 void TfrmMain::btnSendToListClick() {
+  RunHandler([this] { OpenCampaignDialog(); });
+}
+
+bool TfrmMain::OpenCampaignDialog() {
+  if (campaignDialog_) {
+    campaignDialog_->raise();
+    campaignDialog_->activateWindow();
+    return true;
+  }
+  if (!InputsPresent({RequiredInput::UserName, RequiredInput::Password, RequiredInput::SenderNumber})) {
+    return false;
+  }
+  if (!campaigns_) {
+    dialogs_.ShowMessage(CampaignsNeedJournalText(journalUnusable_));
+    return false;
+  }
+  CampaignAccount account{UserName(), sms::SecretText(Password()), ui_->edSenderNumber->text().toStdString(), MessageText(),
+                          ui_->chkFlash->isChecked(), RecipientNumbers()};
+  auto* dialog = new CampaignDialog(*campaigns_, dialogs_, settings_, trace_, std::move(account), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  campaignDialog_ = dialog;
+  dialog->show();
+  return true;
+}
+
+void TfrmMain::btnCampaignStatusClick() {
   RunHandler([this] {
-    if (campaignDialog_) {
-      campaignDialog_->raise();
-      campaignDialog_->activateWindow();
+    if (OpenCampaignDialog()) campaignDialog_->ShowWorkersCampaign();
+  });
+}
+
+// A screen reader reads the line's words as its description; its name says what it is.
+void TfrmMain::ShowCampaignLine(const QString& state) {
+  const QString line = CampaignStatusText(campaigns_->CampaignName(), state);
+  ui_->btnCampaignStatus->setText(line);
+  ui_->btnCampaignStatus->setAccessibleDescription(line);
+}
+
+void TfrmMain::ShowCampaignStarted() {
+  ShowCampaignLine(CampaignStartingText());
+  ui_->btnCampaignStatus->show();
+  ui_->pbCampaign->setRange(0, 0);  // busy until the first batch is told
+  ui_->pbCampaign->show();
+}
+
+void TfrmMain::ShowCampaignProgress(const smsdesk::sending::CampaignProgress& progress) {
+  if (closeAfterCampaign_) return;  // the line says the window closes after this batch
+  ShowCampaignLine(ProgressLine(progress));
+  ui_->pbCampaign->setRange(0, static_cast<int>(std::max<std::size_t>(progress.recipients, 1)));
+  ui_->pbCampaign->setValue(static_cast<int>(progress.recipientsDone));
+}
+
+// The line stays, telling how the run ended, and still opens the dialog on it.
+void TfrmMain::ShowCampaignEnd(const smsdesk::sending::CampaignRunResult& result, const QString& problem) {
+  ShowCampaignLine(RunEndLine(result, problem));
+  ui_->pbCampaign->hide();
+  if (std::exchange(closeAfterCampaign_, false)) close();
+}
+
+bool TfrmMain::JournalUsable() {
+  if (journal_) return true;
+  dialogs_.ShowMessage(JournalNeededText(journalUnusable_));
+  return false;
+}
+
+void TfrmMain::btnHistoryClick() {
+  RunHandler([this] {
+    if (historyDialog_) {
+      historyDialog_->ShowBatches();
+      historyDialog_->raise();
+      historyDialog_->activateWindow();
       return;
     }
-    if (!InputsPresent({RequiredInput::UserName, RequiredInput::Password, RequiredInput::SenderNumber})) {
-      return;
-    }
-    if (!campaigns_) {
-      dialogs_.ShowMessage(CampaignsNeedJournalText(journalUnusable_));
-      return;
-    }
-    CampaignAccount account{UserName(), sms::SecretText(Password()), ui_->edSenderNumber->text().toStdString(), MessageText(),
-                            ui_->chkFlash->isChecked(), RecipientNumbers()};
-    auto* dialog = new CampaignDialog(*campaigns_, dialogs_, settings_, trace_, std::move(account), this);
+    if (!JournalUsable()) return;
+    // Settling asks the service as this account: its boxes are read when it starts.
+    auto account = [this]() -> std::optional<smsdesk::sending::Account> {
+      if (!InputsPresent({RequiredInput::UserName, RequiredInput::Password})) return std::nullopt;
+      return smsdesk::sending::Account{settings_.endpointUrl, UserName(), sms::SecretText(Password())};
+    };
+    auto* dialog = new HistoryDialog(journal_->File().parent_path(), settings_, trace_, checkOptions_,
+                                     std::move(account), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    campaignDialog_ = dialog;
+    historyDialog_ = dialog;
+    dialog->show();
+  });
+}
+
+void TfrmMain::btnOptOutsClick() {
+  RunHandler([this] {
+    if (optOutDialog_) {
+      optOutDialog_->raise();
+      optOutDialog_->activateWindow();
+      return;
+    }
+    if (!JournalUsable()) return;
+    auto* dialog = new OptOutDialog(journal_->File().parent_path(), dialogs_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    optOutDialog_ = dialog;
     dialog->show();
   });
 }

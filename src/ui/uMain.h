@@ -15,12 +15,15 @@
 #include "MessageCostLabel.h"
 #include "ResultArea.h"
 #include <smsdesk/Client.h>
+#include <smsdesk/CampaignRun.h>
 #include <smsdesk/Reconciliation.h>
 #include <smsdesk/SendingDesk.h>
 
 class CampaignDialog;
 class CampaignWorker;
 class Dialogs;
+class HistoryDialog;
+class OptOutDialog;
 class ServiceCallRunner;
 
 namespace Ui {
@@ -74,6 +77,10 @@ class TfrmMain : public QWidget {
   void btnGetInboxCountClick();
   void btnGetMessagesClick();
   void btnSendToListClick();
+  void btnHistoryClick();
+  void btnOptOutsClick();
+  // The line of the campaign running: the campaign dialog, opened on it.
+  void btnCampaignStatusClick();
 
  private:
   enum class RequiredInput { UserName, Password, SenderNumber, MessageText, Recipients, SmsId };
@@ -127,10 +134,24 @@ class TfrmMain : public QWidget {
   MessageCostLabel messageCost_;
   bool messagePasteCut_ = false;
   // After a send whose answer did not come: the service's list of sent messages, asked on
-  // the worker; its line goes into the result area.
-  void CheckLostReply(const smsdesk::sending::SendOutcome& sent);
+  // the worker while the failure box is open; its verdict goes into the box's detail, and its
+  // line into the result area once the box is closed.
+  struct LostReplyCheck;
+  void CheckLostReply(const smsdesk::sending::SendOutcome& sent, std::shared_ptr<LostReplyCheck> check);
   // The campaign worker, on the journal's folder; a line for campaigns left unfinished.
   void UseCampaigns();
+  // The campaign dialog, opened or raised; false when an input check or the journal stopped it.
+  bool OpenCampaignDialog();
+  // The status line follows the worker's run: its name and progress, then how it ended.
+  void ShowCampaignLine(const QString& state);
+  void ShowCampaignStarted();
+  void ShowCampaignProgress(const smsdesk::sending::CampaignProgress& progress);
+  void ShowCampaignEnd(const smsdesk::sending::CampaignRunResult& result, const QString& problem);
+  // Closing while a campaign runs asks first; true when the window may close now.
+  bool CloseConfirmed();
+  // Whether the history and opt-out dialogs have the journal they read; when not, the user
+  // is told why.
+  bool JournalUsable();
 
   std::shared_ptr<smsdesk::sending::SendJournal> journal_;
   std::string journalUnusable_;
@@ -139,5 +160,9 @@ class TfrmMain : public QWidget {
   // Campaigns run here, so that their dialog may close; it needs the journal.
   std::unique_ptr<CampaignWorker> campaigns_;
   QPointer<CampaignDialog> campaignDialog_;
+  QPointer<HistoryDialog> historyDialog_;
+  QPointer<OptOutDialog> optOutDialog_;
+  // The user asked to close while a campaign ran: the window closes once its batch is in.
+  bool closeAfterCampaign_ = false;
   std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first
 };

@@ -3,7 +3,15 @@
 // send journal ending in the right state; a window closed mid-check leaves the batch unknown,
 // which the next window says and settles; a journal that cannot be used leaves the send as it
 // was, with a warning line.
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,6 +21,7 @@
 
 #include <smsdesk/SendJournal.h>
 
+#include "QtDialogs.h"
 #include "QtSandbox.h"
 #include "WindowHarness.h"
 
@@ -27,6 +36,9 @@ const QString kCheckedNotSent = QStringLiteral("پيامک ارسال نشده �
 const QString kNotJournalled = QStringLiteral("هشدار: اين ارسال در دفتر ارسال ثبت نشد");
 const QString kUnsettledAtStart = QStringLiteral("1 ارسال پيشين نامعلوم مانده است");
 const QString kEarlierNotSent = QStringLiteral("): پيامک ارسال نشده است");
+const QString kLostReply =
+    QStringLiteral("درخواست به سرویس‌دهنده رسید ولی پاسخ آن نرسید؛ شاید پیامک ارسال شده باشد.");
+const QString kCheckingList = QStringLiteral("فهرست پیامک‌های ارسالی سرویس‌دهنده بررسی می‌شود…");
 
 void TypeDemoSend(WindowHarness& window, const QString& text) {
   window.Edit("edUserName")->setText(QStringLiteral("demo"));
@@ -53,8 +65,10 @@ class SandboxWindowJournalTest : public QObject {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
   }
+  void lostReplyOfAnAcceptedBatchEndsSentWithItsId_data();
   void lostReplyOfAnAcceptedBatchEndsSentWithItsId();
   void lostRequestEndsNotSentAndSafeToSendAgain();
+  void theRealBoxShowsTheVerdictWhileItIsOpen();
   void closedMidCheckIsUnknownSaidAtTheNextStartAndSettledByItsSend();
   void unusableJournalSendsAsBeforeWithAWarningLine();
   void aBatchAcceptedAMomentAgoIsAskedAboutBeforeItGoesAgain_data();
@@ -91,7 +105,16 @@ class SandboxWindowJournalTest : public QObject {
   std::unique_ptr<QTemporaryDir> folder_;  // a fresh journal per test
 };
 
+void SandboxWindowJournalTest::lostReplyOfAnAcceptedBatchEndsSentWithItsId_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::newRow("C") << QLocale::c();
+  QTest::newRow("fa_IR") << QLocale(QLocale::Persian, QLocale::Iran);
+}
+
+// The box opens before the list has been asked; its detail follows the check, in Persian
+// under a Persian locale.
 void SandboxWindowJournalTest::lostReplyOfAnAcceptedBatchEndsSentWithItsId() {
+  QFETCH(QLocale, locale);
   Sandbox sandbox({QStringLiteral("--drop-replies"), QStringLiteral("1")});
   QVERIFY(sandbox.Started());
   WindowHarness window(sandbox.Settings());
@@ -100,7 +123,10 @@ void SandboxWindowJournalTest::lostReplyOfAnAcceptedBatchEndsSentWithItsId() {
   window.Window().UseSendJournal(journal, "", QuickChecks());
   TypeDemoSend(window, QStringLiteral("پاسخ گم شده"));
 
+  const QLocale before;
+  QLocale::setDefault(locale);
   window.Click("btnSendSMS");
+  QLocale::setDefault(before);
   QCOMPARE(window.dialogs.messages, QStringList{kFailure});  // the box comes first, unchanged
   const QStringList lines = window.Result().trimmed().split(QLatin1Char('\n'));
   QCOMPARE(lines.size(), 2);
@@ -113,8 +139,62 @@ void SandboxWindowJournalTest::lostReplyOfAnAcceptedBatchEndsSentWithItsId() {
   QVERIFY2(lines[1].endsWith(QString::number(*rows[0].batchId)), qPrintable(lines[1]));
   QCOMPARE(window.Edit("edSmsId")->text(), QString::number(*rows[0].batchId));
 
+  // The detail as the box opened, then the verdict it showed, the same as the result line.
+  const QStringList opened = window.dialogs.failureDetails.value(0).split(QLatin1Char('\n'));
+  QCOMPARE(opened.mid(0, 2), (QStringList{kLostReply, kCheckingList}));
+  const QString failure = opened.mid(2).join(u'\n');
+  if (locale.language() == QLocale::Persian) {
+    QCOMPARE(opened.size(), 4);
+    QCOMPARE(opened[2], QStringLiteral("اتصال به سرویس‌دهنده برقرار نشد یا در میانه قطع شد."));
+    QVERIFY2(opened[3].startsWith(QStringLiteral("جزئیات فنی: ")), qPrintable(opened[3]));
+  } else {
+    QCOMPARE(opened.size(), 3);  // the technical line as the service layer writes it
+  }
+  QCOMPARE(window.dialogs.liveDetailChanges, QStringList{lines[1] + u'\n' + failure});
+
   window.Click("btnGetCredit");
   QCOMPARE(window.Result(), kCreditPrefix + QStringLiteral("4999 پيامک"));  // charged once
+}
+
+// The program's own box, open while the list is asked: it shows the verdict before OK.
+void SandboxWindowJournalTest::theRealBoxShowsTheVerdictWhileItIsOpen() {
+  Sandbox sandbox({QStringLiteral("--drop-replies"), QStringLiteral("1")});
+  QVERIFY(sandbox.Started());
+  QtDialogs boxes(QStringLiteral("Smsdesk"));
+  TfrmMain window(sandbox.Settings(), boxes);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  auto journal = Journal();
+  window.UseSendJournal(journal, "", QuickChecks());
+  window.findChild<QLineEdit*>(QStringLiteral("edUserName"))->setText(QStringLiteral("demo"));
+  window.findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QStringLiteral("demo-pass"));
+  window.findChild<QLineEdit*>(QStringLiteral("edSenderNumber"))->setText(QStringLiteral("30001234"));
+  window.findChild<QPlainTextEdit*>(QStringLiteral("memMessage"))->setPlainText(QStringLiteral("جعبه"));
+  window.findChild<QListWidget*>(QStringLiteral("lbxToNumbers"))->addItem(QStringLiteral("09121234567"));
+
+  QString text;
+  QString shownDetail;
+  bool detailOpen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->detailedText().contains(QStringLiteral("SmsId = "))) return;
+    poll.stop();
+    text = box->text();
+    shownDetail = box->detailedText();
+    for (auto* edit : box->findChildren<QTextEdit*>()) detailOpen = detailOpen || edit->isVisible();
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start(10);
+  QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnSendSMS")), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive() && !window.CallInProgress(), 30000);
+  QCOMPARE(text, kFailure);
+  QVERIFY2(shownDetail.startsWith(QStringLiteral("پاسخ سرويس دهنده نرسيد؛ بنا بر فهرست پيامهاي ارسالي، پيامک ارسال شده است")),
+           qPrintable(shownDetail));
+  QVERIFY(detailOpen);  // the verdict shows without "Show Details..."
+  const QString result = window.findChild<QPlainTextEdit*>(QStringLiteral("memResult"))->toPlainText();
+  QCOMPARE(result.trimmed().split(QLatin1Char('\n')).size(), 2);
+  QCOMPARE(journal->Newest(1).at(0).state, sending::BatchState::Accepted);
 }
 
 void SandboxWindowJournalTest::lostRequestEndsNotSentAndSafeToSendAgain() {

@@ -322,6 +322,62 @@ class ActionsTest : public QObject {
     }
   }
 
+  // Rows typed with +98, spaces or dashes read as mobile numbers once put right; the question
+  // offers to put them right first, and asks again about what is still wrong.
+  void wrongRowsThatReadAsNumbersCanBeMendedBeforeSending_data() {
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("answer");  // 0 send as they are, 1 mend and send, 2 send nothing
+    QTest::addColumn<bool>("askedAgain");
+    QTest::addColumn<QStringList>("sent");  // empty: nothing sent
+    const QStringList mendable{"+98 912 765 4321", "09351234567", "0098-912-123-4567"};
+    QTest::newRow("mend and send") << mendable << 1 << false
+                                   << QStringList{"09127654321", "09351234567", "09121234567"};
+    QTest::newRow("send as they are") << mendable << 0 << false << mendable;
+    QTest::newRow("send nothing") << mendable << 2 << false << QStringList{};
+    QTest::newRow("mended, then asked about the rest")
+        << QStringList{"+98 912 765 4321", "abc"} << 1 << true << QStringList{"09127654321", "abc"};
+  }
+
+  void wrongRowsThatReadAsNumbersCanBeMendedBeforeSending() {
+    QFETCH(QStringList, rows);
+    QFETCH(int, answer);
+    QFETCH(bool, askedAgain);
+    QFETCH(QStringList, sent);
+    Action action(Bytes(SendReply("0", "987")));
+    auto* recipients = action.harness.Recipients();
+    recipients->clear();
+    recipients->addItems(rows);
+    action.harness.dialogs.chooseAnswer = answer;
+    action.harness.dialogs.askAnswer = true;  // the question about rows still wrong
+
+    action.harness.Click("btnSendSMS");
+
+    QCOMPARE(action.harness.dialogs.choices,
+             (QList<QStringList>{{QString::fromUtf8("بله"), QString::fromUtf8("اصلاح و ارسال"),
+                                  QString::fromUtf8("خیر")}}));
+    QCOMPARE(action.harness.dialogs.questions.front(),
+             QString::fromUtf8("%1 گیرنده شبیه شماره همراه نیست و ارسال به آن هم هزینه دارد؛ %2 از "
+                               "آنها با برداشتن +98، 0098، فاصله و خط تیره شماره همراه می‌شود.\n"
+                               "با این حال پیامک به همه گیرندگان فرستاده شود، یا نخست شماره‌ها "
+                               "اصلاح شود؟")
+                 .arg(2)
+                 .arg(rows.contains(QStringLiteral("abc")) ? 1 : 2));
+    QCOMPARE(action.harness.dialogs.questions.size(), askedAgain ? 2 : 1);
+    if (askedAgain) {
+      QVERIFY(action.harness.dialogs.questions.back().startsWith(QString::fromUtf8("1 گیرنده شبیه")));
+    }
+    QCOMPARE(action.server.Requests().size(), sent.isEmpty() ? 0u : 1u);
+    if (!sent.isEmpty()) {
+      std::vector<std::string> numbers;
+      for (const QString& row : sent) numbers.push_back(row.toStdString());
+      QVERIFY(action.RequestBody().find(RequestStringArray("toNumbers", numbers)) != std::string::npos);
+    }
+    // The list shows what went: put right only when asked.
+    QStringList shown;
+    for (int row = 0; row < recipients->count(); ++row) shown << recipients->item(row)->text();
+    QCOMPARE(shown, answer == 1 ? sent : rows);
+  }
+
   // Enter pressed twice on a focused SendSMS once sent two identical batches: the second
   // press waited in the queue behind the first one's answer.
   void enterQueuedBehindTheAnswerSendsNothingMore() {
@@ -404,6 +460,42 @@ class ActionsTest : public QObject {
     QCOMPARE(action.harness.dialogs.failureDetails.size(), 1);
     QVERIFY2(action.harness.dialogs.failureDetails.front().contains(QStringLiteral("500")),
              qPrintable(action.harness.dialogs.failureDetails.front()));
+  }
+
+  // Under a Persian locale the detail says in Persian what kind of failure it was, and keeps
+  // the technical line below; elsewhere it is the technical line alone.
+  void failureDetailIsPersianUnderAPersianLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("reply");  // "500", or "junk": a reply that is no XML
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("fa_IR, HTTP 500") << QLocale(QLocale::Persian, QLocale::Iran) << "500"
+                                     << QString::fromUtf8("سرویس‌دهنده درخواست را با خطای HTTP پاسخ داد.");
+    QTest::newRow("fa_IR, not the service's reply")
+        << QLocale(QLocale::Persian, QLocale::Iran) << "junk"
+        << QString::fromUtf8("پاسخی که رسید پاسخ سرویس پیامک نبود یا خوانده نشد.");
+    QTest::newRow("en_US keeps the technical line") << QLocale(QLocale::English, QLocale::UnitedStates) << "500"
+                                                    << QString();
+  }
+
+  void failureDetailIsPersianUnderAPersianLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, reply);
+    QFETCH(QString, sentence);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    Action action(reply == "500" ? Bytes(HttpReply(500, "")) : Bytes(HttpReply(200, "not xml")));
+    action.harness.Click("btnGetCredit");
+    QLocale::setDefault(before);
+    QCOMPARE(action.harness.dialogs.messages, QStringList{kFailure});
+    const QStringList lines = action.harness.dialogs.failureDetails.value(0).split(u'\n');
+    if (sentence.isEmpty()) {
+      QCOMPARE(lines.size(), 1);
+      QVERIFY2(lines[0].contains(QStringLiteral("500")), qPrintable(lines[0]));
+      return;
+    }
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], sentence);
+    QVERIFY2(lines[1].startsWith(QString::fromUtf8("جزئیات فنی: ")) && lines[1].size() > 12, qPrintable(lines[1]));
   }
 
   void resultAreaShowsTheStartOfAListing() {

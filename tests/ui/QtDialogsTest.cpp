@@ -267,6 +267,39 @@ class QtDialogsTest : public QObject {
     QVERIFY(buttons.contains(QString::fromUtf8("بله")) && buttons.contains(QString::fromUtf8("خیر")));
   }
 
+  // The question before sending to wrong rows offers a third answer between yes and no.
+  void questionWithThreeAnswersDefaultsToTheLast_data() {
+    QTest::addColumn<QString>("answer");  // a button's text, or a key
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("Enter takes the default, the last") << "Enter" << 2;
+    QTest::newRow("Escape is the last") << "Escape" << 2;
+    QTest::newRow("the first clicked") << QString::fromUtf8("بله") << 0;
+    QTest::newRow("the middle clicked") << QString::fromUtf8("اصلاح و ارسال") << 1;
+  }
+
+  void questionWithThreeAnswersDefaultsToTheLast() {
+    QFETCH(QString, answer);
+    QFETCH(int, chosen);
+    QtDialogs dialogs(QStringLiteral("Smsdesk"));
+    QStringList buttons;
+    WhenModalShows([&](QWidget& modal) {
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      QVERIFY(box);
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      if (answer == "Enter" || answer == "Escape") {
+        QTest::keyClick(box, answer == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == answer) button->click();
+      }
+    });
+    const QStringList answers{QString::fromUtf8("بله"), QString::fromUtf8("اصلاح و ارسال"), QString::fromUtf8("خیر")};
+    QCOMPARE(dialogs.Choose(QStringLiteral("send?"), answers), chosen);
+    QCOMPARE(buttons.size(), 3);
+    for (const QString& text : answers) QVERIFY(buttons.contains(text));
+  }
+
   // A Persian desktop gets Qt's own buttons in Persian; any other keeps them English.
   void qtsOwnTextsFollowAPersianLocale_data() {
     QTest::addColumn<QLocale>("locale");

@@ -31,6 +31,11 @@ class RecordingDialogs final : public Dialogs {
     failureDetails << detail;
   }
 
+  void ShowFailure(const QString& text, const LiveText& detail) override {
+    ShowFailure(text, detail.Text());
+    QObject::connect(&detail, &LiveText::changed, [this](const QString& now) { liveDetailChanges << now; });
+  }
+
   QString InputBox(const QString& caption, const QString& prompt,
                    const QString& startText) override {
     inputBoxes.push_back({caption, prompt, startText});
@@ -44,6 +49,13 @@ class RecordingDialogs final : public Dialogs {
     return askAnswer;
   }
 
+  int Choose(const QString& question, const QStringList& answers) override {
+    questions << question;
+    choices << answers;
+    if (chooseAnswer) return *chooseAnswer;
+    return askAnswer ? 0 : static_cast<int>(answers.size()) - 1;
+  }
+
   QString OpenFile(const QString& caption, const QString&) override {
     fileBoxes << caption;
     return fileAnswer.value_or(QString());
@@ -55,13 +67,16 @@ class RecordingDialogs final : public Dialogs {
   }
 
   QStringList messages;        // every message box, failure boxes included
-  QStringList failureDetails;  // the detail of each failure box
+  QStringList failureDetails;  // the detail of each failure box, as it opened
+  QStringList liveDetailChanges;  // what a box's detail became after it opened
   QStringList errors;
   QList<InputBoxCall> inputBoxes;
   QPointer<QWidget> focusAtMessage;
   std::optional<QString> inputAnswer;  // empty: the user cancels
   QStringList questions;
   bool askAnswer = true;  // «بله»: the rows a test typed are meant
+  QList<QStringList> choices;       // the answers each Choose offered
+  std::optional<int> chooseAnswer;  // empty: the first answer when askAnswer, else the last
   QStringList fileBoxes;            // the caption of each file box
   std::optional<QString> fileAnswer;  // empty: the user cancels
 };

@@ -1,6 +1,7 @@
 // The window offscreen: its controls and their layout, keyboard order and focus, the
 // input checks of every action, the recipients list and the message length limit.
 #include <QCheckBox>
+#include <QDialog>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -126,6 +127,8 @@ class WindowTest : public QObject {
     row("btnGetMessages", "QPushButton", {425, 155, 257, 25}, "GetMessages <- گرفتن پيامهاي ارسالي و دريافتي");
     row("memResult", "QPlainTextEdit", {8, 32, 387, 336});
     row("btnSendToList", "QPushButton", {425, 187, 257, 25}, "ارسال به فهرست…");
+    row("btnHistory", "QPushButton", {556, 219, 126, 25}, "ارسال‌های پیشین…");
+    row("btnOptOuts", "QPushButton", {425, 219, 126, 25}, "فهرست لغو اشتراک…");
   }
 
   void controlsSitWhereTheFormPlacesThem() {
@@ -244,13 +247,14 @@ class WindowTest : public QObject {
                             "chkFlash",       "lbxToNumbers",     "edSmsId",
                             "btnSendSMS",     "btnGetCredit",     "btnGetDelivery",
                             "btnGetInboxCount", "btnGetMessages", "memResult",
-                            "btnSendToList",  "edUserName"};
+                            "btnSendToList",  "btnHistory",       "btnOptOuts",
+                            "edUserName"};
     for (const QString& next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), next);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnSendToList"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnOptOuts"));
   }
 
   void settingsFillTheUserNameAndSenderButNeverThePassword() {
@@ -582,6 +586,87 @@ class WindowTest : public QObject {
     QCOMPARE(list->item(0)->toolTip(), QString::fromUtf8("این شماره نویسه‌ای جز رقم دارد"));
   }
 
+  // The window's own keyboard layout types Persian digits, which the service cannot read;
+  // anything else typed stays as it is, to be seen red.
+  void plusTakesPersianDigitsAsAsciiAndNothingElse_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("wrong");
+    QTest::newRow("Persian digits") << QString::fromUtf8("۰۹۱۲۱۲۳۴۵۶۷") << "09121234567" << false;
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("٠٩١٢١٢٣٤٥٦٧") << "09121234567" << false;
+    QTest::newRow("spaced with +98, kept") << QString::fromUtf8("+۹۸ 912 765 4321") << "+98 912 765 4321"
+                                           << true;
+    QTest::newRow("+98 kept") << "+989127654321" << "+989127654321" << true;
+  }
+
+  void plusTakesPersianDigitsAsAsciiAndNothingElse() {
+    QFETCH(QString, typed);
+    QFETCH(QString, row);
+    QFETCH(bool, wrong);
+    harness_->dialogs.inputAnswer = typed;
+    harness_->Click("btnAddNumber");
+    auto* list = harness_->Recipients();
+    QCOMPARE(Rows(list), QStringList{row});
+    QCOMPARE(list->item(0)->toolTip().isEmpty(), !wrong);
+  }
+
+  // "+98 912 765 4321" in a right-to-left row read "4321 765 912 98+", another number.
+  void rowsReadLeftToRightWhateverTheWindowsDirection() {
+    auto* list = harness_->Recipients();
+    list->addItems({"+98 912 765 4321", "0912-123 4567"});
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    harness_->Edit("edUserName")->setFocus();
+    const auto drawn = [list](Qt::LayoutDirection direction) {
+      list->setLayoutDirection(direction);
+      QCoreApplication::processEvents();
+      return list->viewport()->grab().toImage();
+    };
+    const QImage leftToRight = drawn(Qt::LeftToRight);
+    const QImage rightToLeft = drawn(Qt::RightToLeft);
+    QCOMPARE(rightToLeft.size(), leftToRight.size());
+    QVERIFY(rightToLeft == leftToRight);
+    list->setLayoutDirection(Qt::LeftToRight);
+  }
+
+  void contextMenuMendsRowsThatReadAsMobileNumbers() {
+    auto* list = harness_->Recipients();
+    list->addItems({"+98 912 765 4321", "0098-935-123-4567", "09121234567", " 09121234567", "abc", "0912"});
+    const auto mend = [list] {
+      bool enabled = false;
+      QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* item : menu->actions()) {
+          if (item->text() == QString::fromUtf8("اصلاح شماره‌ها")) {
+            enabled = item->isEnabled();
+            if (enabled) item->trigger();
+          }
+        }
+        menu->close();
+      });
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(list->viewport(), &event);
+      return enabled;
+    };
+    QVERIFY(mend());
+    // The spaced row became a number the list held: it went, as a paste would leave it out.
+    QCOMPARE(Rows(list), (QStringList{"09127654321", "09351234567", "09121234567", "abc", "0912"}));
+    QVERIFY(list->item(0)->toolTip().isEmpty());
+    QVERIFY(!list->item(3)->toolTip().isEmpty());
+    QVERIFY(!mend());  // nothing left that reads as a mobile number
+    QCOMPARE(Rows(list), (QStringList{"09127654321", "09351234567", "09121234567", "abc", "0912"}));
+  }
+
+  void historyAndOptOutsWithoutAJournalSayWhy() {
+    for (const char* button : {"btnHistory", "btnOptOuts"}) {
+      harness_->Click(button);
+    }
+    const QString why = QString::fromUtf8("این فهرست در دفتر ارسال نگه داشته می‌شود و دفتر ارسال به کار نیامد");
+    QCOMPARE(harness_->dialogs.messages, (QStringList{why, why}));
+    QVERIFY(harness_->Window().findChildren<QDialog*>().isEmpty());
+  }
+
   void contextMenuPastesAndDeletes() {
     auto* list = harness_->Recipients();
     list->addItem(QStringLiteral("09121234567"));
@@ -600,7 +685,8 @@ class WindowTest : public QObject {
     QApplication::sendEvent(list->viewport(), &event);
     QCOMPARE(actions, (QStringList{QString::fromUtf8("چسباندن"), QString::fromUtf8("حذف"),
                                    QString::fromUtf8("پاک کردن همه"),
-                                   QString::fromUtf8("حذف شماره‌های نادرست")}));
+                                   QString::fromUtf8("حذف شماره‌های نادرست"),
+                                   QString::fromUtf8("اصلاح شماره‌ها")}));
     QCOMPARE(Rows(list), (QStringList{"09121234567", "09351234567"}));
   }
 

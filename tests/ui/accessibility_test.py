@@ -10,7 +10,9 @@ synthesis, Tab moves between the controls, Insert on the recipients list opens t
 adds a number, Enter presses SendSMS, and the result area tells of the batch, with an event a
 screen reader hears. Then a whole campaign, again with keys alone: the campaign dialog
 opened, the window's list chosen, planned and started, the sends tab walked to «ادامه ارسال»,
-and the delivery report shown, searched and refreshed.
+and the delivery report shown, searched and refreshed. Last, the history and the opt-out list
+open from their buttons with Enter, every control of theirs that takes the focus is named, and
+a number typed into the opt-out list is added with Enter.
 
 Every wait is for what the bus says: it wakes at each event a screen reader would hear (the
 focus, a text, a window or a child come or changed) and looks again, within one budget for
@@ -36,7 +38,7 @@ TITLE = "SMS Web Service Sample Client"
 INSIDE_SESSION = "SMSDESK_ACCESSIBILITY_TEST_SESSION"
 
 # X keysyms
-TAB, RETURN, INSERT, DOWN = 0xFF09, 0xFF0D, 0xFF63, 0xFF54
+TAB, RETURN, INSERT, DOWN, ESCAPE = 0xFF09, 0xFF0D, 0xFF63, 0xFF54, 0xFF1B
 
 
 def fail(message):
@@ -322,6 +324,7 @@ def check_window(pyatspi, env, window):
     wait_for("the result announced on the bus", heard)
 
     send_campaign_with_keys(pyatspi, env, app, focused, key, type_text, named)
+    check_record_dialogs(pyatspi, env, app, focus_window, focused, key, type_text, control)
 
 
 def send_campaign_with_keys(pyatspi, env, app, focused, key, type_text, named):
@@ -401,6 +404,70 @@ def send_campaign_with_keys(pyatspi, env, app, focused, key, type_text, named):
     pyatspi.Registry.registerEventListener(heard, "object:state-changed")
     key(RETURN)
     wait_for("the refresh asked and answered", lambda: False in changes and changes[-1])
+    # Closed, so that the focus a screen reader follows is the main window's again.
+    key(ESCAPE)
+    wait_for("the campaign dialog closed", lambda: next(
+        (n for n in app if n is not None and n.name == "ارسال به فهرست"
+         and n.getState().contains(pyatspi.STATE_SHOWING)), None) is None)
+
+
+def named_focusable(pyatspi, dialog):
+    """The dialog's controls that take the focus, each of which must have a name."""
+    nodes = [node for node in descendants(dialog)
+             if node.getState().contains(pyatspi.STATE_FOCUSABLE)
+             and node.getState().contains(pyatspi.STATE_SHOWING)
+             and node.getRole() not in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL,
+                                        pyatspi.ROLE_TABLE_COLUMN_HEADER)]
+    for node in nodes:
+        if not node.name.strip():
+            fail("a focusable %s of %r has no name" % (node.getRoleName(), dialog.name))
+    return {node.name: node for node in nodes}
+
+
+def check_record_dialogs(pyatspi, env, app, focus_window, focused, key, type_text, control):
+    """The history and the opt-out list, opened and used with keys alone."""
+    def dialog_named(title):
+        return lambda: next((n for n in app if n is not None and n.name == title
+                             and n.getState().contains(pyatspi.STATE_SHOWING)), None)
+
+    def press(button, title):
+        subprocess.run(focus_window, env=env, check=True, stdout=subprocess.DEVNULL)
+        for _ in range(20):
+            if focused() == button:
+                break
+            key(TAB)
+            time.sleep(0.05)
+        wait_for("the focus on %r" % button.name, lambda: focused() == button)
+        key(RETURN)
+        dialog = wait_for("the %r window" % title, dialog_named(title))
+        # No window manager moves the input focus to a new window: xdotool does, as one would.
+        subprocess.run(["xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"],
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+        return dialog
+
+    history = press(control("ارسال‌های پیشین"), "ارسال‌های پیشین")
+    wait_for("the history's controls", lambda: len(named_focusable(pyatspi, history)) >= 4)
+    controls = named_focusable(pyatspi, history)
+    for name in ("ارسال‌های دفتر ارسال", "بررسی ارسال‌های نامعلوم"):
+        if name not in controls:
+            fail("the history has no control named %r among %s" % (name, sorted(controls)))
+    key(ESCAPE)
+    wait_for("the history closed", lambda: dialog_named("ارسال‌های پیشین")() is None)
+
+    opt_outs = press(control("فهرست لغو اشتراک"), "فهرست لغو اشتراک")
+    wait_for("the opt-out list's controls", lambda: len(named_focusable(pyatspi, opt_outs)) >= 4)
+    controls = named_focusable(pyatspi, opt_outs)
+    number = controls.get("شماره تازه لغو اشتراک")
+    if number is None:
+        fail("the opt-out list has no number box among %s" % sorted(controls))
+    wait_for("the focus in the number box", lambda: focused() == number)
+    type_text("09127654321")
+    key(RETURN)
+    numbers = controls["شماره‌های لغو اشتراک"]
+    wait_for("the number in the opt-out list",
+             lambda: [row.name for row in descendants(numbers)
+                      if row.getRole() == pyatspi.ROLE_LIST_ITEM] == ["09127654321"])
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +23,7 @@
 #include <smsdesk/SendJournal.h>
 
 #include "CampaignDialog.h"
+#include "CampaignSendsModel.h"
 #include "QtSandbox.h"
 #include "RecordingDialogs.h"
 #include "SendGate.h"
@@ -149,9 +150,11 @@ void SandboxWindowCampaignTest::theStatusLineFollowsTheRunAndOpensTheDialogOnIt(
   dialog = window_->findChild<CampaignDialog*>();
   QVERIFY(dialog && dialog->isVisible());
   QCOMPARE(dialog->findChild<QTabWidget*>(QStringLiteral("tabCampaign"))->currentIndex(), 1);
-  auto* campaigns = dialog->findChild<QTableWidget*>(QStringLiteral("tblCampaigns"));
-  QCOMPARE(campaigns->rowCount(), 2);
-  QCOMPARE(campaigns->selectedItems().value(0)->text(), QStringLiteral("winter"));
+  auto* campaigns = dialog->findChild<QTableView*>(QStringLiteral("tblCampaigns"));
+  QCOMPARE(campaigns->model()->rowCount(), 2);
+  const QModelIndexList selected = campaigns->selectionModel()->selectedRows(CampaignSendsModel::kName);
+  QCOMPARE(selected.size(), 1);
+  QCOMPARE(selected.front().data().toString(), QStringLiteral("winter"));
 
   gate_.Allow(-1);
   QTRY_VERIFY_WITH_TIMEOUT(!window_->CampaignInProgress(), kDeadlineMs);

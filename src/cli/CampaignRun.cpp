@@ -55,6 +55,15 @@ CampaignRunOptions RunOptionsOf(const CommandRun& run) {
   return options;
 }
 
+// When a stopping code lets the run go on: the daily limit is the account's recipients a day.
+std::string AfterStopText(std::int32_t code) {
+  if (code == 4) {
+    return " (code 4 is the account's daily limit of recipients: run it again after midnight by the service's "
+           "clock, when a new day's limit begins)";
+  }
+  return "";
+}
+
 // How a run ended: its exit status, and what standard error says of it.
 struct RunEnd {
   int status = kAccepted;
@@ -71,7 +80,7 @@ RunEnd EndOf(const CampaignRunResult& result, const CampaignCounts& counts, cons
       return {kServiceCode, "stopped by code " + std::to_string(*result.code) + " " +
                                 std::string(sms::SendResultText(*result.code)) + "; " +
                                 std::to_string(counts.pending) + " recipients are left: smsdesk-cli campaign run " +
-                                name + " goes on from here"};
+                                name + " goes on from here" + AfterStopText(*result.code)};
     case CampaignRunEnd::StoppedByExchange:
       return {kExchangeFailed, "stopped: the exchange with the service kept failing (" + result.detail +
                                    "); nothing unsent is in doubt"};
@@ -80,8 +89,8 @@ RunEnd EndOf(const CampaignRunResult& result, const CampaignCounts& counts, cons
                                " recipients are in batches the service may or may not have taken; "
                                "running the campaign again asks its list of sent messages first"};
     case CampaignRunEnd::Interrupted:
-      return {kInterrupted, "interrupted: the batch in flight was recorded; " + std::to_string(counts.pending) +
-                                " recipients are left"};
+      return {kInterrupted, "interrupted: the batches in flight were finished and recorded; " +
+                                std::to_string(counts.pending) + " recipients are left"};
     case CampaignRunEnd::Busy: throw UsageError("campaign \"" + name + "\" is being run by another program");
   }
   return {};
@@ -118,6 +127,7 @@ int RunCampaignRun(const CommandRun& run) {
   if (!end.why.empty()) run.err << "smsdesk-cli: " << end.why << '\n';
   if (run.arguments.json) {
     json document = SummaryJson(campaign, counts);
+    document["command"] = "campaign run";
     if (result.code) document["code"] = *result.code;
     PrintJson(run, document);
   } else {
@@ -136,7 +146,8 @@ CommandDeclaration CampaignRunAction() {
       "run",
       "send the batches not sent yet, from where the last run stopped",
       "Sends the stored batches not sent yet, in order, a few at once and at a rate if\n"
-      "asked, from wherever the last run stopped. --dry-run shows what it would send now.",
+      "asked, from wherever the last run stopped. --dry-run shows what it would send now.\n"
+      "On a terminal it shows the cost beside the credit and asks first (not with --yes).",
       "run stops, keeping its place, on code 8, 4, 9, 1, 2 or 10, and after exchange\n"
       "failures; run it again to go on. Ctrl+C stops after the batch in flight.\n"
       "run exits 0 when every batch was accepted, 1 when a code stopped it or refused a\n"
@@ -150,9 +161,12 @@ CommandDeclaration CampaignRunAction() {
         app.add_flag("--dry-run", a.campaign.dryRun,
                      "print what a run would send now (batches, recipients, cost\n"
                      "beside the credit) and send nothing");
+        app.add_flag("--yes", a.campaign.yes, "send without asking first on a terminal");
       },
       {},
-      [](const CommandRun& run) { return run.arguments.campaign.dryRun ? RunCampaignDryRun(run) : RunCampaignRun(run); },
+      [](const CommandRun& run) {
+        return run.arguments.campaign.dryRun ? RunCampaignDryRun(run) : RunCampaignAfterAsking(run);
+      },
       kCampaignRun,
   };
 }

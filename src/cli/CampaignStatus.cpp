@@ -47,14 +47,18 @@ int RunCampaignStatus(const CommandRun& run) {
   const std::vector<CampaignBatch> batches = store.Batches(campaign.id);
   if (run.arguments.json) {
     json document = SummaryJson(campaign, CountsOf(batches));
+    document["command"] = "campaign status";
     document["batchList"] = BatchListJson(batches);
     PrintJson(run, document);
     return kAccepted;
   }
   Printer printer(run.out, run.colour);
   printer.Fields(SummaryFields(campaign, CountsOf(batches)));
-  run.out << '\n';
-  printer.Table({"batch", "batch id", "state", "code", "recipients"}, BatchRows(batches));
+  // A campaign of thousands of batches would bury its summary: the batches when asked.
+  if (run.arguments.campaign.batches) {
+    run.out << '\n';
+    printer.Table({"batch", "batch id", "state", "code", "recipients"}, BatchRows(batches));
+  }
   return kAccepted;
 }
 
@@ -67,11 +71,12 @@ CommandDeclaration CampaignStatusAction() {
       Command::Campaign,
       "status",
       "one campaign's counts and its batches",
-      "One campaign's counts, and where each of its batches stands.",
+      "One campaign's counts; with --batches, where each of its batches stands.",
       "",
       {{"the campaign's NAME", {"NAME"}}},
       [](CLI::App& app, CliArguments& a) {
         app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
+        app.add_flag("--batches", a.campaign.batches, "a line for each batch too (--json always has them)");
       },
       {},
       RunCampaignStatus,

@@ -75,13 +75,15 @@ std::string CommandEntry(const std::string& name, const CommandDeclaration& decl
 std::string CommandsSection(const CLI::App& program) {
   std::string text;
   for (const CommandDeclaration& declaration : AllCommands()) {
-    if (declaration.actions.empty()) {
+    if (declaration.actions.empty() || declaration.actionOptional) {
       text += CommandEntry(declaration.name, declaration, ActionApp(program, declaration, nullptr));
-      continue;
     }
-    // The command, then each of its actions with its own options.
-    text += ".TP\n" + RoffUsage(declaration.name + " ACTION") + "\n" + RoffLines(declaration.about);
-    if (!declaration.notes.empty()) text += ".IP\n" + RoffLines(declaration.notes);
+    if (declaration.actions.empty()) continue;
+    // A command that is only its actions: what it is, then each action with its own options.
+    if (!declaration.actionOptional) {
+      text += ".TP\n" + RoffUsage(declaration.name + " ACTION") + "\n" + RoffLines(declaration.about);
+      if (!declaration.notes.empty()) text += ".IP\n" + RoffLines(declaration.notes);
+    }
     for (const CommandDeclaration& action : declaration.actions) {
       text += CommandEntry(FullName(declaration, &action), action, ActionApp(program, declaration, &action));
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <istream>
 #include <ostream>
 
@@ -39,6 +41,8 @@ struct CommandRun {
   double serviceTimeScale = 1.0;  // how much faster the service's clock runs than ours
   bool progress = false;          // standard error is a terminal: long commands show how they go there
   std::int32_t partLimit = 10;    // the most SMS parts a send's text may take
+  // A yes-or-no question on the terminal; no answer when there is none to ask on.
+  std::function<std::optional<bool>(const std::string& question)> ask = {};
 };
 
 int RunCommand(const CommandRun& run);

@@ -17,6 +17,7 @@ namespace cli {
 struct Credentials {
   std::string userName;
   sms::SecretText password;
+  std::string warning;  // for standard error: a password file other users can read
 };
 
 // Throws UsageError when either is missing or blank. "--password-file -" reads the first

@@ -1,4 +1,5 @@
 // smsdesk-cli opt-out add|remove|list: the numbers no campaign sends to, kept in the journal.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,23 +30,37 @@ std::vector<std::string> GivenNumbers(const CommandRun& run, bool anyShape) {
   return numbers;
 }
 
-void SayHowMany(const CommandRun& run, CampaignStore& store) {
-  const std::size_t stored = store.OptOuts().size();
-  run.err << "smsdesk-cli: " << stored << (stored == 1 ? " number is" : " numbers are") << " on the opt-out list\n";
-}
-
 // add stores only numbers that look like mobile numbers (unless --allow-any-number); remove
-// takes any number off.
+// takes any number off. Prints which of the numbers it changed, and how many are on the list.
 int ChangeOptOuts(const CommandRun& run, bool add) {
   const std::vector<std::string> numbers = GivenNumbers(run, !add || run.arguments.allowAnyNumber);
   SendJournal journal = OpenJournal(run);
   CampaignStore store(journal);
+  const std::vector<std::string> before = store.OptOuts();
   if (add) {
     store.AddOptOuts(numbers);
   } else {
     store.RemoveOptOuts(numbers);
   }
-  SayHowMany(run, store);
+  const std::set<std::string> was(before.begin(), before.end());
+  std::vector<std::string> changed, unchanged;
+  std::set<std::string> seen;
+  for (const std::string& number : numbers) {
+    if (!seen.insert(number).second) continue;
+    (was.contains(number) != add ? changed : unchanged).push_back(number);
+  }
+  const std::size_t count = store.OptOuts().size();
+  if (run.arguments.json) {
+    PrintJson(run, {{"command", add ? "opt-out add" : "opt-out remove"},
+                    {add ? "added" : "removed", changed},
+                    {add ? "alreadyOn" : "notOn", unchanged},
+                    {"count", count}});
+    return kAccepted;
+  }
+  const auto numbersText = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " number" : " numbers"); };
+  run.out << (add ? "added " : "removed ") << numbersText(changed.size());
+  if (!unchanged.empty()) run.out << " (" << unchanged.size() << (add ? " already on the list" : " not on it") << ")";
+  run.out << "; " << numbersText(count) << (count == 1 ? " is" : " are") << " on the opt-out list\n";
   return kAccepted;
 }
 
@@ -57,7 +72,7 @@ int RunOptOutList(const CommandRun& run) {
   CampaignStore store(journal);
   const std::vector<std::string> stored = store.OptOuts();
   if (run.arguments.json) {
-    PrintJson(run, {{"optOut", stored}});
+    PrintJson(run, {{"command", "opt-out list"}, {"optOut", stored}});
   } else {
     for (const std::string& number : stored) run.out << Escaped(number) << '\n';
   }

@@ -1,5 +1,7 @@
 #include "CampaignReport.h"
 
+#include "CampaignLifecycle.h"
+
 #include <map>
 
 #include "CampaignFields.h"
@@ -135,7 +137,7 @@ CampaignRecord CreateCampaignFromReport(SendJournal& journal, const std::string&
   const CampaignRecord& from = report.campaign;
   CampaignStore store(journal);
   const CampaignRecord created =
-      store.Create({name, from.endpoint, from.userName, from.sender, from.flash, "report of " + from.name}, plan);
+      store.Create({name, from.endpoint, from.userName, from.sender, from.flash, ReportResendSource(from.name)}, plan);
   CampaignFields fields{report.columns, {}};
   for (const ReportRecipient& r : report.recipients) {
     if (IsFinalState(r.state) && states.contains(r.state)) fields.cellsByNumber.try_emplace(r.number, r.fields);

@@ -52,7 +52,7 @@ CampaignBatchState StateOf(std::optional<BatchState> journal, std::optional<std:
 
 constexpr char kCampaignColumns[] =
     "id, name, endpoint, user_name, sender, flash, source, list_rows, duplicates, opted_out, "
-    "invalid, created_utc";
+    "invalid, created_utc, cancelled_utc";
 
 CampaignRecord ReadCampaign(const SqliteStatement& row) {
   CampaignRecord record;
@@ -68,6 +68,7 @@ CampaignRecord ReadCampaign(const SqliteStatement& row) {
   record.optedOut = static_cast<std::size_t>(row.Integer(9));
   record.invalid = static_cast<std::size_t>(row.Integer(10));
   record.createdUtc = row.Text(11);
+  record.cancelledUtc = row.OptionalText(12);
   return record;
 }
 
@@ -182,9 +183,12 @@ std::vector<CampaignBatch> CampaignStore::Batches(std::int64_t campaign) {
 bool CampaignStore::Claim(std::int64_t campaign) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    SqliteStatement holder = database.Prepare("SELECT runner_process FROM campaigns WHERE id = ?");
+    SqliteStatement holder = database.Prepare("SELECT runner_process, name, cancelled_utc FROM campaigns WHERE id = ?");
     holder.Bind(1, campaign);
     if (!holder.Step()) throw CampaignError("the campaign is gone");
+    if (const auto cancelled = holder.OptionalText(2)) {
+      throw CampaignError("campaign \"" + holder.Text(1) + "\" was cancelled (" + *cancelled + "); it sends no more batches");
+    }
     const std::int64_t process = holder.Integer(0);
     if (process != 0 && process != ::getpid() && ProcessIsRunning(process)) return false;
     database.Prepare("UPDATE campaigns SET runner_process = ? WHERE id = ?")

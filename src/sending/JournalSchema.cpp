@@ -95,6 +95,10 @@ CREATE TABLE campaign_recipients (
   PRIMARY KEY (campaign, number)
 ) WITHOUT ROWID;
 )sql"},
+    // A campaign cancelled sends no more batches; what it sent stays reportable.
+    {4, R"sql(
+ALTER TABLE campaigns ADD COLUMN cancelled_utc TEXT;
+)sql"},
 };
 
 }  // namespace

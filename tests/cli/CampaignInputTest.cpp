@@ -17,7 +17,7 @@ class CampaignInput : public CliHarness {
     environment_["XDG_STATE_HOME"] = (home_ / "state").string();
   }
 
-  std::size_t StoredCampaigns() { return CliJson({"campaign", "list"}).size(); }
+  std::size_t StoredCampaigns() { return CliJson({"campaign", "list"})["campaigns"].size(); }
 };
 
 // A merge field brings the list's cells into the text: a cell the requests cannot carry

@@ -14,7 +14,7 @@ CommandDeclaration CampaignCommand() {
       {},
       {},
       {CampaignNewAction(), CampaignRunAction(), CampaignStatusAction(), CampaignListAction(),
-       CampaignReportAction()},
+       CampaignReportAction(), CampaignCancelAction(), CampaignDeleteAction()},
   };
 }
 

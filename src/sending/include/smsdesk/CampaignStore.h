@@ -34,6 +34,7 @@ struct CampaignRecord {
   std::size_t optedOut = 0;
   std::size_t invalid = 0;  // left out, or sent as they are
   std::string createdUtc;
+  std::optional<std::string> cancelledUtc;  // a cancelled campaign sends no more batches
 };
 
 // Where a campaign's batch stands, read from its journal row.
@@ -83,6 +84,7 @@ class CampaignStore {
   std::vector<CampaignBatch> Batches(std::int64_t campaign);
 
   // Takes the campaign for this process unless a live one holds it; says whether it did.
+  // Throws CampaignError when the campaign was cancelled.
   bool Claim(std::int64_t campaign);
   void Release(std::int64_t campaign);
 

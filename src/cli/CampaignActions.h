@@ -24,6 +24,8 @@ CommandDeclaration HistoryPurgeAction();
 CommandDeclaration OptOutAddAction();
 CommandDeclaration OptOutRemoveAction();
 CommandDeclaration OptOutListAction();
+CommandDeclaration OptOutImportAction();
+CommandDeclaration OptOutExportAction();
 
 int RunCampaignNew(const CommandRun& run);
 // new NAME2 --from-campaign NAME --unsent: NAME's refused and pending recipients planned anew.

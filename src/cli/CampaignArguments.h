@@ -19,6 +19,8 @@ inline constexpr std::int32_t kCampaignCancel = 7;
 inline constexpr std::int32_t kOptOutAdd = 1;
 inline constexpr std::int32_t kOptOutRemove = 2;
 inline constexpr std::int32_t kOptOutList = 3;
+inline constexpr std::int32_t kOptOutImport = 4;
+inline constexpr std::int32_t kOptOutExport = 5;
 
 struct CampaignArguments {
   std::int32_t action = 0;  // kCampaign... for campaign, kOptOut... for opt-out
@@ -45,6 +47,7 @@ struct CampaignArguments {
   bool namesOnly = false;
   // opt-out
   std::vector<std::string> numbers;
+  std::optional<std::string> listFile;  // import and export
 };
 
 }  // namespace cli

@@ -25,6 +25,10 @@ CampaignRecord FindCampaign(CampaignStore& store, const std::string& name) {
   return *campaign;
 }
 
+OptOutAccount OptOutAccountOf(const CommandRun& run) {
+  return {run.settings.service.endpointUrl, run.userName()};
+}
+
 void CheckCampaignAccount(const CommandRun& run, const CampaignRecord& campaign, const Credentials& account) {
   if (campaign.endpoint != run.settings.service.endpointUrl) {
     throw UsageError("campaign \"" + campaign.name + "\" was made for " + campaign.endpoint + ", not " +

@@ -95,7 +95,7 @@ int RunCampaignFromCampaign(const CommandRun& run) {
   options.text = text ? *text : std::string("{") + kTextColumn + "}";
   options.column = std::to_string(fields.columns.size() + 1);
   options.allowAnyNumber = true;  // taken into the campaign's plan once already
-  for (const std::string& number : store.OptOuts()) options.optOut.insert(number);
+  for (const std::string& number : store.OptOuts({from.endpoint, from.userName})) options.optOut.insert(number);
   CampaignPlan plan;
   try {
     plan = MakePlan(unsent.table, source, options);

@@ -63,10 +63,10 @@ RecipientTable ReadList(const CommandRun& run, std::string& source) {
   }
 }
 
-// The journal's opt-out list, with the numbers of --opt-out-file.
+// The account's stored opt-out list, with the numbers of --opt-out.
 std::set<std::string> OptOuts(const CommandRun& run, CampaignStore& store) {
   std::set<std::string> numbers;
-  for (const std::string& number : store.OptOuts()) numbers.insert(number);
+  for (const std::string& number : store.OptOuts(OptOutAccountOf(run))) numbers.insert(number);
   if (const auto& file = run.arguments.campaign.optOutFile) {
     try {
       numbers.merge(NumbersOf(ReadListFile(*file, ListFormat::PlainText)));

@@ -41,6 +41,8 @@ struct CommandRun {
   double serviceTimeScale = 1.0;  // how much faster the service's clock runs than ours
   bool progress = false;          // standard error is a terminal: long commands show how they go there
   std::int32_t partLimit = 10;    // the most SMS parts a send's text may take
+  // The account's user name without its password (what is kept per account).
+  std::function<std::string()> userName = {};
   // A yes-or-no question on the terminal; no answer when there is none to ask on.
   std::function<std::optional<bool>(const std::string& question)> ask = {};
 };

@@ -79,17 +79,23 @@ sms::SecretText Password(const CliArguments& arguments, const std::string& userN
 
 }  // namespace
 
-Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
-                            const smsdesk::Environment& environment, const PasswordPrompt& prompt,
-                            std::istream& standardInput) {
-  Credentials credentials;
-  credentials.userName = UserName(arguments, settings, environment);
-  if (IsBlank(credentials.userName)) {
+std::string ReadUserName(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                         const smsdesk::Environment& environment) {
+  std::string userName = UserName(arguments, settings, environment);
+  if (IsBlank(userName)) {
     throw UsageError(
         "no user name: use --user NAME, set SMSDESK_USER, or put user = NAME in the settings "
         "file");
   }
-  CheckSendableText(credentials.userName, "the user name");
+  CheckSendableText(userName, "the user name");
+  return userName;
+}
+
+Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                            const smsdesk::Environment& environment, const PasswordPrompt& prompt,
+                            std::istream& standardInput) {
+  Credentials credentials;
+  credentials.userName = ReadUserName(arguments, settings, environment);
   credentials.password = Password(arguments, credentials.userName, environment, prompt, standardInput);
   if (arguments.passwordFile && *arguments.passwordFile != "-") {
     // Read, it still works; but a password that others can read is no longer only the user's.

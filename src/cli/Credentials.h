@@ -20,6 +20,11 @@ struct Credentials {
   std::string warning;  // for standard error: a password file other users can read
 };
 
+// The user name alone, for what is kept per account without asking for the password; throws
+// UsageError when it is missing or blank.
+std::string ReadUserName(const CliArguments& arguments, const smsdesk::RunSettings& settings,
+                         const smsdesk::Environment& environment);
+
 // Throws UsageError when either is missing or blank. "--password-file -" reads the first
 // line of standardInput.
 Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,

@@ -103,6 +103,7 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
         settings.serviceTimeScale,
         streams.errIsTerminal,
         arguments.maxParts > 0 ? arguments.maxParts : settings.maxParts,
+        [&] { return ReadUserName(arguments, settings, environment); },
         streams.ask,
     };
     return RunCommand(run);

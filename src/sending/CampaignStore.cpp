@@ -229,33 +229,39 @@ std::optional<std::int64_t> CampaignStore::BeginBatch(std::int64_t campaign, con
   return row;
 }
 
-void CampaignStore::AddOptOuts(const std::vector<std::string>& numbers) {
+void CampaignStore::AddOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers) {
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    SqliteStatement insert = database.Prepare("INSERT OR IGNORE INTO opt_outs (number, added_utc) VALUES (?, ?)");
+    SqliteStatement insert = database.Prepare(
+        "INSERT OR IGNORE INTO account_opt_outs (endpoint, user_name, number, added_utc) VALUES (?, ?, ?, ?)");
     for (const std::string& number : numbers) {
       insert.Reset();
-      insert.Bind(1, number).Bind(2, UtcText(UtcNow())).Step();
+      insert.Bind(1, account.endpoint).Bind(2, account.userName).Bind(3, number).Bind(4, UtcText(UtcNow())).Step();
     }
     transaction.Commit();
   });
 }
 
-void CampaignStore::RemoveOptOuts(const std::vector<std::string>& numbers) {
+void CampaignStore::RemoveOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers) {
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    SqliteStatement remove = database.Prepare("DELETE FROM opt_outs WHERE number = ?");
+    SqliteStatement remove = database.Prepare(
+        "DELETE FROM account_opt_outs WHERE number = ? AND "
+        "((endpoint = ? AND user_name = ?) OR (endpoint = '' AND user_name = ''))");
     for (const std::string& number : numbers) {
       remove.Reset();
-      remove.Bind(1, number).Step();
+      remove.Bind(1, number).Bind(2, account.endpoint).Bind(3, account.userName).Step();
     }
     transaction.Commit();
   });
 }
 
-std::vector<std::string> CampaignStore::OptOuts() {
+std::vector<std::string> CampaignStore::OptOuts(const OptOutAccount& account) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
-    SqliteStatement query = database.Prepare("SELECT number FROM opt_outs ORDER BY number");
+    SqliteStatement query = database.Prepare(
+        "SELECT DISTINCT number FROM account_opt_outs WHERE (endpoint = ? AND user_name = ?) "
+        "OR (endpoint = '' AND user_name = '') ORDER BY number");
+    query.Bind(1, account.endpoint).Bind(2, account.userName);
     std::vector<std::string> numbers;
     while (query.Step()) numbers.push_back(query.Text(0));
     return numbers;

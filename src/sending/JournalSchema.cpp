@@ -99,6 +99,20 @@ CREATE TABLE campaign_recipients (
     {4, R"sql(
 ALTER TABLE campaigns ADD COLUMN cancelled_utc TEXT;
 )sql"},
+    // The opt-out list of each account (service and user). The numbers stored before lists
+    // were kept per account are kept under no account, and apply to every one.
+    {5, R"sql(
+CREATE TABLE account_opt_outs (
+  endpoint TEXT NOT NULL,
+  user_name TEXT NOT NULL,
+  number TEXT NOT NULL,
+  added_utc TEXT NOT NULL,
+  PRIMARY KEY (endpoint, user_name, number)
+) WITHOUT ROWID;
+INSERT INTO account_opt_outs (endpoint, user_name, number, added_utc)
+  SELECT '', '', number, added_utc FROM opt_outs;
+DROP TABLE opt_outs;
+)sql"},
 };
 
 }  // namespace

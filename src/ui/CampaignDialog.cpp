@@ -356,7 +356,9 @@ void CampaignDialog::PlanList() {
   options.text = template_->toPlainText().toStdString();
   options.column = planned->column;
   try {
-    for (const std::string& number : store_.OptOuts()) options.optOut.insert(number);
+    for (const std::string& number : store_.OptOuts({settings_.endpointUrl, account_.userName})) {
+      options.optOut.insert(number);
+    }
   } catch (const sending::JournalError& error) {
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;

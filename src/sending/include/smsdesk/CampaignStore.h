@@ -64,6 +64,12 @@ struct CampaignBatch {
   std::int64_t ownerProcess = 0;
 };
 
+// Whose opt-out list: a service's endpoint and a user name on it.
+struct OptOutAccount {
+  std::string endpoint;
+  std::string userName;
+};
+
 struct NewCampaign {
   std::string name;
   std::string endpoint;
@@ -94,9 +100,11 @@ class CampaignStore {
   std::optional<std::int64_t> BeginBatch(std::int64_t campaign, const CampaignBatch& batch,
                                          const BatchDraft& draft);
 
-  void AddOptOuts(const std::vector<std::string>& numbers);
-  void RemoveOptOuts(const std::vector<std::string>& numbers);
-  std::vector<std::string> OptOuts();
+  // The account's opt-out list, with the numbers stored before lists were kept per account
+  // (they apply to every account); remove takes a number off both.
+  void AddOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers);
+  void RemoveOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers);
+  std::vector<std::string> OptOuts(const OptOutAccount& account);
 
  private:
   SendJournal& journal_;

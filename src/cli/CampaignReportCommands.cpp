@@ -86,20 +86,11 @@ void Export(const CommandRun& run, const CampaignReport& report) {
 // the terminal (no is the default). Throws UsageError without either.
 bool AfterEarlierResends(const CommandRun& run, SendJournal& journal, const CampaignRecord& from,
                          const CampaignPlan& plan) {
-  std::set<std::string> planned;
-  for (const PlannedBatch& batch : plan.batches) planned.insert(batch.recipients.begin(), batch.recipients.end());
-  CampaignStore store(journal);
   std::string holders;
-  for (const CampaignRecord& other : store.All()) {
-    if (other.source != ReportResendSource(from.name) && other.source != UnsentResendSource(from.name)) continue;
-    std::size_t held = 0;
-    for (const CampaignBatch& batch : store.Batches(other.id)) {
-      for (const std::string& number : batch.recipients) held += planned.contains(number) ? 1 : 0;
-    }
-    if (held == 0) continue;
-    holders += std::string(holders.empty() ? "" : "; ") + "\"" + other.name + "\" (made " + other.createdUtc +
-               ") already holds " + std::to_string(held) + " of these " + std::to_string(planned.size()) +
-               " recipients";
+  for (const HeldResend& resend : ResendsHolding(journal, from, plan)) {
+    holders += std::string(holders.empty() ? "" : "; ") + "\"" + resend.campaign.name + "\" (made " +
+               resend.campaign.createdUtc + ") already holds " + std::to_string(resend.held) + " of these " +
+               std::to_string(resend.planned) + " recipients";
   }
   if (holders.empty() || run.arguments.campaign.yes) return true;
   const std::string said = "an earlier resend of " + from.name + " holds them: " + holders;

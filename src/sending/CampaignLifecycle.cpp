@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <set>
+
 #include "JournalGuard.h"
 #include "JournalTime.h"
 #include "Sqlite.h"
@@ -59,6 +61,22 @@ CampaignChange DeleteCampaign(SendJournal& journal, std::int64_t campaign) {
 
 std::string ReportResendSource(const std::string& campaign) { return "report of " + campaign; }
 std::string UnsentResendSource(const std::string& campaign) { return "unsent of " + campaign; }
+
+std::vector<HeldResend> ResendsHolding(SendJournal& journal, const CampaignRecord& from, const CampaignPlan& plan) {
+  std::set<std::string> planned;
+  for (const PlannedBatch& batch : plan.batches) planned.insert(batch.recipients.begin(), batch.recipients.end());
+  CampaignStore store(journal);
+  std::vector<HeldResend> holding;
+  for (const CampaignRecord& other : store.All()) {
+    if (other.source != ReportResendSource(from.name) && other.source != UnsentResendSource(from.name)) continue;
+    std::size_t held = 0;
+    for (const CampaignBatch& batch : store.Batches(other.id)) {
+      for (const std::string& number : batch.recipients) held += planned.contains(number) ? 1 : 0;
+    }
+    if (held > 0) holding.push_back({other, held, planned.size()});
+  }
+  return holding;
+}
 
 PurgedHistory PurgeHistory(SendJournal& journal, const std::string& beforeUtc) {
   return Guarded(journal, [&](SqliteDatabase& database) {

@@ -22,6 +22,7 @@
 
 #include <smsdesk/CampaignCounts.h>
 #include <smsdesk/CampaignFields.h>
+#include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/BatchDelivery.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/ReportExport.h>
@@ -589,7 +590,11 @@ void CampaignDialog::ResendToFailed() {
   QString name = base;
   try {
     for (int n = 2; store_.Find(name.toStdString()); ++n) name = base + QStringLiteral(" ") + QString::number(n);
-    if (!dialogs_.Ask(ResendQuestion(plan.recipients, name))) return;
+    // A resend made a minute ago holds the same recipients: it is named, and «خیر» the default.
+    const std::vector<sending::HeldResend> earlier = sending::ResendsHolding(journal_, shownReport_->campaign, plan);
+    const QString question = earlier.empty() ? ResendQuestion(plan.recipients, name)
+                                             : ResendAgainQuestion(plan.recipients, name, earlier);
+    if (!dialogs_.Ask(question)) return;
     const sending::CampaignRecord created =
         sending::CreateCampaignFromReport(journal_, name.toStdString(), *shownReport_, states, plan);
     Run(created);

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <smsdesk/CampaignCounts.h>
+#include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignRun.h>
 #include <smsdesk/DeliveryStates.h>
@@ -41,6 +43,9 @@ QString AllStatesText(std::size_t count);
 QString StateFilterText(std::int32_t state, std::size_t count);
 // Asked before the recipients the message did not reach are sent it again.
 QString ResendQuestion(std::size_t recipients, const QString& name);
+// The same, when earlier resends of the campaign already hold some of those recipients.
+QString ResendAgainQuestion(std::size_t recipients, const QString& name,
+                            const std::vector<smsdesk::sending::HeldResend>& earlier);
 QString ExportedLine(const QString& file);
 
 // At start, in the window's result area: campaigns left unfinished, to be run on.

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <smsdesk/CampaignPlan.h>
 
 #include <smsdesk/CampaignStore.h>
 #include <smsdesk/SendJournal.h>
@@ -25,6 +28,17 @@ CampaignChange DeleteCampaign(SendJournal& journal, std::int64_t campaign);
 // source ("report of NAME"), or of its unsent recipients ("unsent of NAME").
 std::string ReportResendSource(const std::string& campaign);
 std::string UnsentResendSource(const std::string& campaign);
+
+// An earlier resend of a campaign (from its report or its unsent) that already holds some of
+// a new plan's recipients.
+struct HeldResend {
+  CampaignRecord campaign;
+  std::size_t held = 0;     // of the plan's recipients
+  std::size_t planned = 0;  // the plan's recipients
+};
+
+// Throws JournalError.
+std::vector<HeldResend> ResendsHolding(SendJournal& journal, const CampaignRecord& from, const CampaignPlan& plan);
 
 struct PurgedHistory {
   std::size_t batches = 0;     // journal rows removed with their recipients

@@ -161,6 +161,20 @@ TEST_F(CampaignLifecycle, OnATerminalRunAsksWithTheCostBesideTheCredit) {
   EXPECT_NE(yes.screen.find("stopped by code 8"), std::string::npos) << yes.screen;
 }
 
+// Ctrl+C on the terminal of a run of several calls at once lets the calls in flight finish.
+TEST_F(CampaignLifecycle, CtrlCWithSeveralCallsAtOnceSaysTheBatchesInFlight) {
+  StartSandboxWith(100000);
+  New({"--csv", WriteCsv().string()});
+  const auto stopped = RunOnTerminal(OnTerminal({"campaign", "run", "spring", "--parallel", "4", "--rate", "120", "--yes"}),
+                                     environment_, "batches 2/", "\x03");
+  EXPECT_EQ(stopped.exitStatus, 130) << stopped.screen;
+  EXPECT_NE(stopped.screen.find("interrupted: the batches in flight were finished and recorded"), std::string::npos)
+      << stopped.screen;
+  const json status = CliJson({"campaign", "status", "spring"});
+  EXPECT_GT(status.value("sent", 0u), 0u);
+  EXPECT_EQ(status.value("unknown", 1u), 0u);
+}
+
 // Rows older than the day given go with their recipients, unless a campaign holds them.
 TEST_F(CampaignLifecycle, HistoryPurgeRemovesOldRowsNoCampaignNeeds) {
   StartSandboxWith(100000);

@@ -111,6 +111,7 @@ TEST_F(CampaignReport, ResendToTheFailedPicksExactlyTheFailedNumbersWithTheirFie
   SendSpring();
   CliJson({"campaign", "report", "spring", "--wait", "120"}, 1);
   const json made = CliJson({"campaign", "new", "retry", "--from-report", "spring", "--states", "2,4,6,8"});
+  EXPECT_EQ(made["command"], "campaign new");
   std::set<std::string> wanted;
   for (const auto& [number, state] : expected_) {
     if (state == 2 || state == 4 || state == 6 || state == 8) wanted.insert(number);

@@ -8,14 +8,18 @@
 namespace sandbox {
 
 const char kUsage[] =
-    "usage: smsdesk-sandbox --accounts FILE [--listen HOST:PORT] [--time-scale N]\n"
+    "usage: smsdesk-sandbox --accounts FILE [--listen HOST:PORT] [--time-scale N] [--clock-offset MINUTES]\n"
     "                       [--timeout SECONDS] [--request-timeout SECONDS] [--maintenance]\n"
     "                       [--tls-cert FILE --tls-key FILE]\n"
     "                       [--drop-requests RATE] [--drop-replies RATE] [--seed N]\n"
     "       smsdesk-sandbox --hash-password\n"
     "  --accounts FILE      the accounts to serve (see sandbox/demo-accounts.txt)\n"
     "  --listen HOST:PORT   IP address to listen on (default 127.0.0.1:8731; port 0 picks a free one)\n"
-    "  --time-scale N       run the service's clock N times faster, 0.001 to 1000000 (default 1)\n"
+    "  --time-scale N       run what happens to a batch after it is sent N times faster, 0.001 to\n"
+    "                       1000000 (default 1); the times the service writes keep the real pace\n"
+    "  --clock-offset MINUTES\n"
+    "                       set the service's clock this far off the real time, -525600 to 525600\n"
+    "                       (default 0): its Date header, listed times and day all move with it\n"
     "  --timeout SECONDS    drop a connection on which nothing moved this long, 0.01 to 3600 (default 10)\n"
     "  --request-timeout SECONDS\n"
     "                       drop a connection not done this long after it opened, 0.01 to 3600 (default 60)\n"
@@ -91,6 +95,10 @@ SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
       ParseListen(value(), options);
     } else if (option == "--time-scale") {
       options.timeScale = ParseBetween(option, value(), kMinTimeScale, kMaxTimeScale, "");
+    } else if (option == "--clock-offset") {
+      const double minutes =
+          ParseBetween(option, value(), -kMaxClockOffsetMinutes, kMaxClockOffsetMinutes, " minutes");
+      options.clockOffset = std::chrono::milliseconds(std::llround(minutes * 60000));
     } else if (option == "--timeout") {
       options.idleTimeout = ParseSeconds(option, value());
     } else if (option == "--request-timeout") {

@@ -16,12 +16,14 @@ inline constexpr double kMinTimeScale = 0.001;
 inline constexpr double kMaxTimeScale = 1e6;
 inline constexpr double kMinTimeoutSeconds = 0.01;
 inline constexpr double kMaxTimeoutSeconds = 3600;
+inline constexpr double kMaxClockOffsetMinutes = 525600;  // a year either way
 
 struct SandboxOptions {
   std::string host = "127.0.0.1";
   std::uint16_t port = 8731;
   std::filesystem::path accountsFile;
   double timeScale = 1;
+  std::chrono::milliseconds clockOffset{0};  // the service's clock less the real time
   bool maintenance = false;
   double dropRequests = 0;  // share of SendBatchSms requests closed without being acted on
   double dropReplies = 0;   // share acted on and then closed without the reply

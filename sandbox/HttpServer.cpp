@@ -123,6 +123,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     if (answer.closeWithoutReply) return Close();
     response_.version(11);
     response_.result(static_cast<http::status>(answer.status));
+    response_.set(http::field::date,
+                  HttpDateText(options_.clock != nullptr ? options_.clock->WallNow() : std::chrono::system_clock::now()));
     response_.set(http::field::server, "smsdesk-sandbox");
     response_.set(http::field::content_type, answer.contentType);
     response_.body() = answer.body;

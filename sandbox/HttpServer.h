@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Clock.h"
 #include "SoapEndpoint.h"
 
 namespace sandbox {
@@ -43,6 +44,8 @@ struct ServerOptions {
   // the request timeout of its own. Zero: one request per connection, whatever the client asks.
   std::chrono::milliseconds keepAliveIdle{0};
   std::optional<TlsFiles> tls{};  // HTTPS (TLS 1.2 or newer) when set, plain HTTP otherwise
+  // The clock whose wall time each answer's Date header gives; null: the system's.
+  const Clock* clock = nullptr;
 };
 
 // Told about every answered request, from any of the server's threads.

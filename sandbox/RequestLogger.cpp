@@ -18,7 +18,7 @@ std::string Printable(const std::string& text) {
 }  // namespace
 
 void RequestLogger::Write(const EndpointAnswer& answer) {
-  const std::string line = ServiceDateTimeText(clock_.Now()) + " " + Printable(answer.operation) + " user=" +
+  const std::string line = ServiceDateTimeText(clock_.WallNow()) + " " + Printable(answer.operation) + " user=" +
                            Printable(answer.userName) + " result=" + Printable(answer.result) + "\n";
   std::lock_guard lock(mutex_);
   out_ << line << std::flush;

@@ -199,7 +199,7 @@ MessageRecord SmsService::OutRecord(std::int32_t batchId, const Batch& batch, Ti
   record.userId = account.userId;
   record.tariff = batch.cost;
   record.content = batch.content;
-  record.actionTime = batch.sentAt;
+  record.actionTime = clock_.WallTimeOf(batch.sentAt);
   record.type = MessageType::Out;
   record.sender = batch.line;
   record.receiver = JoinNumbers(batch.recipients);
@@ -230,7 +230,7 @@ MessageRecord SmsService::InRecord(const Received& message) const {
   record.messageId = message.messageId;
   record.userId = account.userId;
   record.content = message.text;
-  record.actionTime = message.arrivesAt;
+  record.actionTime = clock_.WallTimeOf(message.arrivesAt);
   record.type = MessageType::In;
   record.sender = message.sender;
   record.receiver = message.line;

@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
   boost::asio::io_context signals;
   boost::asio::signal_set stopSignals(signals, SIGINT, SIGTERM);
 
-  const ScaledClock clock(options.timeScale);
+  const ScaledClock clock(options.timeScale, options.clockOffset);
   SmsService service(std::move(accounts), clock, {options.maintenance});
   DroppedExchanges drops({options.dropRequests, options.dropReplies, options.seed});
   const SoapEndpoint endpoint(service, &drops);
@@ -61,6 +61,7 @@ int main(int argc, char* argv[]) {
   ServerOptions serverOptions{options.host, options.port, options.idleTimeout, 4};
   serverOptions.keepAliveIdle = std::chrono::seconds(5);  // HTTP/1.1 clients may keep their connections
   serverOptions.requestTimeout = options.requestTimeout;
+  serverOptions.clock = &clock;
   if (!options.tlsCertificate.empty()) serverOptions.tls = TlsFiles{options.tlsCertificate, options.tlsKey};
   try {
     HttpServer server(endpoint, serverOptions, [&logger](const EndpointAnswer& answer) { logger.Write(answer); },

@@ -18,8 +18,6 @@ int RunCampaignCommand(const CommandRun& run) {
     return ChosenAction(run).run(run);
   } catch (const CampaignError& error) {
     throw UsageError(error.what());
-  } catch (const JournalError& error) {
-    throw UsageError(error.what());
   }
 }
 

@@ -14,6 +14,7 @@
 #include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/RecipientTable.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
@@ -109,8 +110,6 @@ int RunCampaignFromCampaign(const CommandRun& run) {
     throw UsageError("campaign \"" + from.name + "\" is being run by another program: stop that run first");
   }
   const std::string sender = a.from ? *a.from : from.sender;
-  const CampaignRecord created =
-      store.Create({name, from.endpoint, from.userName, sender, a.flash || from.flash, source}, plan);
   CampaignFields kept{fields.columns, {}};
   for (const PlannedBatch& batch : plan.batches) {
     for (const std::string& number : batch.recipients) {
@@ -119,7 +118,8 @@ int RunCampaignFromCampaign(const CommandRun& run) {
       }
     }
   }
-  StoreCampaignFields(journal, created.id, kept);
+  SendingDesk(journal).CreateCampaign({name, from.endpoint, from.userName, sender, a.flash || from.flash, source},
+                                      plan, kept);
   run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
 
   if (a.json) {

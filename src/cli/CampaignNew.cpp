@@ -8,6 +8,7 @@
 #include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/RecipientTable.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "ArgumentText.h"
 #include "CampaignActions.h"
@@ -144,9 +145,8 @@ int RunCampaignNew(const CommandRun& run) {
   if (SaidCreditRefused(run, credit)) return kServiceCode;
 
   if (!c.dryRun) {
-    const CampaignRecord created =
-        store.Create({name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source}, plan);
-    StoreCampaignFields(journal, created.id, FieldsOfPlan(table, c.column, source, plan));
+    SendingDesk(journal).CreateCampaign({name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source}, plan,
+                        FieldsOfPlan(table, c.column, source, plan));
     run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
   }
 

@@ -13,6 +13,7 @@
 #include <smsdesk/DeliveryWait.h>
 #include <smsdesk/JournalTime.h>
 #include <smsdesk/ReportExport.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
@@ -127,12 +128,12 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   if (c.xlsx && *c.xlsx == "-") throw UsageError("--xlsx writes a file; - (standard output) is for --csv");
 
   const Credentials account = run.credentials();
-  const DeliveryPageFetch fetch = FetchWith(run.service, account.userName, account.password.Text());
+  SendingDesk desk(&journal, run.service, {campaign.endpoint, account.userName, account.password});
   std::optional<sms::Failure> failure;
   const auto round = [&] {
-    failure = RefreshCampaignReport(journal, campaign, fetch);
+    failure = desk.RefreshReport(campaign);
     if (failure) return RoundEnd::Failed;
-    return ReadCampaignReport(journal, campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
+    return desk.Report(campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
   };
   if (a.waitSeconds >= 0) {
     AskUntilFinal(round, std::chrono::seconds(a.waitSeconds), run.serviceTimeScale);
@@ -141,7 +142,7 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   }
   if (failure) return FailedExchange(run, "campaign report", *failure);
 
-  const CampaignReport report = ReadCampaignReport(journal, campaign);
+  const CampaignReport report = desk.Report(campaign);
   Export(run, report);
   if (a.json) {
     json batches = json::array();
@@ -176,7 +177,8 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
                      "; give no --from, --text, --text-file or list");
   }
   const std::set<std::int32_t> states = FinalStatesOption(*c.states);
-  const CampaignReport report = ReadCampaignReport(journal, from);
+  SendingDesk desk(journal);
+  const CampaignReport report = desk.Report(from);
   const CampaignPlan plan = PlanFromReport(report, states);
   if (plan.recipients == 0) throw UsageError("no recipient of " + from.name + " is in one of those states");
   if (!AfterEarlierResends(run, journal, from, plan)) {
@@ -184,7 +186,7 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
     return kAccepted;
   }
 
-  CreateCampaignFromReport(journal, name, report, states, plan);
+  desk.CreateCampaignFromReport(name, report, states, plan);
 
   if (a.json) {
     PrintJson(run, {{"command", "campaign new"}, {"name", name}, {"from", from.sender}, {"fromReport", from.name},

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include <smsdesk/CampaignRun.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
@@ -103,22 +103,15 @@ int RunCampaignRun(const CommandRun& run) {
   SendJournal journal = OpenJournal(run);
   CampaignStore store(journal);
   const CampaignRecord campaign = FindCampaign(store, name);
-  if (campaign.endpoint != run.settings.service.endpointUrl) {
-    throw UsageError("campaign \"" + name + "\" was made for " + campaign.endpoint + ", not " +
-                     run.settings.service.endpointUrl);
-  }
   const Credentials account = run.credentials();
-  if (account.userName != campaign.userName) {
-    throw UsageError("campaign \"" + name + "\" belongs to the account " + campaign.userName);
-  }
-  const CampaignService service = ClientCampaignService(run.service, account.userName, account.password.Text(), campaign);
+  SendingDesk desk(&journal, run.service, {run.settings.service.endpointUrl, account.userName, account.password},
+                   RunOptionsOf(run).reconcile);
 
   const InterruptWatch interrupt;
   const auto progress = [&](const CampaignProgress& now) {
     if (run.progress) ShowProgress(run.err, now);
   };
-  const CampaignRunResult result =
-      RunCampaign(store, journal, campaign, service, RunOptionsOf(run), interrupt.Token(), progress);
+  const CampaignRunResult result = desk.RunCampaign(campaign, {RunOptionsOf(run), interrupt.Token(), progress});
   if (run.progress) run.err << '\n';
 
   run.lostOutputNote = "campaign status " + name + " shows what was sent";

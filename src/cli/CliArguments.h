@@ -47,6 +47,7 @@ struct CliArguments {
   std::optional<std::string> toFile;  // "-": standard input
   bool allowAnyNumber = false;
   bool noJournal = false;  // send without the send journal
+  bool force = false;      // send a batch the journal still holds open
   std::int32_t maxParts = 0;  // 0: not given
   // send and parts
   std::optional<std::string> text;

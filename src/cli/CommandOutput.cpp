@@ -26,4 +26,19 @@ int FailedExchange(const CommandRun& run, const char* command, const sms::Failur
   return failure.requestSentInFull ? kMaybeActed : kExchangeFailed;
 }
 
+std::string JournalFailureLine(const smsdesk::sending::JournalError& error) {
+  std::string line = error.what();
+  const auto& sent = error.SentBefore();
+  if (!sent || sent->batchesSent == 0) return line + "; nothing was sent";
+  const auto batches = [](std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " batch" : " batches");
+  };
+  line += "; " + batches(sent->batchesSent) + (sent->batchesSent == 1 ? " was" : " were") +
+          " sent before it and the journal holds the outcome of " + std::to_string(sent->batchesRecorded);
+  if (sent->batchesRecorded < sent->batchesSent) {
+    line += "; the rest are recorded as sending, for smsdesk-cli history --settle to decide once it can be used";
+  }
+  return line;
+}
+
 }  // namespace cli

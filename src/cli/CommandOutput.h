@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <smsdesk/SendJournal.h>
+
 #include "Commands.h"
 #include "Printer.h"
 
@@ -21,6 +23,9 @@ nlohmann::json ErrorDocument(const sms::Failure& failure);
 // The reason on standard error, an error document with --json, and the status that tells a
 // request that surely did not act from one that may have.
 int FailedExchange(const CommandRun& run, const char* command, const sms::Failure& failure);
+
+// What a journal failure stopped, in one line: the file, why, and what had been sent before it.
+std::string JournalFailureLine(const smsdesk::sending::JournalError& error);
 
 // The message text of send and parts, checked; throws UsageError.
 std::string MessageText(const CommandRun& run);

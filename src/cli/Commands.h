@@ -20,9 +20,11 @@ enum ExitStatus : int {
   kServiceCode = 1,     // the service answered with another code
   kUsage = 2,           // the command line or its input cannot be used
   kExchangeFailed = 3,  // no usable answer from the service, and the request surely did not act
-  kMaybeActed = 4,      // the request went out in full but no reply came: it may have acted
+  kMaybeActed = 4,      // the request reached the service in full but its answer did not come back:
+                        // it may have acted
   kOutputLost = 5,      // the result could not be written to standard output
   kStillPending = 6,    // --wait ran out of time with some delivery states not final yet
+  kJournalFailed = 7,   // the send journal could not be read or written
   kInterrupted = 130,   // campaign run stopped by Ctrl+C (128 + SIGINT, as a shell reports it)
 };
 

@@ -3,7 +3,7 @@
 #include "CommandOutput.h"
 #include "TextFormats.h"
 #include <smsdesk/JournalTime.h>
-#include <smsdesk/JournalledSend.h>
+#include <smsdesk/SendingDesk.h>
 
 namespace cli {
 
@@ -50,9 +50,9 @@ int RunSettle(const CommandRun& run, sending::SendJournal& journal) {
   const Credentials account = run.credentials();
   sending::ReconcileOptions options;
   options.tolerance = run.settings.listingTolerance;
-  const auto settled = sending::SettleOpenBatches(
-      journal, run.settings.service.endpointUrl, account.userName,
-      sending::ClientListing(run.service, account.userName, account.password.Text()), options);
+  sending::SendingDesk desk(&journal, run.service,
+                            {run.settings.service.endpointUrl, account.userName, account.password}, options);
+  const auto settled = desk.SettleOpenBatches();
 
   bool stillUnknown = false;
   json rows = json::array();
@@ -88,27 +88,22 @@ int RunSettle(const CommandRun& run, sending::SendJournal& journal) {
 }  // namespace
 
 int RunHistory(const CommandRun& run) {
-  std::optional<sending::SendJournal> journal;
-  try {
-    journal.emplace(sending::SendJournal::Open(run.settings.stateFolder));
-    if (run.arguments.settle) return RunSettle(run, *journal);
-    const auto batches = journal->Newest(static_cast<std::size_t>(run.arguments.count));
-    if (run.arguments.json) {
-      json documents = json::array();
-      for (const auto& batch : batches) documents.push_back(BatchDocument(batch));
-      PrintJson(run, {{"command", "history"}, {"journal", journal->File().string()},
-                      {"batches", documents}});
-    } else if (batches.empty()) {
-      run.out << "no batches in " << journal->File().string() << '\n';
-    } else {
-      std::vector<std::vector<std::string>> rows;
-      for (const auto& batch : batches) rows.push_back(Row(batch));
-      HumanPrinter(run).Table({"row", "written (UTC)", "state", "outcome", "from", "to", "text"}, rows);
-    }
-    return kAccepted;
-  } catch (const sending::JournalError& error) {
-    throw UsageError(error.what());
+  sending::SendJournal journal = sending::SendJournal::Open(run.settings.stateFolder);
+  if (run.arguments.settle) return RunSettle(run, journal);
+  const auto batches = journal.Newest(static_cast<std::size_t>(run.arguments.count));
+  if (run.arguments.json) {
+    json documents = json::array();
+    for (const auto& batch : batches) documents.push_back(BatchDocument(batch));
+    PrintJson(run, {{"command", "history"}, {"journal", journal.File().string()},
+                    {"batches", documents}});
+  } else if (batches.empty()) {
+    run.out << "no batches in " << journal.File().string() << '\n';
+  } else {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& batch : batches) rows.push_back(Row(batch));
+    HumanPrinter(run).Table({"row", "written (UTC)", "state", "outcome", "from", "to", "text"}, rows);
   }
+  return kAccepted;
 }
 
 }  // namespace cli

@@ -13,6 +13,7 @@
 #include <smsdesk/CampaignStore.h>
 #include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendJournal.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "ArgumentText.h"
 #include "CampaignActions.h"
@@ -54,19 +55,24 @@ std::vector<std::string> NumbersInFile(const CommandRun& run, const std::string&
   }
 }
 
+// The account whose list a command line names, for the desk: no password is needed.
+Account DeskAccountOf(const CommandRun& run) {
+  const OptOutAccount account = OptOutAccountOf(run);
+  return {account.endpoint, account.userName, {}};
+}
+
 std::string NumbersText(std::size_t n) { return std::to_string(n) + (n == 1 ? " number" : " numbers"); }
 
 // add, import and remove: prints which of the numbers it changed, and how many are on the
 // account's list.
 int ChangeOptOuts(const CommandRun& run, const char* command, const std::vector<std::string>& numbers, bool add) {
-  const OptOutAccount account = OptOutAccountOf(run);
   SendJournal journal = OpenJournal(run);
-  CampaignStore store(journal);
-  const std::vector<std::string> before = store.OptOuts(account);
+  SendingDesk desk(journal, DeskAccountOf(run));
+  const std::vector<std::string> before = desk.OptOuts();
   if (add) {
-    store.AddOptOuts(account, numbers);
+    desk.AddOptOuts(numbers);
   } else {
-    store.RemoveOptOuts(account, numbers);
+    desk.RemoveOptOuts(numbers);
   }
   const std::set<std::string> was(before.begin(), before.end());
   std::vector<std::string> changed, unchanged;
@@ -75,7 +81,7 @@ int ChangeOptOuts(const CommandRun& run, const char* command, const std::vector<
     if (!seen.insert(number).second) continue;
     (was.contains(number) != add ? changed : unchanged).push_back(number);
   }
-  const std::size_t count = store.OptOuts(account).size();
+  const std::size_t count = desk.OptOuts().size();
   if (run.arguments.json) {
     PrintJson(run, {{"command", command},
                     {add ? "added" : "removed", changed},
@@ -113,7 +119,7 @@ std::string Owner(const OptOutAccount& account, const SendJournal& journal) {
 int RunOptOutList(const CommandRun& run) {
   const OptOutAccount account = OptOutAccountOf(run);
   SendJournal journal = OpenJournal(run);
-  const std::vector<std::string> stored = CampaignStore(journal).OptOuts(account);
+  const std::vector<std::string> stored = SendingDesk(journal, DeskAccountOf(run)).OptOuts();
   if (run.arguments.json) {
     PrintJson(run, {{"command", "opt-out list"},
                     {"account", {{"user", account.userName}, {"endpoint", account.endpoint}}},
@@ -149,7 +155,7 @@ int RunOptOutExport(const CommandRun& run) {
   const std::string& file = *run.arguments.campaign.listFile;
   const OptOutAccount account = OptOutAccountOf(run);
   SendJournal journal = OpenJournal(run);
-  const std::vector<std::string> stored = CampaignStore(journal).OptOuts(account);
+  const std::vector<std::string> stored = SendingDesk(journal, DeskAccountOf(run)).OptOuts();
   std::string text;
   for (const std::string& number : stored) text += number + "\n";
   if (file == "-") {
@@ -176,13 +182,7 @@ void DeclareAnyNumber(CLI::App& app, CliArguments& a) {
 
 }  // namespace
 
-int RunOptOutCommand(const CommandRun& run) {
-  try {
-    return ChosenAction(run).run(run);
-  } catch (const JournalError& error) {
-    throw UsageError(error.what());
-  }
-}
+int RunOptOutCommand(const CommandRun& run) { return ChosenAction(run).run(run); }
 
 CommandDeclaration OptOutAddAction() {
   return {

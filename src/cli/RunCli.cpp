@@ -8,6 +8,7 @@
 #include "CliArguments.h"
 #include "CliHelp.h"
 #include "CommandLine.h"
+#include "CommandOutput.h"
 #include "Commands.h"
 #include "Credentials.h"
 #include "ProgramVersion.h"
@@ -109,6 +110,9 @@ int RunAndPrint(std::span<const std::string> args, const CliStreams& streams,
     return RunCommand(run);
   } catch (const UsageError& error) {
     return UsageFailure(args, streams, error.what());
+  } catch (const smsdesk::sending::JournalError& error) {
+    streams.err << kProgram << Escaped(JournalFailureLine(error)) << '\n';
+    return kJournalFailed;
   } catch (const smsdesk::SettingsError& error) {
     return UsageFailure(args, streams, error.what());
   } catch (const sms::ServiceArgumentError& error) {

@@ -6,9 +6,8 @@
 #include "CommandOutput.h"
 #include "MessageParts.h"
 #include "Recipients.h"
-#include <smsdesk/JournalTime.h>
-#include <smsdesk/JournalledSend.h>
 #include <smsdesk/RepeatedBatch.h>
+#include <smsdesk/SendingDesk.h>
 
 namespace cli {
 
@@ -20,11 +19,7 @@ namespace sending = smsdesk::sending;
 // The journal, or none with --no-journal; a journal that cannot be used stops the send.
 std::optional<sending::SendJournal> JournalFor(const CommandRun& run) {
   if (run.arguments.noJournal) return std::nullopt;
-  try {
-    return sending::SendJournal::Open(run.settings.stateFolder);
-  } catch (const sending::JournalError& error) {
-    throw UsageError(std::string(error.what()) + "; nothing was sent (--no-journal sends without it)");
-  }
+  return sending::SendJournal::Open(run.settings.stateFolder);
 }
 
 sending::ReconcileOptions CheckOptions(const CommandRun& run) {
@@ -66,23 +61,24 @@ int PrintAnswer(const CommandRun& run, const Printed& batch, std::int32_t code,
   return StatusFor(accepted);
 }
 
-// The reply was lost: what the service's list says decides the status.
-int PrintChecked(const CommandRun& run, const Printed& batch, const sms::Failure& failure,
-                 const sending::Finding& finding, std::int64_t row) {
-  if (finding.state == sending::BatchState::Accepted) {
-    run.err << "smsdesk-cli: no reply came (" << failure.detail
+// The service's answer did not come: what the service's list says decides the status.
+int PrintChecked(const CommandRun& run, const Printed& batch, const sending::SendOutcome& outcome) {
+  const sms::Failure& failure = *outcome.failure;
+  if (outcome.verdict == sending::Verdict::Accepted) {
+    run.err << "smsdesk-cli: the service's answer did not come (" << failure.detail
             << "), but the service lists the batch: it was sent\n";
-    return PrintAnswer(run, batch, 0, *finding.batchId, true);
+    return PrintAnswer(run, batch, 0, *outcome.batchId, true);
   }
-  const bool notSent = finding.state == sending::BatchState::NotSent;
+  const bool notSent = outcome.verdict == sending::Verdict::NotSent;
   run.err << "smsdesk-cli: the exchange with the service failed: " << failure.detail << '\n';
   if (notSent) {
     run.err << "smsdesk-cli: the service does not list the batch: it was not sent, and sending "
                "it again is safe\n";
   } else {
-    run.err << "smsdesk-cli: whether the batch was sent is still unknown (" << finding.detail
-            << "); do not send it again before smsdesk-cli history --settle says it was not sent"
-            << " (journal row " << row << ")\n";
+    run.err << "smsdesk-cli: whether the batch was sent is still unknown"
+            << (outcome.detail.empty() ? "" : " (" + outcome.detail + ")")
+            << "; do not send it again before smsdesk-cli history --settle says it was not sent"
+            << " (journal row " << outcome.row << ")\n";
   }
   if (batch.a.json) {
     sms::Failure told = failure;
@@ -90,10 +86,26 @@ int PrintChecked(const CommandRun& run, const Printed& batch, const sms::Failure
     PrintJson(run, {{"command", "send"},
                     {"accepted", false},
                     {"reconciled", notSent},
-                    {"journalRow", row},
+                    {"journalRow", outcome.row},
                     {"error", ErrorDocument(told)}});
   }
   return notSent ? kExchangeFailed : kMaybeActed;
+}
+
+// An identical batch is still open: sending it again might send it twice.
+int PrintHeld(const CommandRun& run, const sending::JournalBatch& open) {
+  run.err << "smsdesk-cli: the same batch is still " << sending::StateName(open.state)
+          << " in the send journal (journal row " << open.row
+          << "): it may have been sent; nothing was sent now. smsdesk-cli history --settle asks the "
+             "service about it, and --force sends it again all the same\n";
+  if (run.arguments.json) {
+    PrintJson(run, {{"command", "send"},
+                    {"accepted", false},
+                    {"held", true},
+                    {"journalRow", open.row},
+                    {"journalState", std::string(sending::StateName(open.state))}});
+  }
+  return kMaybeActed;
 }
 
 }  // namespace
@@ -119,44 +131,32 @@ int RunSend(const CommandRun& run) {
   const Credentials account = run.credentials();
   const Printed batch{a, recipients, parts};
 
-  std::int64_t row = 0;
+  sending::SendingDesk desk(journal ? &*journal : nullptr, run.service,
+                            {run.settings.service.endpointUrl, account.userName, account.password},
+                            CheckOptions(run));
+  const sending::OneBatch asked{*a.from, recipients.numbers, text, a.flash};
   if (journal) {
-    const sending::BatchDraft draft{run.settings.service.endpointUrl, account.userName, *a.from,
-                                    recipients.numbers, text, a.flash};
-    try {
-      // A script may mean to send it again: a warning, not a question.
-      if (const auto earlier = sending::AcceptedRepeatOf(*journal, draft, sending::UtcNow())) {
-        run.err << "smsdesk-cli: warning: the service accepted the same batch less than "
-                << sending::kRepeatWindow.count() << " minutes ago (batch id "
-                << earlier->batchId.value_or(0) << ", journal row " << earlier->row
-                << "); sending it again\n";
-      }
-      row = journal->Begin(draft);
-    } catch (const sending::JournalError& error) {
-      throw UsageError(std::string(error.what()) + "; nothing was sent");
+    // A script may mean to send it again: a warning, not a question.
+    if (const auto earlier = desk.AcceptedRepeatOf(asked)) {
+      run.err << "smsdesk-cli: warning: the service accepted the same batch less than "
+              << sending::kRepeatWindow.count() << " minutes ago (batch id " << earlier->batchId.value_or(0)
+              << ", journal row " << earlier->row << "); sending it again\n";
     }
   }
-  const sms::Outcome<sms::SendResult> sent = run.service.SendBatchSms(
-      account.userName, account.password.Text(), recipients.numbers, *a.from, text, a.flash);
-
-  sending::BatchState state = sending::BatchState::Unknown;
-  if (journal) {
-    try {
-      state = sending::RecordSendOutcome(*journal, row, sent);
-    } catch (const sending::JournalError& error) {
-      // The call has ended; its outcome is still told, and the row is settled later.
-      run.err << "smsdesk-cli: " << error.what() << '\n';
-      journal.reset();
-    }
+  sending::SendOutcome sent = desk.Send(asked, {a.force});
+  if (sent.verdict == sending::Verdict::Held) return PrintHeld(run, *sent.heldBy);
+  if (sent.journalFailure) {
+    run.err << "smsdesk-cli: " << JournalFailureLine(*sent.journalFailure) << '\n';
+    sent.row = 0;  // its outcome is told here; the row is settled later
   }
-  if (sent) return PrintAnswer(run, batch, sent.value().code, sent.value().batchId, false);
-  if (!journal || state != sending::BatchState::Unknown) {
-    return FailedExchange(run, "send", sent.failure());
+  if (sent.code) return PrintAnswer(run, batch, *sent.code, sent.batchId.value_or(0), false);
+  if (!sent.failure) {
+    // The service answered with what cannot be its answer; the journal says why.
+    sent.failure = sms::Failure{sms::FailureKind::NotServiceReply, sent.detail, true};
   }
-  const sending::Finding finding =
-      sending::Reconcile(*journal, row, sending::ClientListing(run.service, account.userName, account.password.Text()),
-                         CheckOptions(run));
-  return PrintChecked(run, batch, sent.failure(), finding, row);
+  if (sent.row == 0 || sent.verdict == sending::Verdict::NotSent) return FailedExchange(run, "send", *sent.failure);
+  sent = desk.SettleLost(std::move(sent));
+  return PrintChecked(run, batch, sent);
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "CampaignFieldsWriting.h"
 #include "CellText.h"
 #include "JournalGuard.h"
 #include "RecipientList.h"
@@ -25,27 +26,23 @@ CampaignFields FieldsOfPlan(const RecipientTable& table, const std::optional<std
   return fields;
 }
 
-void StoreCampaignFields(SendJournal& journal, std::int64_t campaign, const CampaignFields& fields) {
-  Guarded(journal, [&](SqliteDatabase& database) {
-    SqliteTransaction transaction(database);
-    SqliteStatement column =
-        database.Prepare("INSERT INTO campaign_columns (campaign, position, name) VALUES (?, ?, ?)");
-    for (std::size_t i = 0; i < fields.columns.size(); ++i) {
-      column.Reset();
-      column.Bind(1, campaign).Bind(2, static_cast<std::int64_t>(i)).Bind(3, fields.columns[i]);
-      column.Step();
-    }
-    SqliteStatement recipient =
-        database.Prepare("INSERT INTO campaign_recipients (campaign, number, cells) VALUES (?, ?, ?)");
-    for (const auto& [number, cells] : fields.cellsByNumber) {
-      recipient.Reset();
-      recipient.Bind(1, campaign)
-          .Bind(2, number)
-          .Bind(3, nlohmann::json(cells).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-      recipient.Step();
-    }
-    transaction.Commit();
-  });
+void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const CampaignFields& fields) {
+  SqliteStatement column =
+      database.Prepare("INSERT INTO campaign_columns (campaign, position, name) VALUES (?, ?, ?)");
+  for (std::size_t i = 0; i < fields.columns.size(); ++i) {
+    column.Reset();
+    column.Bind(1, campaign).Bind(2, static_cast<std::int64_t>(i)).Bind(3, fields.columns[i]);
+    column.Step();
+  }
+  SqliteStatement recipient =
+      database.Prepare("INSERT INTO campaign_recipients (campaign, number, cells) VALUES (?, ?, ?)");
+  for (const auto& [number, cells] : fields.cellsByNumber) {
+    recipient.Reset();
+    recipient.Bind(1, campaign)
+        .Bind(2, number)
+        .Bind(3, nlohmann::json(cells).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    recipient.Step();
+  }
 }
 
 CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign) {

@@ -135,15 +135,12 @@ CampaignPlan PlanFromReport(const CampaignReport& report, const std::set<std::in
 CampaignRecord CreateCampaignFromReport(SendJournal& journal, const std::string& name, const CampaignReport& report,
                                         const std::set<std::int32_t>& states, const CampaignPlan& plan) {
   const CampaignRecord& from = report.campaign;
-  CampaignStore store(journal);
-  const CampaignRecord created =
-      store.Create({name, from.endpoint, from.userName, from.sender, from.flash, ReportResendSource(from.name)}, plan);
   CampaignFields fields{report.columns, {}};
   for (const ReportRecipient& r : report.recipients) {
     if (IsFinalState(r.state) && states.contains(r.state)) fields.cellsByNumber.try_emplace(r.number, r.fields);
   }
-  StoreCampaignFields(journal, created.id, fields);
-  return created;
+  return CampaignStore(journal).Create(
+      {name, from.endpoint, from.userName, from.sender, from.flash, ReportResendSource(from.name)}, plan, fields);
 }
 
 Sheet ReportSheetOf(const CampaignReport& report) {

@@ -18,7 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // One run's shared state: the journal and store are one connection, used by one thread at
-// a time; the calls to the service run outside the lock.
+// a time under the lock, which guards only this bookkeeping; the calls to the service, and
+// the looks at its list of sent messages, run outside it.
 class CampaignRunner {
  public:
   CampaignRunner(CampaignStore& store, SendJournal& journal, const CampaignRecord& campaign,
@@ -76,8 +77,9 @@ class CampaignRunner {
   void Work() {
     try {
       WorkThroughQueue();
-    } catch (const JournalError&) {
+    } catch (JournalError& error) {
       std::scoped_lock lock(mutex_);
+      error.WithSentBefore({requestsSent_, requestsRecorded_});
       if (!journalFailure_) journalFailure_ = std::current_exception();
       Stop({CampaignRunEnd::Unknown, std::nullopt, ""});
     }
@@ -130,37 +132,45 @@ class CampaignRunner {
       batch.journalRow = row;
       const sms::Outcome<sms::SendResult> outcome = service_.send(batch.recipients, batch.text);
       std::unique_lock lock(mutex_);
-      if (outcome) {
-        const sms::SendResult& result = outcome.value();
-        if (result.code == 0) {
-          journal_.MarkAccepted(*row, result.batchId);
-          Settled(batch);
-          return;
-        }
-        journal_.MarkRefused(*row, result.code);
-        if (IsStoppingCode(result.code)) {
-          Stop({CampaignRunEnd::StoppedByCode, result.code, ""});
-          return;  // pending again for a later run
-        }
-        if (!firstRefusal_) firstRefusal_ = result.code;
+      ++requestsSent_;
+      const BatchState state = RecordSendOutcome(journal_, *row, outcome);
+      ++requestsRecorded_;
+      if (state == BatchState::Accepted) {
         Settled(batch);
         return;
       }
-      const sms::Failure& failure = outcome.failure();
-      if (failure.requestSentInFull) {
-        journal_.MarkUnknown(*row, failure.detail);
-        const Finding finding = Reconcile(journal_, *row, service_.listing, options_.reconcile, interrupt_);
+      if (state == BatchState::Refused) {
+        const std::int32_t code = outcome.value().code;
+        if (IsStoppingCode(code)) {
+          Stop({CampaignRunEnd::StoppedByCode, code, ""});
+          return;  // pending again for a later run
+        }
+        if (!firstRefusal_) firstRefusal_ = code;
+        Settled(batch);
+        return;
+      }
+      // An accepted answer under an id already given is unknown too, with no failure of its own.
+      const std::string failureDetail = outcome ? journal_.Find(*row)->detail : outcome.failure().detail;
+      if (state == BatchState::Unknown) {
+        lock.unlock();
+        const Finding finding = SettleLostReply(*row);
+        lock.lock();
         if (finding.state == BatchState::Accepted) Settled(batch);
         if (finding.state != BatchState::NotSent) return;  // accepted, or left unknown for later
-      } else {
-        journal_.MarkNotSent(*row, failure.detail);
       }
       if (tries >= options_.exchangeTries) {
-        Stop({CampaignRunEnd::StoppedByExchange, std::nullopt, failure.detail});
+        Stop({CampaignRunEnd::StoppedByExchange, std::nullopt, failureDetail});
         return;
       }
       if (Pause(lock, Clock::now() + options_.firstPause * (1 << std::min(tries - 1, 10)))) return;
     }
+  }
+
+  // The service's list is asked, and paused between looks, through a connection of this
+  // call's own and outside the lock, so the other calls go on meanwhile.
+  Finding SettleLostReply(std::int64_t row) {
+    SendJournal own = journal_.OpenAnother();
+    return Reconcile(own, row, service_.listing, options_.reconcile, interrupt_);
   }
 
   void Stop(CampaignRunResult reason) {
@@ -222,6 +232,8 @@ class CampaignRunner {
   std::exception_ptr journalFailure_;
   std::optional<std::int32_t> firstRefusal_;
   std::size_t sentThisRun_ = 0;
+  std::size_t requestsSent_ = 0;      // calls made this run, whatever their outcome
+  std::size_t requestsRecorded_ = 0;  // of those, the ones whose outcome the journal holds
   CampaignProgress counts_;  // the batches and recipients, and those settled as sent or refused
   Clock::time_point nextStart_{};
   const Clock::time_point started_ = Clock::now();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "CampaignFieldsWriting.h"
 #include "JournalGuard.h"
 #include "JournalTime.h"
 #include "Sqlite.h"
@@ -89,7 +90,8 @@ bool IsStoppingCode(std::int32_t code) {
   return std::find(kStoppingCodes.begin(), kStoppingCodes.end(), code) != kStoppingCodes.end();
 }
 
-CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const CampaignPlan& plan) {
+CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const CampaignPlan& plan,
+                                     const CampaignFields& fields) {
   if (campaign.name.find_first_not_of(" \t") == std::string::npos) {
     throw CampaignError("a campaign needs a name");
   }
@@ -127,6 +129,7 @@ CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const Campaign
           .Bind(5, JoinedLines(planned.recipients))
           .Step();
     }
+    WriteCampaignFields(database, id, fields);
     transaction.Commit();
   });
   return *Find(campaign.name);

@@ -16,7 +16,7 @@ auto Guarded(SendJournal& journal, Work&& work) {
   try {
     return work(journal.Database());
   } catch (const SqliteError& error) {
-    throw JournalError(journal.File(), JournalFailureReason(error, JournalOptions{}));
+    throw JournalError(journal.File(), JournalFailureReason(error, journal.Options()));
   }
 }
 

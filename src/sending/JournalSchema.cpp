@@ -95,13 +95,35 @@ CREATE TABLE campaign_recipients (
   PRIMARY KEY (campaign, number)
 ) WITHOUT ROWID;
 )sql"},
-    // A campaign cancelled sends no more batches; what it sent stays reportable.
+    // One batch id is one batch: two accepted rows of one account and service never share it.
+    // Rows that already do (a service that answered two batches with one id) keep it on the
+    // first only; the others are maybes again, to be settled from the service's list.
     {4, R"sql(
+UPDATE batches
+SET state = 'unknown',
+    detail = 'batch id ' || batch_id || ' was already given to journal row ' ||
+             (SELECT MIN(first.id) FROM batches AS first
+              WHERE first.state = 'accepted' AND first.endpoint = batches.endpoint
+                AND first.user_name = batches.user_name AND first.batch_id = batches.batch_id) ||
+             ', so it is not the service''s answer for this batch',
+    batch_id = NULL,
+    reconciled = 0,
+    updated_utc = strftime('%Y-%m-%dT%H:%M:%fZ', 'now')
+WHERE state = 'accepted' AND batch_id IS NOT NULL AND EXISTS (
+  SELECT 1 FROM batches AS first
+  WHERE first.state = 'accepted' AND first.endpoint = batches.endpoint
+    AND first.user_name = batches.user_name AND first.batch_id = batches.batch_id
+    AND first.id < batches.id);
+CREATE UNIQUE INDEX batches_by_accepted_id ON batches (endpoint, user_name, batch_id)
+  WHERE state = 'accepted';
+)sql"},
+    // A campaign cancelled sends no more batches; what it sent stays reportable.
+    {5, R"sql(
 ALTER TABLE campaigns ADD COLUMN cancelled_utc TEXT;
 )sql"},
     // The opt-out list of each account (service and user). The numbers stored before lists
     // were kept per account are kept under no account, and apply to every one.
-    {5, R"sql(
+    {6, R"sql(
 CREATE TABLE account_opt_outs (
   endpoint TEXT NOT NULL,
   user_name TEXT NOT NULL,

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "BatchIdCheck.h"
+
 namespace smsdesk::sending {
 
 namespace {
@@ -17,8 +19,10 @@ BatchState RecordSendOutcome(SendJournal& journal, std::int64_t row,
   if (outcome) {
     const sms::SendResult& result = outcome.value();
     if (result.code == 0) {
-      journal.MarkAccepted(row, result.batchId);
-      return BatchState::Accepted;
+      const AcceptResult accepted = journal.MarkAccepted(row, result.batchId);
+      if (accepted.outcome != AcceptOutcome::IdHeld) return BatchState::Accepted;
+      journal.MarkUnknown(row, HeldBatchIdDetail(result.batchId, accepted.holder));
+      return BatchState::Unknown;
     }
     journal.MarkRefused(row, result.code);
     return BatchState::Refused;
@@ -46,10 +50,10 @@ SentListing ClientListing(const sms::Client& client, std::string userName, std::
       }
       *checked = true;
     }
-    sms::Outcome<sms::ArrayOfMessageInfoRec> page =
-        client.GetMessages(userName, password.Text(), kSentMessages, {sender}, index, count);
+    sms::Outcome<sms::MessagePage> page =
+        client.GetMessagePage(userName, password.Text(), kSentMessages, {sender}, index, count);
     if (!page) return ListingPage{std::nullopt, page.failure().detail};
-    return ListingPage{std::move(page).value(), ""};
+    return ListingPage{std::move(page.value().messages), "", page.value().date};
   };
 }
 

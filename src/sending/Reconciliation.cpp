@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include "BatchIdCheck.h"
 #include "JournalTime.h"
+#include "ServiceClock.h"
 
 namespace smsdesk::sending {
 
@@ -53,18 +55,33 @@ bool Pause(std::chrono::milliseconds pause, std::stop_token stop) {
   return !stop.stop_requested();
 }
 
-// One look: the list read back until it reaches messages older than the batch's window.
+// One look: the list read back until it reaches messages older than the batch's window on
+// the service's clock, as far as the pages read so far tell that clock.
 struct Look {
   bool readable = true;
-  bool covers = false;  // the list reached back past the batch's time, or ended
+  bool covers = false;  // the list reached back past every place the batch could be, or ended
   std::string failure;
   sms::ArrayOfMessageInfoRec records;
+  ClockEvidence evidence;
+  ServiceClock clock;
 };
 
-Look ReadBack(const JournalBatch& batch, const SentListing& listing, const ReconcileOptions& options,
-              std::stop_token stop) {
+// A listed record of a batch this journal accepted, with that batch's text: its listed time
+// and the row's time written are one moment on the two clocks.
+void NoteKnownBatch(SendJournal& journal, const JournalBatch& batch, const sms::TMessageInfoRec& record,
+                    ClockEvidence& evidence) {
+  const std::optional<JournalBatch> known =
+      journal.ClaimantOf(record.MessageId, batch.batch.endpoint, batch.batch.userName);
+  if (!known || known->row == batch.row || known->batch.text != record.Content) return;
+  evidence.knownBatches.push_back({ListedUtc(record.ActionDateTime) - known->writtenUtc,
+                                   "batch " + std::to_string(record.MessageId) + " (journal row " +
+                                       std::to_string(known->row) + ")"});
+}
+
+Look ReadBack(SendJournal& journal, const JournalBatch& batch, const SentListing& listing,
+              const ReconcileOptions& options, std::stop_token stop) {
   Look look;
-  const UtcTime reachBack = batch.writtenUtc - options.tolerance;
+  std::optional<UtcTime> oldest;
   for (int page = 0; page < options.maxPages; ++page) {
     if (stop.stop_requested()) {
       look.readable = false;
@@ -79,12 +96,17 @@ Look ReadBack(const JournalBatch& batch, const SentListing& listing, const Recon
       look.failure = read.failure;
       return look;
     }
-    bool older = false;
+    if (read.date) look.evidence.dateHeaders.push_back({read.date->Offset(), "its Date header"});
     for (sms::TMessageInfoRec& record : *read.messages) {
-      older = older || ListedUtc(record.ActionDateTime) < reachBack;
+      const UtcTime listed = ListedUtc(record.ActionDateTime);
+      if (!oldest || listed < *oldest) oldest = listed;
+      NoteKnownBatch(journal, batch, record, look.evidence);
       look.records.push_back(std::move(record));
     }
-    if (older || read.messages->size() < static_cast<std::size_t>(options.pageSize)) {
+    look.clock = LearnServiceClock(look.evidence, options.tolerance);
+    const auto earliest = *std::min_element(look.clock.lookAt.begin(), look.clock.lookAt.end());
+    const UtcTime reachBack = batch.writtenUtc + earliest - options.tolerance;
+    if ((oldest && *oldest < reachBack) || read.messages->size() < static_cast<std::size_t>(options.pageSize)) {
       look.covers = true;
       return look;
     }
@@ -92,24 +114,32 @@ Look ReadBack(const JournalBatch& batch, const SentListing& listing, const Recon
   return look;
 }
 
-// Listed times decide "not sent" only while they agree with this machine's clock: a record
-// stamped later than now, or one of this journal's own batches stamped far from when it was
-// written, shows a service clock off by more than the tolerance.
-std::optional<std::string> ClockDisagreement(SendJournal& journal,
-                                             const sms::ArrayOfMessageInfoRec& records,
-                                             std::chrono::milliseconds tolerance) {
-  const UtcTime now = UtcNow();
-  for (const sms::TMessageInfoRec& record : records) {
-    const UtcTime listed = ListedUtc(record.ActionDateTime);
-    if (listed > now + tolerance) {
+// Listed times decide "not sent" only while they agree with the service's clock as learned:
+// a record stamped later than the service's now shows that clock wrongly read.
+std::optional<std::string> FutureRecord(const Look& look, std::chrono::milliseconds offset,
+                                        std::chrono::milliseconds tolerance) {
+  const UtcTime serviceNow = UtcNow() + offset;
+  for (const sms::TMessageInfoRec& record : look.records) {
+    if (ListedUtc(record.ActionDateTime) > serviceNow + tolerance) {
       return "the service lists message " + std::to_string(record.MessageId) +
-             " at a time still to come here: its clock and this machine's disagree";
+             " at a time still to come on its clock as learned (" + OffsetText(offset) +
+             "): its clock and this machine's disagree";
     }
-    if (const auto written = journal.ClaimedWrittenUtc(record.MessageId);
-        written && Distance(*written, listed) > tolerance) {
-      return "the service lists batch " + std::to_string(record.MessageId) +
-             " far from the time it was sent: its clock and this machine's disagree";
-    }
+  }
+  return std::nullopt;
+}
+
+// A record with the batch's text and recipients that no other batch of this journal accounts
+// for may be the batch, listed where the Date header did not lead us to look (a service that
+// writes its times in another zone): never "not sent" beside it on that header alone.
+std::optional<std::string> LookAlike(SendJournal& journal, const JournalBatch& batch, const Look& look) {
+  const std::vector<std::string> wanted = SortedNumbers(batch.batch.recipients);
+  for (const sms::TMessageInfoRec& record : look.records) {
+    if (record.Content != batch.batch.text || SortedNumbers(SplitAtCommas(record.Receiver)) != wanted) continue;
+    const auto claimant = journal.ClaimantOf(record.MessageId, batch.batch.endpoint, batch.batch.userName);
+    if (claimant && claimant->row != batch.row && claimant->batch.text == record.Content) continue;
+    return "the service lists message " + std::to_string(record.MessageId) +
+           " with this batch's text and recipients, far from when it was sent: it may be this batch";
   }
   return std::nullopt;
 }
@@ -125,13 +155,15 @@ UtcTime ListedUtc(const sms::LocalDateTime& listed) {
 std::optional<ListedBatch> FindListedBatch(const JournalBatch& batch,
                                            const sms::ArrayOfMessageInfoRec& records,
                                            const std::function<bool(std::int32_t)>& taken,
-                                           std::chrono::milliseconds tolerance) {
+                                           std::chrono::milliseconds tolerance,
+                                           std::chrono::milliseconds serviceOffset) {
+  const UtcTime expected = batch.writtenUtc + serviceOffset;
   const std::vector<std::string> wanted = SortedNumbers(batch.batch.recipients);
   std::vector<Candidate> whole;                        // receivers joined
   std::map<std::string, std::vector<Candidate>> each;  // one receiver, by number
   for (const sms::TMessageInfoRec& record : records) {
     if (record.Content != batch.batch.text || taken(record.MessageId)) continue;
-    const auto distance = Distance(ListedUtc(record.ActionDateTime), batch.writtenUtc);
+    const auto distance = Distance(ListedUtc(record.ActionDateTime), expected);
     if (distance > tolerance) continue;
     const std::vector<std::string> receivers = SortedNumbers(SplitAtCommas(record.Receiver));
     if (receivers == wanted) {
@@ -169,24 +201,60 @@ Finding Reconcile(SendJournal& journal, std::int64_t row, const SentListing& lis
     if (batch->state != BatchState::Unknown && batch->state != BatchState::Sending) {
       return {batch->state, batch->batchId, batch->detail};  // settled meanwhile, by another program
     }
-    const Look look = ReadBack(*batch, listing, options, stop);
+    const Look look = ReadBack(journal, *batch, listing, options, stop);
     if (!look.readable) {
       return {BatchState::Unknown, std::nullopt,
               "the service's list of sent messages could not be read: " + look.failure};
     }
-    const auto taken = [&](std::int32_t id) { return journal.IsClaimedByOther(id, row); };
-    if (const auto found = FindListedBatch(*batch, look.records, taken, options.tolerance)) {
-      if (journal.SettleFound(row, found->batchId, found->messageIds)) {
-        return {BatchState::Accepted, found->batchId, ""};
+    // Asked only of records with the batch's text. A claim by a row of another text is stale
+    // (a service that gave an id again, a sandbox started afresh): the record is not that row's.
+    const auto taken = [&](std::int32_t id) {
+      if (!journal.IsClaimedByOther(id, row)) return false;
+      const auto claimant = journal.ClaimantOf(id, batch->batch.endpoint, batch->batch.userName);
+      return !claimant || claimant->batch.text == batch->batch.text;
+    };
+    std::optional<ListedBatch> found;
+    for (const std::chrono::milliseconds offset : look.clock.lookAt) {
+      found = FindListedBatch(*batch, look.records, taken, options.tolerance, offset);
+      if (found) break;
+    }
+    if (found) {
+      const AcceptResult settled = journal.SettleFound(row, found->batchId, found->messageIds);
+      if (settled) return {BatchState::Accepted, found->batchId, ""};
+      if (settled.outcome == AcceptOutcome::IdHeld) {
+        const std::string detail = "the service lists it, but " + HeldBatchIdDetail(found->batchId, settled.holder);
+        journal.MarkUnknown(row, detail);
+        return {BatchState::Unknown, std::nullopt, detail};
+      }
+      // A stale claim stays where it is, and looking again would find the same records.
+      if (settled.outcome == AcceptOutcome::MessageClaimed) {
+        const auto claimant = journal.Find(settled.holder);
+        if (claimant && claimant->batch.text != batch->batch.text) {
+          const std::string detail = "the service lists it, but under message ids journal row " +
+                                     std::to_string(settled.holder) + " already claimed";
+          journal.MarkUnknown(row, detail);
+          return {BatchState::Unknown, std::nullopt, detail};
+        }
       }
       continue;  // another program claimed that record or settled the row meanwhile: look again
     }
-    if (const auto disagreement = ClockDisagreement(journal, look.records, options.tolerance)) {
-      return {BatchState::Unknown, std::nullopt, *disagreement};
+    if (!look.clock.offset) {
+      return {BatchState::Unknown, std::nullopt,
+              look.clock.doubt + ", so a batch missing from its list is not taken as not sent"};
+    }
+    if (const auto future = FutureRecord(look, *look.clock.offset, options.tolerance)) {
+      return {BatchState::Unknown, std::nullopt, *future};
+    }
+    if (const auto alike = look.clock.fromListedTimes ? std::nullopt : LookAlike(journal, *batch, look)) {
+      return {BatchState::Unknown, std::nullopt, *alike};
     }
     if (!look.covers) {
       return {BatchState::Unknown, std::nullopt,
               "the service's list of sent messages does not reach back to the batch"};
+    }
+    if (IsHeldBatchIdDetail(batch->detail)) {
+      return {BatchState::Unknown, std::nullopt,
+              batch->detail + "; the service answered that it took the batch, so its list does not make it not sent"};
     }
     if (attempt >= options.tries) {
       const std::string detail = "not in the service's list of sent messages";

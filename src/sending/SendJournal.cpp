@@ -163,8 +163,8 @@ JournalError::JournalError(const fs::path& file, const std::string& reason)
     : std::runtime_error("the send journal " + file.string() + " cannot be used: " + reason),
       file_(file) {}
 
-SendJournal::SendJournal(fs::path file, std::unique_ptr<SqliteDatabase> database)
-    : file_(std::move(file)), database_(std::move(database)) {}
+SendJournal::SendJournal(fs::path file, std::unique_ptr<SqliteDatabase> database, JournalOptions options)
+    : file_(std::move(file)), database_(std::move(database)), options_(options) {}
 SendJournal::SendJournal(SendJournal&&) noexcept = default;
 SendJournal& SendJournal::operator=(SendJournal&&) noexcept = default;
 SendJournal::~SendJournal() = default;
@@ -194,7 +194,7 @@ SendJournal SendJournal::Open(const fs::path& folder, JournalOptions options) {
     // written is found now, before anything is sent.
     SqliteTransaction probe(*database);
     probe.Commit();
-    return SendJournal(file, std::move(database));
+    return SendJournal(file, std::move(database), options);
   } catch (const SqliteError& error) {
     throw JournalError(file, JournalFailureReason(error, options));
   }
@@ -207,9 +207,11 @@ auto SendJournal::Guarded(Work&& work) {
   try {
     return work(*database_);
   } catch (const SqliteError& error) {
-    throw JournalError(file_, JournalFailureReason(error, JournalOptions{}));
+    throw JournalError(file_, JournalFailureReason(error, options_));
   }
 }
+
+SendJournal SendJournal::OpenAnother() const { return Open(file_.parent_path(), options_); }
 
 std::int64_t SendJournal::Begin(const BatchDraft& draft,
                                 const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord) {
@@ -249,74 +251,76 @@ std::int64_t SendJournal::Begin(const BatchDraft& draft,
   });
 }
 
-bool SendJournal::MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> batchId,
-                         std::optional<std::int64_t> code, const std::string& detail,
-                         bool reconciled) {
+bool SendJournal::MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> code,
+                         const std::string& detail, bool reconciled) {
   return Guarded([&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     database
         .Prepare(
-            "UPDATE batches SET state = ?, batch_id = ?, code = ?, detail = ?, reconciled = ?, "
+            "UPDATE batches SET state = ?, batch_id = NULL, code = ?, detail = ?, reconciled = ?, "
             "checks = checks + ?, updated_utc = ? "
             "WHERE id = ? AND state IN ('sending', 'unknown')")
         .Bind(1, StateName(state))
-        .Bind(2, batchId)
-        .Bind(3, code)
-        .Bind(4, detail)
+        .Bind(2, code)
+        .Bind(3, detail)
+        .Bind(4, std::int64_t{reconciled})
         .Bind(5, std::int64_t{reconciled})
-        .Bind(6, std::int64_t{reconciled})
-        .Bind(7, UtcText(UtcNow()))
-        .Bind(8, row)
+        .Bind(6, UtcText(UtcNow()))
+        .Bind(7, row)
         .Step();
     const bool moved = database.ChangedRows() == 1;
-    if (moved && batchId) {
-      // The service lists an accepted batch under its id; no other row may take that record.
-      database.Prepare("INSERT OR IGNORE INTO claimed_messages (message_id, batch) VALUES (?, ?)")
-          .Bind(1, *batchId)
-          .Bind(2, row)
-          .Step();
-    }
     transaction.Commit();
     return moved;
   });
 }
 
-bool SendJournal::MarkAccepted(std::int64_t row, std::int32_t batchId) {
-  return MoveOn(row, BatchState::Accepted, batchId, std::nullopt, "", false);
+namespace {
+
+std::optional<std::int64_t> HolderOf(SqliteDatabase& database, std::int64_t row, std::int32_t batchId) {
+  SqliteStatement query = database.Prepare(
+      "SELECT other.id FROM batches AS this JOIN batches AS other "
+      "ON other.endpoint = this.endpoint AND other.user_name = this.user_name "
+      "WHERE this.id = ? AND other.id <> this.id AND other.state = 'accepted' AND other.batch_id = ? "
+      "LIMIT 1");
+  query.Bind(1, row).Bind(2, std::int64_t{batchId});
+  if (!query.Step()) return std::nullopt;
+  return query.Integer(0);
 }
 
-bool SendJournal::MarkRefused(std::int64_t row, std::int32_t code) {
-  return MoveOn(row, BatchState::Refused, std::nullopt, code, "", false);
-}
+}  // namespace
 
-bool SendJournal::MarkNotSent(std::int64_t row, const std::string& detail, bool reconciled) {
-  return MoveOn(row, BatchState::NotSent, std::nullopt, std::nullopt, detail, reconciled);
-}
-
-bool SendJournal::MarkUnknown(std::int64_t row, const std::string& detail) {
-  return MoveOn(row, BatchState::Unknown, std::nullopt, std::nullopt, detail, false);
-}
-
-bool SendJournal::SettleFound(std::int64_t row, std::int32_t batchId,
-                              const std::vector<std::int32_t>& messageIds) {
+// The checks and the change in one write transaction, so no other program comes between them;
+// the unique index on accepted ids stands behind the check.
+AcceptResult SendJournal::Accept(std::int64_t row, std::int32_t batchId,
+                                 const std::vector<std::int32_t>& messageIds, bool reconciled) {
   return Guarded([&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
+    SqliteStatement open =
+        database.Prepare("SELECT 1 FROM batches WHERE id = ? AND state IN ('sending', 'unknown')");
+    open.Bind(1, row);
+    if (!open.Step()) return AcceptResult{AcceptOutcome::AlreadySettled};
+    if (const auto holder = HolderOf(database, row, batchId)) {
+      return AcceptResult{AcceptOutcome::IdHeld, *holder};
+    }
+    // A record of the list belongs to one batch; the service's own reply is taken as it says.
     SqliteStatement claimed =
-        database.Prepare("SELECT 1 FROM claimed_messages WHERE message_id = ? AND batch <> ?");
-    for (const std::int32_t id : messageIds) {
+        database.Prepare("SELECT batch FROM claimed_messages WHERE message_id = ? AND batch <> ?");
+    for (const std::int32_t id : reconciled ? messageIds : std::vector<std::int32_t>{}) {
       claimed.Reset();
       claimed.Bind(1, std::int64_t{id}).Bind(2, row);
-      if (claimed.Step()) return false;
+      if (claimed.Step()) return AcceptResult{AcceptOutcome::MessageClaimed, claimed.Integer(0)};
     }
     database
         .Prepare(
-            "UPDATE batches SET state = 'accepted', batch_id = ?, detail = '', reconciled = 1, "
-            "checks = checks + 1, updated_utc = ? WHERE id = ? AND state IN ('sending', 'unknown')")
+            "UPDATE batches SET state = 'accepted', batch_id = ?, code = NULL, detail = '', "
+            "reconciled = ?, checks = checks + ?, updated_utc = ? WHERE id = ?")
         .Bind(1, std::int64_t{batchId})
-        .Bind(2, UtcText(UtcNow()))
-        .Bind(3, row)
+        .Bind(2, std::int64_t{reconciled})
+        .Bind(3, std::int64_t{reconciled})
+        .Bind(4, UtcText(UtcNow()))
+        .Bind(5, row)
         .Step();
-    if (database.ChangedRows() != 1) return false;
+    // The service lists an accepted batch under its id; no other row may take that record.
     SqliteStatement claim =
         database.Prepare("INSERT OR IGNORE INTO claimed_messages (message_id, batch) VALUES (?, ?)");
     for (const std::int32_t id : messageIds) {
@@ -324,8 +328,29 @@ bool SendJournal::SettleFound(std::int64_t row, std::int32_t batchId,
       claim.Bind(1, std::int64_t{id}).Bind(2, row).Step();
     }
     transaction.Commit();
-    return true;
+    return AcceptResult{AcceptOutcome::Accepted};
   });
+}
+
+AcceptResult SendJournal::MarkAccepted(std::int64_t row, std::int32_t batchId) {
+  return Accept(row, batchId, {batchId}, false);
+}
+
+bool SendJournal::MarkRefused(std::int64_t row, std::int32_t code) {
+  return MoveOn(row, BatchState::Refused, code, "", false);
+}
+
+bool SendJournal::MarkNotSent(std::int64_t row, const std::string& detail, bool reconciled) {
+  return MoveOn(row, BatchState::NotSent, std::nullopt, detail, reconciled);
+}
+
+bool SendJournal::MarkUnknown(std::int64_t row, const std::string& detail) {
+  return MoveOn(row, BatchState::Unknown, std::nullopt, detail, false);
+}
+
+AcceptResult SendJournal::SettleFound(std::int64_t row, std::int32_t batchId,
+                                      const std::vector<std::int32_t>& messageIds) {
+  return Accept(row, batchId, messageIds, true);
 }
 
 void SendJournal::CountCheck(std::int64_t row) {
@@ -382,15 +407,22 @@ bool SendJournal::IsClaimedByOther(std::int32_t messageId, std::int64_t row) {
   });
 }
 
-std::optional<UtcTime> SendJournal::ClaimedWrittenUtc(std::int32_t messageId) {
-  return Guarded([&](SqliteDatabase& database) -> std::optional<UtcTime> {
+std::optional<JournalBatch> SendJournal::ClaimantOf(std::int32_t messageId, const std::string& endpoint,
+                                                    const std::string& userName) {
+  return Guarded([&](SqliteDatabase& database) -> std::optional<JournalBatch> {
     SqliteStatement query = database.Prepare(
-        "SELECT b.written_utc FROM claimed_messages c JOIN batches b ON b.id = c.batch "
-        "WHERE c.message_id = ?");
-    query.Bind(1, std::int64_t{messageId});
-    if (!query.Step()) return std::nullopt;
-    return ParseUtcText(query.Text(0));
+        std::string("SELECT ") + kBatchColumns +
+        " FROM batches WHERE state = 'accepted' AND endpoint = ? AND user_name = ? AND id = "
+        "(SELECT batch FROM claimed_messages WHERE message_id = ?)");
+    query.Bind(1, endpoint).Bind(2, userName).Bind(3, std::int64_t{messageId});
+    std::vector<JournalBatch> found = ReadBatches(database, query);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
   });
+}
+
+std::optional<std::int64_t> SendJournal::HolderOfBatchId(std::int64_t row, std::int32_t batchId) {
+  return Guarded([&](SqliteDatabase& database) { return HolderOf(database, row, batchId); });
 }
 
 bool ProcessIsRunning(std::int64_t process) {

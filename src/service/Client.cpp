@@ -65,4 +65,13 @@ Outcome<ArrayOfMessageInfoRec> Client::GetMessages(const std::string& userName,
   return OutcomeOf(std::move(failure), std::move(messages));
 }
 
+Outcome<MessagePage> Client::GetMessagePage(const std::string& userName, const std::string& password,
+                                            std::int32_t type, const ArrayOfString& fromNumbers,
+                                            std::int32_t index, std::int32_t count) const {
+  MessagePage page;
+  auto failure = reads::Messages(*this, userName, password, type, fromNumbers, index, count,
+                                 page.messages, &page.date);
+  return OutcomeOf(std::move(failure), std::move(page));
+}
+
 }  // namespace sms

@@ -32,10 +32,11 @@ std::optional<Failure> BatchDelivery(const Client& client, const std::string& us
                                      std::int32_t index, std::int32_t count, std::int32_t& result,
                                      ArrayOfString& numbers, ArrayOfInteger& states);
 
-// messages is left alone when there are none.
+// messages is left alone when there are none; date, when given, takes the reply's Date header.
 std::optional<Failure> Messages(const Client& client, const std::string& userName,
                                 const std::string& password, std::int32_t type,
                                 const ArrayOfString& fromNumbers, std::int32_t index,
-                                std::int32_t count, ArrayOfMessageInfoRec& messages);
+                                std::int32_t count, ArrayOfMessageInfoRec& messages,
+                                std::optional<ReplyDate>* date = nullptr);
 
 }  // namespace sms::reads

@@ -175,8 +175,12 @@ class ExchangeStream {
 class Exchange {
  public:
   Exchange(const ServiceSettings& settings, EndpointAddress address, const ExchangeTrace& trace,
-           ReplyBodySink* sink)
-      : settings_(settings), address_(std::move(address)), trace_(trace), sink_(trace ? nullptr : sink) {}
+           ReplyBodySink* sink, std::optional<ReplyDate>* date)
+      : settings_(settings),
+        address_(std::move(address)),
+        trace_(trace),
+        sink_(trace ? nullptr : sink),
+        date_(date) {}
 
   std::string Post(const std::string& soapAction, const std::string& body,
                    std::stop_token stopToken, const HostResolver& resolver, ConnectionPool* pool) {
@@ -438,6 +442,7 @@ class Exchange {
       // body limit (reading the whole message at once skips that check in this Beast).
       error_code error;
       ReadHead(stream, buffer, parser, headBytesLeft, error);
+      if (!error) NoteDate(parser.get());
       if (!error && sink_ != nullptr && IsSuccess(parser.get().result_int())) {
         ThrowUnlessIdentityEncoded(parser.get());
         return StreamBody(stream, buffer, parser, reusable);
@@ -465,10 +470,23 @@ class Exchange {
     }
   }
 
+  // Each head read replaces the last, so the final reply's own Date is what stays.
+  void NoteDate(const http::response_header<>& head) const {
+    if (date_ == nullptr) return;
+    date_->reset();
+    const auto field = head.find(http::field::date);
+    if (field == head.end()) return;
+    if (const auto serviceTime = ParseHttpDate(std::string_view(field->value().data(), field->value().size()))) {
+      *date_ = ReplyDate{*serviceTime, std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now())};
+    }
+  }
+
   const ServiceSettings& settings_;
   EndpointAddress address_;
   const ExchangeTrace& trace_;
   ReplyBodySink* sink_;  // null, and always with a trace (shown the body): the body is returned
+  std::optional<ReplyDate>* date_;  // null: not wanted
 };
 
 }  // namespace
@@ -541,8 +559,8 @@ std::string UserAgent() { return std::string("smsdesk/") + SMSDESK_VERSION; }
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
                             const std::string& body, const ExchangeTrace& trace,
                             std::stop_token stop, const HostResolver& resolver, ConnectionPool* connections,
-                            ReplyBodySink* sink) {
-  Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl), trace, sink};
+                            ReplyBodySink* sink, std::optional<ReplyDate>* date) {
+  Exchange exchange{settings, ParseEndpointUrl(settings.endpointUrl), trace, sink, date};
   return exchange.Post(soapAction, body, std::move(stop), resolver, connections);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include <smsdesk/ReplyDate.h>
 #include <smsdesk/ServiceSettings.h>
 
 #include "HostResolution.h"
@@ -55,10 +56,12 @@ std::string UserAgent();
 // An empty resolver is the system's. With settings.keepAlive and a pool of connections, the
 // request is HTTP/1.1 on a connection kept from an earlier exchange when there is one, and the
 // connection is kept again when its reply allows. With a sink and no trace, a 2xx reply's body
-// goes to the sink as it is read, and the string returned is empty.
+// goes to the sink as it is read, and the string returned is empty. With date given, it is
+// set to the final reply's Date header once its head is read (empty when it has none).
 std::string PostSoapRequest(const ServiceSettings& settings, const std::string& soapAction,
                             const std::string& body, const ExchangeTrace& trace = {},
                             std::stop_token stop = {}, const HostResolver& resolver = {},
-                            ConnectionPool* connections = nullptr, ReplyBodySink* sink = nullptr);
+                            ConnectionPool* connections = nullptr, ReplyBodySink* sink = nullptr,
+                            std::optional<ReplyDate>* date = nullptr);
 
 }  // namespace sms

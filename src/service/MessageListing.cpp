@@ -9,14 +9,15 @@ namespace sms::reads {
 std::optional<Failure> Messages(const Client& client, const std::string& userName,
                                 const std::string& password, std::int32_t type,
                                 const ArrayOfString& fromNumbers, std::int32_t index,
-                                std::int32_t count, ArrayOfMessageInfoRec& messages) {
+                                std::int32_t count, ArrayOfMessageInfoRec& messages,
+                                std::optional<ReplyDate>* date) {
   bool partRead = false;
   auto failure = Guarded([&] {
     ReplyDocument reply = SoapExchange(
         {"GetMessages",
          {TextParameter("userName", userName), TextParameter("password", password),
           IntegerParameter("messageType", type), StringArrayParameter("fromNumbers", fromNumbers),
-          IntegerParameter("index", index), IntegerParameter("count", count)}}, client);
+          IntegerParameter("index", index), IntegerParameter("count", count)}}, client, date);
     std::size_t listed = CountAt(reply, {0, 0});
     if (listed == 0) return;
     reply.Charge(listed * sizeof(TMessageInfoRec), std::to_string(listed) + " messages");

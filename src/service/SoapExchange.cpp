@@ -34,7 +34,7 @@ ExchangeFailure WithFaultText(const HttpStatusFailure& failure) {
 
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,
                            const ExchangeTrace& trace, std::stop_token stop, ConnectionPool* connections,
-                           ReplyParsers* parsers) {
+                           ReplyParsers* parsers, std::optional<ReplyDate>* date) {
   const PasswordRedaction redaction{PasswordsOf(request)};
   ExchangeTrace maskedTrace;
   if (trace) {
@@ -54,7 +54,8 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
   try {
     const auto post = [&](ReplyBodySink* sink) {
       return PostSoapRequest(settings, SoapActionOf(request.operation, settings),
-                             EnvelopeText(request, settings).Text(), maskedTrace, stop, {}, connections, sink);
+                             EnvelopeText(request, settings).Text(), maskedTrace, stop, {}, connections, sink,
+                             date);
     };
     // The body goes to the parser as it is read; only a trace, which shows it, keeps it whole.
     if (trace) return ReplyReading::ReadWhole(post(nullptr), parsers, limits);
@@ -68,9 +69,10 @@ ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& se
   }
 }
 
-ReplyDocument SoapExchange(const SoapRequest& request, const Client& client) {
+ReplyDocument SoapExchange(const SoapRequest& request, const Client& client,
+                           std::optional<ReplyDate>* date) {
   return SoapExchange(request, client.Settings(), client.Trace(), client.StopToken(), client.Connections(),
-                      &client.Parsers());
+                      &client.Parsers(), date);
 }
 
 ReplyDocument SoapExchange(const SoapRequest& request, const ServiceSettings& settings,

@@ -21,12 +21,10 @@
 #include <utility>
 
 #include <smsdesk/CampaignCounts.h>
-#include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignLifecycle.h>
-#include <smsdesk/BatchDelivery.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/ReportExport.h>
-#include <smsdesk/RecipientTable.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"
@@ -357,9 +355,9 @@ void CampaignDialog::PlanList() {
   options.text = template_->toPlainText().toStdString();
   options.column = planned->column;
   try {
-    for (const std::string& number : store_.OptOuts({settings_.endpointUrl, account_.userName})) {
-      options.optOut.insert(number);
-    }
+    // The opt-out list of this account.
+    sending::SendingDesk desk(journal_, {settings_.endpointUrl, account_.userName, {}});
+    for (const std::string& number : desk.OptOuts()) options.optOut.insert(number);
   } catch (const sending::JournalError& error) {
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;
@@ -432,11 +430,10 @@ void CampaignDialog::StartCampaign() {
   const Planned& planned = *planned_;
   sending::CampaignRecord campaign;
   try {
-    campaign = store_.Create({name.toStdString(), settings_.endpointUrl, account_.userName, account_.sender,
-                              account_.flash, planned.source},
-                             planned.plan);
-    sending::StoreCampaignFields(journal_, campaign.id,
-                                 sending::FieldsOfPlan(planned.table, planned.column, planned.source, planned.plan));
+    campaign = sending::SendingDesk(journal_).CreateCampaign(
+        {name.toStdString(), settings_.endpointUrl, account_.userName, account_.sender, account_.flash,
+         planned.source},
+        planned.plan, sending::FieldsOfPlan(planned.table, planned.column, planned.source, planned.plan));
   } catch (const std::runtime_error& error) {  // a name taken, or the journal
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;
@@ -481,7 +478,7 @@ void CampaignDialog::ShowReport() {
   const std::optional<sending::CampaignRecord> campaign = SelectedCampaign();
   if (campaign) {
     try {
-      shownReport_ = sending::ReadCampaignReport(journal_, *campaign);
+      shownReport_ = sending::SendingDesk(journal_).Report(*campaign);
     } catch (const sending::JournalError& error) {
       reportLine_->setText(QString::fromUtf8(error.what()));
     }
@@ -539,7 +536,7 @@ void CampaignDialog::RefreshReport() {
         // A connection of this thread's own, as the campaign worker has.
         sending::SendJournal journal = sending::SendJournal::Open(folder);
         const sms::Client client(settings, trace, stop);
-        *failure = sending::RefreshCampaignReport(journal, campaign, sending::FetchWith(client, userName, password.Text()));
+        *failure = sending::SendingDesk(&journal, client, {campaign.endpoint, userName, password}).RefreshReport(campaign);
       },
       [this, failure](std::exception_ptr error) {
         refresh_->setEnabled(true);
@@ -596,7 +593,7 @@ void CampaignDialog::ResendToFailed() {
                                              : ResendAgainQuestion(plan.recipients, name, earlier);
     if (!dialogs_.Ask(question)) return;
     const sending::CampaignRecord created =
-        sending::CreateCampaignFromReport(journal_, name.toStdString(), *shownReport_, states, plan);
+        sending::SendingDesk(journal_).CreateCampaignFromReport(name.toStdString(), *shownReport_, states, plan);
     Run(created);
   } catch (const std::runtime_error& error) {  // the journal
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));

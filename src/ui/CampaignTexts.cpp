@@ -36,7 +36,22 @@ QString ProgressLine(const sending::CampaignProgress& progress) {
       .arg(progress.recipients);
 }
 
+QString JournalFailureText(const sending::JournalError& error) {
+  QString text = QStringLiteral("دفتر ارسال به کار نیامد: ") + QString::fromUtf8(error.what());
+  const std::optional<sending::SentBeforeFailure>& sent = error.SentBefore();
+  if (!sent || sent->batchesSent == 0) return text + QStringLiteral("؛ چیزی فرستاده نشد");
+  text += QStringLiteral("؛ پیش از آن %1 دسته فرستاده شد و نتیجهٔ %2 دسته در دفتر ثبت است")
+              .arg(sent->batchesSent)
+              .arg(sent->batchesRecorded);
+  if (sent->batchesRecorded < sent->batchesSent) {
+    text += QStringLiteral("؛ بقیه «در حال ارسال» ثبت شده و پس از درست شدن دفتر از فهرست سرویس پرسیده می‌شود");
+  }
+  return text;
+}
+
 QString RunEndLine(const sending::CampaignRunResult& result, const QString& problem) {
+  // A journal that failed, or a campaign that cannot run here, says so whatever the run's end.
+  if (!problem.isEmpty()) return problem;
   const auto codeText = [&] {
     return QString::fromUtf8(sms::SendResultText(result.code.value_or(0))) +
            QStringLiteral(" (کد %1)").arg(result.code.value_or(0));
@@ -50,7 +65,6 @@ QString RunEndLine(const sending::CampaignRunResult& result, const QString& prob
       return QStringLiteral("ایستاد: ") + codeText() +
              QStringLiteral("؛ جای ارسال نگه داشته شد و «ادامه ارسال» از همان‌جا می‌فرستد");
     case sending::CampaignRunEnd::StoppedByExchange:
-      if (!problem.isEmpty()) return QStringLiteral("دفتر ارسال به کار نیامد: ") + problem;
       return QStringLiteral("ارتباط با سرویس‌دهنده برقرار نشد (%1)؛ هیچ ارسالی نامعلوم نیست")
           .arg(QString::fromStdString(result.detail));
     case sending::CampaignRunEnd::Unknown:

@@ -29,6 +29,8 @@ QString PlanCostLine(const smsdesk::sending::CampaignPlan& plan, std::optional<d
 // Batches and recipients done of all.
 QString ProgressLine(const smsdesk::sending::CampaignProgress& progress);
 // How a run ended; problem is the journal's line when it could not be used.
+// A journal failure in the window's words, with what had been sent before it.
+QString JournalFailureText(const smsdesk::sending::JournalError& error);
 QString RunEndLine(const smsdesk::sending::CampaignRunResult& result, const QString& problem);
 // finished, being sent, unfinished.
 QString CampaignStateText(const smsdesk::sending::CampaignCounts& counts, bool running);

@@ -1,10 +1,12 @@
 #include "CampaignWorker.h"
 
+#include "CampaignTexts.h"
+
 #include <memory>
 #include <utility>
 
 #include <smsdesk/Client.h>
-#include <smsdesk/SendJournal.h>
+#include <smsdesk/SendingDesk.h>
 
 namespace sending = smsdesk::sending;
 
@@ -37,19 +39,22 @@ void CampaignWorker::Run(const sending::CampaignRecord& campaign, sms::SecretTex
         try {
           // A connection of this thread's own: the window's stays free for its sends.
           sending::SendJournal journal = sending::SendJournal::Open(journalFolder_);
-          sending::CampaignStore store(journal);
           const sms::Client client(settings_, trace_, abandon);
-          const sending::CampaignService service =
-              sending::ClientCampaignService(client, campaign.userName, password.Text(), campaign);
-          ended->result = sending::RunCampaign(
-              store, journal, campaign, service, options_, pause, [this](const sending::CampaignProgress& now) {
-                job_.Post([this, now] {
-                  progress_ = now;
-                  emit progressed(now);
-                });
-              });
-        } catch (const std::exception& error) {
-          ended->result.end = sending::CampaignRunEnd::StoppedByExchange;
+          sending::SendingDesk desk(&journal, client, {campaign.endpoint, campaign.userName, password},
+                                    options_.reconcile);
+          const auto progress = [this](const sending::CampaignProgress& now) {
+            job_.Post([this, now] {
+              progress_ = now;
+              emit progressed(now);
+            });
+          };
+          ended->result = desk.RunCampaign(campaign, {options_, pause, progress});
+        } catch (const sending::JournalError& error) {
+          // Not an exchange: what was sent before it is recorded, and the next run settles it.
+          ended->result.end = sending::CampaignRunEnd::Unknown;
+          ended->problem = JournalFailureText(error);
+        } catch (const sending::CampaignError& error) {
+          ended->result.end = sending::CampaignRunEnd::Busy;
           ended->problem = QString::fromUtf8(error.what());
         }
       },

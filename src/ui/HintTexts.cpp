@@ -37,6 +37,13 @@ QString WrongRowsQuestion(int wrongRows) {
       .arg(wrongRows);
 }
 
+QString OpenRepeatQuestion(std::int64_t journalRow) {
+  return QStringLiteral("همین پیامک از همین فرستنده به همین گیرندگان پیش تر ارسال شد و هنوز معلوم نیست "
+                        "که به سرویس دهنده رسیده است یا نه (ردیف %1 دفتر ارسال)؛ ارسال دوباره شاید "
+                        "آن را دو بار بفرستد.\nدوباره فرستاده شود؟")
+      .arg(journalRow);
+}
+
 QString RepeatQuestion(int minutesAgo, int batchSmsId) {
   const QString when = minutesAgo < 1 ? QStringLiteral("کمتر از یک دقیقه پیش")
                                       : QStringLiteral("%1 دقیقه پیش").arg(minutesAgo);

@@ -28,6 +28,8 @@ QString WrongRowsQuestion(int wrongRows);
 
 // Asked before a send that repeats a batch the service accepted minutesAgo minutes ago.
 QString RepeatQuestion(int minutesAgo, int batchSmsId);
+// The same batch is still unknown or sending in the journal: sending it may send it twice.
+QString OpenRepeatQuestion(std::int64_t journalRow);
 
 // The recipients list's context menu.
 QString PasteMenuText();

@@ -26,6 +26,14 @@ QString CheckedSendLine(const Finding& finding) {
          Outcome(finding);
 }
 
+QString CheckedSendLine(const smsdesk::sending::SendOutcome& settled) {
+  using smsdesk::sending::Verdict;
+  Finding finding{BatchState::Unknown, settled.batchId, settled.detail};
+  if (settled.verdict == Verdict::Accepted) finding.state = BatchState::Accepted;
+  if (settled.verdict == Verdict::NotSent) finding.state = BatchState::NotSent;
+  return CheckedSendLine(finding);
+}
+
 QString EarlierBatchLine(const smsdesk::sending::JournalBatch& batch, const Finding& finding) {
   return QStringLiteral("ارسال پيشين (رديف ") + QString::number(batch.row) +
          QStringLiteral(" دفتر ارسال): پيامک ") + Outcome(finding);

@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <smsdesk/Reconciliation.h>
+#include <smsdesk/SendingDesk.h>
 
 // One line for what the check of a lost reply found.
 QString CheckedSendLine(const smsdesk::sending::Finding& finding);
+QString CheckedSendLine(const smsdesk::sending::SendOutcome& settled);
 
 // One line for an earlier batch of the journal settled before this send.
 QString EarlierBatchLine(const smsdesk::sending::JournalBatch& batch,

@@ -21,8 +21,7 @@
 
 #include <smsdesk/CampaignCounts.h>
 #include <smsdesk/Client.h>
-#include <smsdesk/JournalledSend.h>
-#include <smsdesk/RepeatedBatch.h>
+#include <smsdesk/SendingDesk.h>
 
 #include "AccessibleTexts.h"
 #include "AsciiDigitsValidator.h"
@@ -57,12 +56,10 @@ const QString kDeliveryRule = QStringLiteral("----------------------------------
 
 // What a send did on the worker: the send's own outcome, and its journal's part.
 struct SendAttempt {
-  sms::Outcome<sms::SendResult> sent;
+  smsdesk::sending::SendOutcome sent;
   // Batches an earlier run left open, settled before this one went.
   std::vector<smsdesk::sending::SettledRow> earlier;
   std::string journalProblem;  // why the batch is not journalled, if it is not
-  std::int64_t row = 0;        // its journal row; 0: not journalled
-  smsdesk::sending::BatchState state = smsdesk::sending::BatchState::Sending;
 };
 
 // Tahoma where it is installed; elsewhere DejaVu Sans, which has the Persian letters
@@ -412,21 +409,28 @@ bool TfrmMain::WrongRowsConfirmed() {
 bool TfrmMain::RepeatConfirmed() {
   if (!journal_) return true;
   namespace sending = smsdesk::sending;
-  std::vector<std::string> recipients;
-  for (const QString& number : RecipientNumbers()) recipients.push_back(number.toStdString());
-  const sending::BatchDraft draft{settings_.endpointUrl, UserName(),
-                                  ui_->edSenderNumber->text().toStdString(), recipients,
-                                  MessageText().toStdString(), ui_->chkFlash->isChecked()};
-  const auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
-  std::optional<sending::JournalBatch> earlier;
+  sending::SendingDesk desk(*journal_, {settings_.endpointUrl, UserName(), {}});
+  const sending::OneBatch batch = BatchAsTyped();
+  std::optional<sending::JournalBatch> open;
+  std::optional<sending::JournalBatch> accepted;
   try {
-    earlier = sending::AcceptedRepeatOf(*journal_, draft, now);
+    open = desk.OpenRepeatOf(batch);
+    accepted = desk.AcceptedRepeatOf(batch);
   } catch (const sending::JournalError&) {
     return true;
   }
-  if (!earlier) return true;
-  const auto minutes = std::chrono::floor<std::chrono::minutes>(now - earlier->writtenUtc);
-  return dialogs_.Ask(RepeatQuestion(static_cast<int>(minutes.count()), earlier->batchId.value_or(0)));
+  if (open) return dialogs_.Ask(OpenRepeatQuestion(open->row));
+  if (!accepted) return true;
+  const auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  const auto minutes = std::chrono::floor<std::chrono::minutes>(now - accepted->writtenUtc);
+  return dialogs_.Ask(RepeatQuestion(static_cast<int>(minutes.count()), accepted->batchId.value_or(0)));
+}
+
+smsdesk::sending::OneBatch TfrmMain::BatchAsTyped() const {
+  std::vector<std::string> recipients;
+  for (const QString& number : RecipientNumbers()) recipients.push_back(number.toStdString());
+  return {ui_->edSenderNumber->text().toStdString(), std::move(recipients), MessageText().toStdString(),
+          ui_->chkFlash->isChecked()};
 }
 
 QStringList TfrmMain::RecipientNumbers() const { return ui_->lbxToNumbers->Rows(); }
@@ -472,73 +476,40 @@ void TfrmMain::btnSendSMSClick() {
       return;
     }
     result_.Clear();
-    sms::ArrayOfString toNumbers;
-    for (const QString& number : RecipientNumbers()) {
-      toNumbers.push_back(number.toStdString());
-    }
     namespace sending = smsdesk::sending;
     RunServiceCall<SendAttempt>(
         [journal = journal_, journalProblem = journalOffered_ && !journal_ ? journalUnusable_ : "",
-         endpoint = settings_.endpointUrl, options = checkOptions_, userName = UserName(),
-         password = Password(), toNumbers = std::move(toNumbers),
-         fromNumber = ui_->edSenderNumber->text().toStdString(),
-         message = MessageText().toStdString(),
-         isFlash = ui_->chkFlash->isChecked()](const sms::Client& client) {
-          std::vector<sending::SettledRow> earlier;
-          std::string problem = journalProblem;
-          std::int64_t row = 0;  // 0: not journalled
+         account = sending::Account{settings_.endpointUrl, UserName(), sms::SecretText(Password())},
+         options = checkOptions_, batch = BatchAsTyped()](const sms::Client& client) {
+          SendAttempt attempt{{}, {}, journalProblem};
           if (journal) {
+            sending::SendingDesk desk(journal.get(), client, account, options);
             try {
-              // Batches of this account that an earlier run left unknown are settled first.
-              if (!journal->InStates({sending::BatchState::Sending, sending::BatchState::Unknown})
-                       .empty()) {
-                earlier = sending::SettleOpenBatches(
-                    *journal, endpoint, userName,
-                    sending::ClientListing(client, userName, password), options,
-                    client.StopToken());
+              attempt.earlier = desk.SettleOpenBatches(client.StopToken());
+              // Asked already, before the call: RepeatConfirmed.
+              attempt.sent = desk.Send(batch, {.evenIfOpen = true});
+              if (attempt.sent.journalFailure) {
+                attempt.journalProblem = attempt.sent.journalFailure->what();
+                attempt.sent.row = 0;
               }
-              row = journal->Begin({endpoint, userName, fromNumber, toNumbers, message, isFlash});
+              return attempt;
             } catch (const sending::JournalError& error) {
-              problem = error.what();
+              // Nothing went yet: the batch goes without the journal, and the window says so.
+              attempt.journalProblem = error.what();
             }
           }
-          SendAttempt attempt{
-              client.SendBatchSms(userName, password, toNumbers, fromNumber, message, isFlash),
-              std::move(earlier), std::move(problem), row, sending::BatchState::Sending};
-          if (row == 0) return attempt;
-          try {
-            const sms::Outcome<sms::SendResult>& sent = attempt.sent;
-            if (!sent) {
-              const sms::Failure& failure = sent.failure();
-              attempt.state = failure.requestSentInFull ? sending::BatchState::Unknown
-                                                              : sending::BatchState::NotSent;
-              if (failure.requestSentInFull) {
-                journal->MarkUnknown(row, failure.detail);
-              } else {
-                journal->MarkNotSent(row, failure.detail);
-              }
-            } else if (sent.value().code == 0) {
-              attempt.state = sending::BatchState::Accepted;
-              journal->MarkAccepted(row, sent.value().batchId);
-            } else {
-              attempt.state = sending::BatchState::Refused;
-              journal->MarkRefused(row, sent.value().code);
-            }
-          } catch (const sending::JournalError& error) {
-            attempt.journalProblem = error.what();
-            attempt.row = 0;
-          }
+          attempt.sent = sending::SendingDesk(nullptr, client, account).Send(batch);
           return attempt;
         },
         [this](const SendAttempt& attempt) {
-          const sms::Outcome<sms::SendResult>& sent = attempt.sent;
-          if (!sent) {
-            ShowFailure(sent.failure());
+          const sending::SendOutcome& sent = attempt.sent;
+          if (!sent.code) {
+            ShowFailure(sent.failure.value_or(sms::Failure{sms::FailureKind::NotServiceReply, sent.detail, true}));
             result_.SetText(ExchangeFailureText());
           } else {
-            QString text = GetSendResultText(sent.value().code);
-            if (sent.value().code == 0) {
-              const QString batchId = QString::number(sent.value().batchId);
+            QString text = GetSendResultText(*sent.code);
+            if (*sent.code == 0) {
+              const QString batchId = QString::number(sent.batchId.value_or(0));
               text += QStringLiteral("\nSmsId = ") + batchId;
               // The delivery report asks for this batch next.
               ui_->edSmsId->setText(batchId);
@@ -551,26 +522,26 @@ void TfrmMain::btnSendSMSClick() {
           if (!attempt.journalProblem.empty()) {
             result_.Append(NotJournalledLine(attempt.journalProblem));
           }
-          if (attempt.row != 0 && attempt.state == sending::BatchState::Unknown) {
-            CheckLostReply(attempt.row);
+          if (sent.row != 0 && sent.verdict == sending::Verdict::MaybeSent) {
+            CheckLostReply(sent);
           }
         });
   });
 }
 
-void TfrmMain::CheckLostReply(std::int64_t row) {
-  RunServiceCall<smsdesk::sending::Finding>(
-      [row, journal = journal_, options = checkOptions_, userName = UserName(),
-       password = Password()](const sms::Client& client) {
+void TfrmMain::CheckLostReply(const smsdesk::sending::SendOutcome& sent) {
+  namespace sending = smsdesk::sending;
+  RunServiceCall<sending::SendOutcome>(
+      [sent, journal = journal_, options = checkOptions_,
+       account = sending::Account{settings_.endpointUrl, UserName(), sms::SecretText(Password())}](
+          const sms::Client& client) {
         // Its failures are the line's to tell, not a second box.
-        return smsdesk::sending::Reconcile(
-            *journal, row, smsdesk::sending::ClientListing(client, userName, password), options,
-            client.StopToken());
+        return sending::SendingDesk(journal.get(), client, account, options).SettleLost(sent, client.StopToken());
       },
-      [this](const smsdesk::sending::Finding& finding) {
-        result_.Append(CheckedSendLine(finding));
-        if (finding.state == smsdesk::sending::BatchState::Accepted) {
-          ui_->edSmsId->setText(QString::number(*finding.batchId));
+      [this](const sending::SendOutcome& settled) {
+        result_.Append(CheckedSendLine(settled));
+        if (settled.verdict == sending::Verdict::Accepted) {
+          ui_->edSmsId->setText(QString::number(settled.batchId.value_or(0)));
         }
       });
 }

@@ -16,6 +16,7 @@
 #include "ResultArea.h"
 #include <smsdesk/Client.h>
 #include <smsdesk/Reconciliation.h>
+#include <smsdesk/SendingDesk.h>
 
 class CampaignDialog;
 class CampaignWorker;
@@ -100,6 +101,7 @@ class TfrmMain : public QWidget {
   bool WrongRowsConfirmed();
   // Asks before sending again a batch the journal shows accepted within 10 minutes.
   bool RepeatConfirmed();
+  smsdesk::sending::OneBatch BatchAsTyped() const;
 
   QStringList RecipientNumbers() const;
   std::string UserName() const;
@@ -122,9 +124,9 @@ class TfrmMain : public QWidget {
   ResultArea result_;
   MessageCostLabel messageCost_;
   bool messagePasteCut_ = false;
-  // After a send whose reply was lost: the service's list of sent messages, asked on the
-  // worker; its line goes into the result area.
-  void CheckLostReply(std::int64_t row);
+  // After a send whose answer did not come: the service's list of sent messages, asked on
+  // the worker; its line goes into the result area.
+  void CheckLostReply(const smsdesk::sending::SendOutcome& sent);
   // The campaign worker, on the journal's folder; a line for campaigns left unfinished.
   void UseCampaigns();
 

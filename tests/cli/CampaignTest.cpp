@@ -109,34 +109,44 @@ class CampaignSoak : public Campaign {
     }
     return killed;
   }
+
+  // Rounds of two campaigns until the soak's time is up, with the sandbox started with these
+  // options beside the losses.
+  void Soak(const std::vector<std::string>& options) {
+    const double seconds = std::stod(Variable("SMSDESK_CAMPAIGN_SOAK_SECONDS", "3"));
+    const unsigned seed = static_cast<unsigned>(
+        std::stoul(Variable("SMSDESK_CAMPAIGN_SOAK_SEED", std::to_string(std::random_device()()))));
+    std::cout << "campaign soak: " << seconds << " s, seed " << seed << std::endl;
+    SCOPED_TRACE("SMSDESK_CAMPAIGN_SOAK_SEED=" + std::to_string(seed));
+    std::vector<std::string> sandbox{"--drop-requests", "0.1", "--drop-replies", "0.25", "--seed", std::to_string(seed)};
+    sandbox.insert(sandbox.end(), options.begin(), options.end());
+    StartSandboxWith(1e9, sandbox);
+    std::mt19937 random(seed);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<std::string> campaigns;
+    int killed = 0;
+    do {
+      std::vector<std::string> round;
+      for (const char* part : {"a", "b"}) {
+        const std::string name = "round-" + std::to_string(campaigns.size() / 2 + 1) + part;
+        New({"--csv", WriteCsv(campaigns.size() * kRecipients).string()}, name);
+        campaigns.push_back(name);
+        round.push_back(name);
+      }
+      killed += RunKilledAtRandomMoments(round, random);
+    } while (std::chrono::steady_clock::now() < end && !HasFailure());
+    EXPECT_GE(killed, 5) << "the runs were to be cut short";
+    ExpectEveryRecipientOnce(campaigns);
+    std::cout << "campaign soak: " << campaigns.size() << " campaigns of " << kRecipients << " recipients, "
+              << killed << " runs killed" << std::endl;
+  }
 };
 
-TEST_F(CampaignSoak, KilledAtRandomMomentsWithRequestsAndRepliesLostEveryRecipientOnce) {
-  const double seconds = std::stod(Variable("SMSDESK_CAMPAIGN_SOAK_SECONDS", "3"));
-  const unsigned seed =
-      static_cast<unsigned>(std::stoul(Variable("SMSDESK_CAMPAIGN_SOAK_SEED", std::to_string(std::random_device()()))));
-  std::cout << "campaign soak: " << seconds << " s, seed " << seed << std::endl;
-  SCOPED_TRACE("SMSDESK_CAMPAIGN_SOAK_SEED=" + std::to_string(seed));
-  StartSandboxWith(1e9, {"--drop-requests", "0.1", "--drop-replies", "0.25", "--seed", std::to_string(seed)});
-  std::mt19937 random(seed);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::vector<std::string> campaigns;
-  int killed = 0;
-  do {
-    std::vector<std::string> round;
-    for (const char* part : {"a", "b"}) {
-      const std::string name = "round-" + std::to_string(campaigns.size() / 2 + 1) + part;
-      New({"--csv", WriteCsv(campaigns.size() * kRecipients).string()}, name);
-      campaigns.push_back(name);
-      round.push_back(name);
-    }
-    killed += RunKilledAtRandomMoments(round, random);
-  } while (std::chrono::steady_clock::now() < end && !HasFailure());
-  EXPECT_GE(killed, 5) << "the runs were to be cut short";
-  ExpectEveryRecipientOnce(campaigns);
-  std::cout << "campaign soak: " << campaigns.size() << " campaigns of " << kRecipients << " recipients, "
-            << killed << " runs killed" << std::endl;
-}
+TEST_F(CampaignSoak, KilledAtRandomMomentsWithRequestsAndRepliesLostEveryRecipientOnce) { Soak({}); }
+
+// Its Date header and listed times an hour behind this machine's: lost replies are found and
+// lost requests settled on its clock, never on the one the client assumes.
+TEST_F(CampaignSoak, WithTheServicesClockAnHourBehindEveryRecipientOnce) { Soak({"--clock-offset", "-60"}); }
 
 TEST_F(Campaign, CreditRunningOutHalfWayKeepsThePlaceAndStatusShowsWhatIsLeft) {
   StartSandboxWith(5000);

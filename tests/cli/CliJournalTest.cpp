@@ -140,7 +140,8 @@ TEST_F(CliJournal, AJournalThatCannotBeUsedStopsTheSendUnlessToldOtherwise) {
   std::ofstream(JournalFile(), std::ios::binary) << garbage;
 
   const auto refused = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "hi"});
-  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.errorOutput.find("nothing was sent"), std::string::npos) << refused.errorOutput;
   EXPECT_TRUE(IsOneErrorLine(refused.errorOutput));
   EXPECT_NE(refused.errorOutput.find(JournalFile().string()), std::string::npos) << refused.errorOutput;
   EXPECT_EQ(SendRequestsLogged(0), 0);
@@ -189,11 +190,103 @@ TEST_P(CliKilled, LeavesASendingRowThatSettlingDecides) {
   EXPECT_EQ(SendRequestsLogged(serviceActed ? 1 : 0), serviceActed ? 1 : 0);
 }
 
+// A script's `until smsdesk-cli send ...; do sleep 5; done` after a program died mid-call: the
+// same batch is held while its row is open, and goes again only when settled or forced.
+TEST_F(CliJournal, ARetryByHandOfABatchStillOpenIsHeldUntilSettledOrForced) {
+  StartDropping({});
+  const std::string sandboxUrl = sandbox_->EndpointUrl();
+  HoldingProxy proxy(static_cast<std::uint16_t>(std::stoi(sandboxUrl.substr(sandboxUrl.rfind(':') + 1))));
+  environment_["SMSDESK_ENDPOINT"] = proxy.Url("/SendService.svc");
+  proxy.SetMode(HoldingProxy::Mode::HoldReply);
+  const pid_t cli = SpawnCli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "again"});
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(proxy.Held(), 1);
+  ::kill(cli, SIGKILL);
+  ::waitpid(cli, nullptr, 0);
+  proxy.SetMode(HoldingProxy::Mode::PassThrough);
+  const std::int64_t open = History()[0]["row"].get<std::int64_t>();
+
+  for (int retry = 0; retry < 2; ++retry) {
+    const auto held = Cli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "again", "--json"});
+    EXPECT_EQ(held.exitStatus, 4) << held.errorOutput;
+    EXPECT_EQ(json::parse(held.output)["journalRow"], open) << held.output;
+    EXPECT_NE(held.errorOutput.find("history --settle"), std::string::npos) << held.errorOutput;
+  }
+  EXPECT_EQ(SendRequestsLogged(1), 1) << "a held batch went out";
+  Send("another text", 0);  // only the same batch is held
+  EXPECT_EQ(Send("again", 0, {"--force"})["accepted"], true);
+  EXPECT_EQ(SendRequestsLogged(3), 3);
+  EXPECT_EQ(Listed("again"), 2) << "sent twice only because --force said so";
+}
+
 INSTANTIATE_TEST_SUITE_P(Moments, CliKilled,
                          ::testing::Values(HoldingProxy::Mode::HoldRequest, HoldingProxy::Mode::HoldReply),
                          [](const auto& info) {
                            return info.param == HoldingProxy::Mode::HoldRequest ? std::string("BeforeTheRequest")
                                                                                  : std::string("AfterTheRequest");
                          });
+
+// A service whose clock is off by an hour either way: its Date header and its listed times
+// say so, and a lost reply or a lost request is settled on that clock.
+struct ClockOff {
+  const char* name;
+  const char* minutes;
+  const char* drop;
+};
+
+void PrintTo(const ClockOff& row, std::ostream* out) { *out << row.name; }
+
+class CliServiceClock : public CliJournal, public ::testing::WithParamInterface<ClockOff> {};
+
+TEST_P(CliServiceClock, SettlesALostExchangeOnTheServicesOwnClock) {
+  const bool acted = std::string(GetParam().drop) == "--drop-replies";
+  StartDropping({GetParam().drop, "1", "--clock-offset", GetParam().minutes});
+  const json sent = Send("clock off", acted ? 0 : 3);
+  EXPECT_EQ(sent["accepted"], acted) << sent;
+  EXPECT_EQ(sent["reconciled"], true) << sent;
+  EXPECT_EQ(Credit(), acted ? 4999 : 5000);
+  EXPECT_EQ(Listed("clock off"), acted ? 1 : 0);
+  EXPECT_EQ(SendRequestsLogged(1), 1) << "nothing is sent again";
+  const json history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]["state"], acted ? "accepted" : "not-sent") << history[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, CliServiceClock,
+                         ::testing::Values(ClockOff{"BehindLostReply", "-60", "--drop-replies"},
+                                           ClockOff{"BehindLostRequest", "-60", "--drop-requests"},
+                                           ClockOff{"AheadLostReply", "60", "--drop-replies"},
+                                           ClockOff{"AheadLostRequest", "60", "--drop-requests"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sandbox whose batches move on 60 times faster, up long enough for that pace to have put its
+// clock well past the tolerance had its listed times run at it: a batch in flight when the
+// program died is still found.
+TEST_F(CliJournal, ALostReplyUnderAFastTimeScaleIsSettled) {
+  StartSandbox("60");
+  const auto started = std::chrono::steady_clock::now();
+  const std::string sandboxUrl = sandbox_->EndpointUrl();
+  HoldingProxy proxy(static_cast<std::uint16_t>(std::stoi(sandboxUrl.substr(sandboxUrl.rfind(':') + 1))));
+  environment_["SMSDESK_ENDPOINT"] = proxy.Url("/SendService.svc");
+  Send("before", 0);
+  std::this_thread::sleep_until(started + 12s);
+
+  proxy.SetMode(HoldingProxy::Mode::HoldReply);
+  const pid_t cli = SpawnCli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "in flight"});
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(proxy.Held(), 1);
+  ::kill(cli, SIGKILL);
+  ::waitpid(cli, nullptr, 0);
+  proxy.SetMode(HoldingProxy::Mode::PassThrough);
+
+  const json settled = CliJson({"history", "--settle"}, 0);
+  ASSERT_EQ(settled["batches"].size(), 1u) << settled;
+  EXPECT_EQ(settled["batches"][0]["state"], "accepted") << settled;
+  EXPECT_EQ(Credit(), 4998);
+  EXPECT_EQ(Listed("in flight"), 1);
+  EXPECT_EQ(SendRequestsLogged(2), 2);
+}
 
 }  // namespace

@@ -67,12 +67,16 @@ class JournalFaults : public Campaign {
     ASSERT_GE(SentBatches(), count);
   }
 
-  void ExpectJournalFailure(const test_support::ProcessResult& run, const std::string& reason) {
-    EXPECT_EQ(run.exitStatus, 2) << run.errorOutput;
+  // The line names the file, why, and whether batches went before it (sentBefore: "nothing
+  // was sent", or how many were sent and recorded).
+  void ExpectJournalFailure(const test_support::ProcessResult& run, const std::string& reason,
+                            const std::string& sentBefore = "nothing was sent") {
+    EXPECT_EQ(run.exitStatus, 7) << run.errorOutput;
     const std::string lastLine = run.errorOutput.substr(run.errorOutput.rfind("smsdesk-cli: "));
     EXPECT_TRUE(IsOneErrorLine(lastLine)) << run.errorOutput;
     EXPECT_NE(lastLine.find(JournalFile().string()), std::string::npos) << run.errorOutput;
     EXPECT_NE(lastLine.find(reason), std::string::npos) << run.errorOutput;
+    EXPECT_NE(lastLine.find(sentBefore), std::string::npos) << run.errorOutput;
   }
 
   // Every recipient the sandbox lists is in a batch the journal holds as sent or in doubt.
@@ -104,7 +108,7 @@ TEST_F(JournalFaults, AFullDiskStopsTheRunAtTheFirstRowThatCannotBeWritten) {
         "run", "spring", "--parallel", "3"},
        "",
        environment_});
-  ExpectJournalFailure(run, "cannot be written");
+  ExpectJournalFailure(run, "cannot be written", "were sent before it and the journal holds the outcome of");
   EXPECT_GT(SentBatches(), before) << "the limit was to leave room for some";
   EXPECT_LT(SentBatches(), kRecipients / 100);
   ExpectTheRestSentOnceTheFaultIsGone();
@@ -148,7 +152,7 @@ TEST_F(JournalFaults, AFolderDeletedUnderTheRunStopsItBeforeTheNextBatch) {
     if (fs::exists(file)) fs::create_hard_link(file, kept / file.filename());
   }
   fs::remove_all(StateFolder());
-  ExpectJournalFailure(run.get(), "deleted or replaced");
+  ExpectJournalFailure(run.get(), "deleted or replaced", "were sent before it and the journal holds the outcome of");
 
   fs::rename(kept, StateFolder());
   ExpectTheRestSentOnceTheFaultIsGone();

@@ -52,5 +52,27 @@ TEST(ScaledClock, RunsFasterThanRealTimeByItsScale) {
   EXPECT_GT(now - start, realElapsed * 100);
 }
 
+TEST(HttpDateText, IsTheImfFixdateOfTheMomentInGmt) {
+  EXPECT_EQ(HttpDateText(Utc(1994, 11, 6, 8, 49, 37, 999)), "Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(HttpDateText(Utc(2027, 1, 3, 19, 5, 9, 0)), "Sun, 03 Jan 2027 19:05:09 GMT");
+  EXPECT_EQ(HttpDateText(Utc(2016, 2, 29, 23, 59, 59, 0)), "Mon, 29 Feb 2016 23:59:59 GMT");
+}
+
+// A fast clock runs what happens to batches, not the times the service writes: its wall clock
+// keeps the real pace, and the offset, so a reply's Date and a listed time are a real moment.
+TEST(ScaledClock, ItsWallClockKeepsTheRealPaceAndItsOffset) {
+  for (const double scale : {1.0, 60.0}) {
+    const ScaledClock clock(scale, minutes(-60));
+    const TimePoint realStart = system_clock::now();
+    const TimePoint serviceStart = clock.Now();
+    EXPECT_LT(abs(clock.WallNow() - (realStart - minutes(60))), seconds(1)) << scale;
+    EXPECT_LT(abs(serviceStart - (realStart - minutes(60))), seconds(1)) << scale;
+    // A minute of the service's time later is a second later on its wall clock at scale 60.
+    EXPECT_LT(abs(clock.WallTimeOf(serviceStart + minutes(1)) - (serviceStart + minutes(1) / scale)),
+              milliseconds(50))
+        << scale;
+  }
+}
+
 }  // namespace
 }  // namespace sandbox

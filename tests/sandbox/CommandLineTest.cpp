@@ -95,6 +95,13 @@ INSTANTIATE_TEST_SUITE_P(Hosts, ExposureWarningOf,
                            return name;
                          });
 
+TEST(ParseCommandLine, AClockOffsetIsMinutesEitherWay) {
+  EXPECT_EQ(ParseCommandLine({"--accounts", "a"}).clockOffset, std::chrono::minutes(0));
+  EXPECT_EQ(ParseCommandLine({"--accounts", "a", "--clock-offset", "-60"}).clockOffset, std::chrono::minutes(-60));
+  EXPECT_EQ(ParseCommandLine({"--accounts", "a", "--clock-offset", "270"}).clockOffset, std::chrono::minutes(270));
+  EXPECT_EQ(ParseCommandLine({"--accounts", "a", "--clock-offset", "0.5"}).clockOffset, std::chrono::seconds(30));
+}
+
 TEST(ParseCommandLine, HelpNeedsNoAccounts) { EXPECT_TRUE(ParseCommandLine({"--help"}).help); }
 
 TEST(ParseCommandLine, HashingAPasswordNeedsNoAccounts) {
@@ -114,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--accounts", "a", "--listen", "127.0.0.1:"},
                       std::vector<std::string>{"--accounts", "a", "--listen", "localhost:8731"},
                       std::vector<std::string>{"--accounts", "a", "--time-scale", "0"},
+                      std::vector<std::string>{"--accounts", "a", "--clock-offset", "525601"},
+                      std::vector<std::string>{"--accounts", "a", "--clock-offset", "-525601"},
+                      std::vector<std::string>{"--accounts", "a", "--clock-offset", "an hour"},
+                      std::vector<std::string>{"--accounts", "a", "--clock-offset", "nan"},
                       std::vector<std::string>{"--accounts", "a", "--time-scale", "fast"},
                       std::vector<std::string>{"--accounts", "a", "--time-scale", "1e300"},
                       std::vector<std::string>{"--accounts", "a", "--time-scale", "0.0009"},

@@ -68,6 +68,23 @@ TEST_F(HttpServerTest, AnswersTheClientsRequestWithHttp11AndCloses) {
   EXPECT_EQ(TextAt(document.get(), {0, 0}), "100000");
 }
 
+// The service's clock, which the listing's times are on too, so a client can tell how far it is off.
+TEST_F(HttpServerTest, EveryAnswerSaysTheServicesTimeInItsDateHeader) {
+  ServerOptions options{"127.0.0.1", 0, std::chrono::seconds(10), 1};
+  options.clock = &clock_;
+  HttpServer dated(endpoint_, options, {});
+  for (const std::string_view operation : {"GetCredit", "NoSuchOperation"}) {
+    const RawReply reply = Exchange(dated.Port(), ClientRequest(dated.Port(), operation,
+                                                                 ClientEnvelope(operation, "<userName>u1</userName>")));
+    EXPECT_NE(reply.bytes.find("\r\nDate: Mon, 30 May 2016 07:04:22 GMT\r\n"), std::string::npos) << reply.bytes;
+  }
+  // Without a clock of its own, the system's.
+  const std::string reply = Post("GetCredit", "<userName>u1</userName><password>secret-p1</password>");
+  const auto date = reply.find("\r\nDate: ");
+  ASSERT_NE(date, std::string::npos) << reply;
+  EXPECT_EQ(reply.substr(date + 8, 16), HttpDateText(std::chrono::system_clock::now()).substr(0, 16)) << reply;  // the day
+}
+
 TEST_F(HttpServerTest, FaultTravelsAsHttp500) {
   const std::string reply = Post("GetCredit", "<userName>u1</userName>");
   EXPECT_EQ(reply.rfind("HTTP/1.1 500", 0), 0u) << reply;

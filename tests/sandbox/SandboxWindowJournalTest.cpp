@@ -59,10 +59,33 @@ class SandboxWindowJournalTest : public QObject {
   void unusableJournalSendsAsBeforeWithAWarningLine();
   void aBatchAcceptedAMomentAgoIsAskedAboutBeforeItGoesAgain_data();
   void aBatchAcceptedAMomentAgoIsAskedAboutBeforeItGoesAgain();
+  void aBatchStillUnknownIsAskedAboutBeforeItGoesAgain_data();
+  void aBatchStillUnknownIsAskedAboutBeforeItGoesAgain();
 
  private:
   std::shared_ptr<sending::SendJournal> Journal() {
     return std::make_shared<sending::SendJournal>(sending::SendJournal::Open(folder_->path().toStdString()));
+  }
+
+  // Sends text with every request lost, and closes the window while the service's list is
+  // being asked about it: the batch is left unknown.
+  static void CloseMidCheck(Sandbox& sandbox, const std::shared_ptr<sending::SendJournal>& journal,
+                            const QString& text) {
+    WindowHarness window(sandbox.Settings());
+    QVERIFY(window.Activate());
+    sending::ReconcileOptions slow;
+    slow.pause = std::chrono::hours(1);  // the check waits between its looks at the list
+    window.Window().UseSendJournal(journal, "", slow);
+    TypeDemoSend(window, text);
+    QTest::mouseClick(window.Find<QAbstractButton>("btnSendSMS"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const auto rows = journal->Newest(1);
+          return !rows.empty() && rows[0].checks > 0;
+        },
+        20000));
+    QVERIFY(window.Window().CallInProgress());  // the busy state covers the check
+    window.Destroy();
   }
 
   std::unique_ptr<QTemporaryDir> folder_;  // a fresh journal per test
@@ -117,23 +140,8 @@ void SandboxWindowJournalTest::closedMidCheckIsUnknownSaidAtTheNextStartAndSettl
   Sandbox sandbox({QStringLiteral("--drop-requests"), QStringLiteral("1")});
   QVERIFY(sandbox.Started());
   auto journal = Journal();
-  {
-    WindowHarness window(sandbox.Settings());
-    QVERIFY(window.Activate());
-    sending::ReconcileOptions slow;
-    slow.pause = std::chrono::hours(1);  // the check waits between its looks at the list
-    window.Window().UseSendJournal(journal, "", slow);
-    TypeDemoSend(window, QStringLiteral("بسته شد"));
-    QTest::mouseClick(window.Find<QAbstractButton>("btnSendSMS"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-          const auto rows = journal->Newest(1);
-          return !rows.empty() && rows[0].checks > 0;
-        },
-        20000));
-    QVERIFY(window.Window().CallInProgress());  // the busy state covers the check
-    window.Destroy();
-  }
+  CloseMidCheck(sandbox, journal, QStringLiteral("بسته شد"));
+  if (QTest::currentTestFailed()) return;
   QCOMPARE(journal->Newest(1).at(0).state, sending::BatchState::Unknown);
 
   WindowHarness next(sandbox.Settings());
@@ -203,6 +211,36 @@ void SandboxWindowJournalTest::aBatchAcceptedAMomentAgoIsAskedAboutBeforeItGoesA
   window.Click("btnSendSMS");
   QCOMPARE(window.dialogs.questions.size(), 1);
   QCOMPARE(journal->Newest(10).size(), std::size_t(again ? 3 : 2));
+}
+
+void SandboxWindowJournalTest::aBatchStillUnknownIsAskedAboutBeforeItGoesAgain_data() {
+  QTest::addColumn<bool>("again");
+  QTest::newRow("no, the default: nothing goes") << false;
+  QTest::newRow("yes: the open one is settled first, then it goes") << true;
+}
+
+// A window closed while the service's list was asked leaves the batch unknown; pressing
+// SendSMS on the same batch in the next window might send it twice.
+void SandboxWindowJournalTest::aBatchStillUnknownIsAskedAboutBeforeItGoesAgain() {
+  QFETCH(bool, again);
+  Sandbox sandbox({QStringLiteral("--drop-requests"), QStringLiteral("1")});
+  QVERIFY(sandbox.Started());
+  auto journal = Journal();
+  CloseMidCheck(sandbox, journal, QStringLiteral("نامعلوم"));
+  if (QTest::currentTestFailed()) return;
+  const std::int64_t open = journal->Newest(1).at(0).row;
+
+  WindowHarness next(sandbox.Settings());
+  QVERIFY(next.Activate());
+  next.Window().UseSendJournal(journal, "", QuickChecks());
+  TypeDemoSend(next, QStringLiteral("نامعلوم"));
+  next.dialogs.askAnswer = again;
+  next.Click("btnSendSMS");
+  QCOMPARE(next.dialogs.questions.size(), 1);
+  QVERIFY2(next.dialogs.questions[0].contains(QStringLiteral("ردیف %1 دفتر ارسال").arg(open)),
+           qPrintable(next.dialogs.questions[0]));
+  QCOMPARE(journal->Newest(10).size(), std::size_t(again ? 2 : 1));
+  QCOMPARE(journal->Find(open)->state, again ? sending::BatchState::NotSent : sending::BatchState::Unknown);
 }
 
 QTEST_MAIN(SandboxWindowJournalTest)

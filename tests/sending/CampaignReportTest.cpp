@@ -47,10 +47,8 @@ class CampaignReportTest : public JournalFolder {
     PlanOptions options;
     options.text = "Hello from {city}";
     const CampaignPlan plan = MakePlan(table, "l.csv", options);
-    const CampaignRecord record =
-        store_->Create({"spring", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"}, plan);
-    StoreCampaignFields(*journal_, record.id, FieldsOfPlan(table, std::nullopt, "l.csv", plan));
-    return record;
+    return store_->Create({"spring", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"}, plan,
+                          FieldsOfPlan(table, std::nullopt, "l.csv", plan));
   }
 
   // Sends the campaign's batch as the run would, accepted with this id; gives its journal row.

@@ -5,8 +5,11 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "CampaignRun.h"
+#include "SendingDesk.h"
+#include "Sqlite.h"
 #include "JournalFolder.h"
 #include "JournalSchema.h"
 
@@ -196,6 +199,27 @@ TEST_F(CampaignRun, ALostReplyThatTheListCannotSettleLeavesTheBatchUnknownAndNev
   EXPECT_EQ(service_.calls, 2u);
 }
 
+// A service that answers every batch with one batch id: only the first is accepted under it;
+// the others are maybes that say why, and are never sent again.
+TEST_F(CampaignRun, BatchesAnsweredUnderAnIdAlreadyGivenStayUnknownAndAreNotSentAgain) {
+  const CampaignRecord campaign = Make(300);
+  options_.reconcile.pause = 0ms;
+  CampaignService service = service_.Service();
+  const auto send = service.send;
+  service.send = [&](const std::vector<std::string>& to, const std::string& text) -> sms::Outcome<sms::SendResult> {
+    if (const auto answer = send(to, text); !answer) return answer;
+    return sms::SendResult{0, 1000};
+  };
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
+  EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 100},
+                                                                        {CampaignBatchState::Unknown, 200}}));
+  for (const JournalBatch& row : journal_->InStates({BatchState::Unknown})) {
+    EXPECT_NE(row.detail.find("batch id 1000 was already given to journal row"), std::string::npos) << row.detail;
+  }
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
+  EXPECT_EQ(service_.calls, 3u);
+}
+
 TEST_F(CampaignRun, ManyCallsAtOnceStillSendEachBatchOnce) {
   const CampaignRecord campaign = Make(2000);
   options_.parallel = 4;
@@ -203,6 +227,53 @@ TEST_F(CampaignRun, ManyCallsAtOnceStillSendEachBatchOnce) {
   EXPECT_EQ(service_.calls, 20u);
   EXPECT_EQ(std::set<std::string>(service_.taken.begin(), service_.taken.end()).size(), 2000u);
   EXPECT_EQ(service_.taken.size(), 2000u);
+}
+
+// The first batch's reply is lost, and the look at the service's list is held until every
+// other batch has gone: a run that kept its lock across that look would never get there.
+TEST_F(CampaignRun, OtherCallsGoOnWhileALostReplyIsLookedUpSlowly) {
+  const CampaignRecord campaign = Make(800);
+  options_.parallel = 4;
+  options_.reconcile.pause = 0ms;
+  options_.reconcile.tries = 1;
+  service_.script = {sms::Failure{sms::FailureKind::TimedOut, "no reply in 30 s", true}};
+  CampaignService service = service_.Service();
+  bool othersWentMeanwhile = false;
+  service.listing = [&](const std::string&, std::int32_t, std::int32_t) {
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < giveUp) {
+      {
+        std::scoped_lock lock(service_.mutex);
+        if (service_.calls >= 8) {
+          othersWentMeanwhile = true;
+          break;
+        }
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return ListingPage{std::nullopt, "the list is slow today"};
+  };
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
+  EXPECT_TRUE(othersWentMeanwhile) << "no other batch went while the list was asked";
+  EXPECT_EQ(service_.calls, 8u);
+  EXPECT_EQ(service_.taken.size(), 700u);
+  EXPECT_EQ(std::set<std::string>(service_.taken.begin(), service_.taken.end()).size(), 700u);
+}
+
+// A campaign whose fields cannot be written is not kept without them: it is not there at all.
+TEST_F(CampaignRun, ACampaignIsMadeWithItsFieldsOrNotAtAll) {
+  journal_->Database().Execute(
+      "CREATE TRIGGER no_fields BEFORE INSERT ON campaign_recipients BEGIN SELECT RAISE(ABORT, 'full'); END");
+  const CampaignFields fields{{"mobile", "name"}, {{"09120000000", {"09120000000", "Ali"}}}};
+  SendingDesk desk(*journal_);
+  const NewCampaign spring{"spring", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"};
+  EXPECT_THROW(desk.CreateCampaign(spring, PlanOf(1), fields), JournalError);
+  EXPECT_FALSE(store_->Find("spring").has_value());
+  EXPECT_TRUE(store_->All().empty());
+
+  journal_->Database().Execute("DROP TRIGGER no_fields");
+  const CampaignRecord made = desk.CreateCampaign(spring, PlanOf(1), fields);
+  EXPECT_EQ(CampaignFieldsOf(*journal_, made.id).cellsByNumber, fields.cellsByNumber);
 }
 
 TEST_F(CampaignRun, AStopRequestEndsTheRunAfterTheCallInFlight) {
@@ -260,11 +331,11 @@ TEST_F(CampaignRun, OptOutsStoredBeforeAccountsApplyToEveryAccount) {
   {
     SqliteDatabase database(file, true);
     for (const SchemaStep& step : SchemaSteps()) {
-      if (step.version > 4) break;
+      if (step.version > 5) break;
       database.Execute(step.sql);
     }
     database.Execute("INSERT INTO opt_outs VALUES ('09121234567', '2026-01-01T00:00:00.000Z'),"
-                     " ('09127654321', '2026-01-01T00:00:00.000Z'); PRAGMA user_version = 4");
+                     " ('09127654321', '2026-01-01T00:00:00.000Z'); PRAGMA user_version = 5");
   }
   journal_.emplace(Open());
   CampaignStore store(*journal_);

@@ -5,6 +5,7 @@
 
 #include "JournalFolder.h"
 #include "JournalTime.h"
+#include "JournalledSend.h"
 #include "Reconciliation.h"
 #include "ServiceConversions.h"
 #include "Sqlite.h"
@@ -32,10 +33,12 @@ sms::TMessageInfoRec Record(std::int32_t id, std::string content, std::string re
   return record;
 }
 
-// The service's list of sent messages, newest first, paged as GetMessages pages it.
+// The service's list of sent messages, newest first, paged as GetMessages pages it. Each
+// page's reply carries a Date header dateOffset from this machine's clock (none: no header).
 struct FakeList {
   std::vector<sms::TMessageInfoRec> records;
   bool fails = false;
+  std::optional<std::chrono::milliseconds> dateOffset = 0ms;
   int pagesAsked = 0;
   std::vector<std::string> senders;
 
@@ -49,7 +52,12 @@ struct FakeList {
            i < records.size() && page.size() < static_cast<std::size_t>(count); ++i) {
         page.push_back(records[i]);
       }
-      return ListingPage{page, ""};
+      std::optional<sms::ReplyDate> date;
+      if (dateOffset) {
+        const UtcTime now = UtcNow();
+        date = sms::ReplyDate{std::chrono::floor<std::chrono::seconds>(now + *dateOffset), now};
+      }
+      return ListingPage{page, "", date};
     };
   }
 };
@@ -139,10 +147,15 @@ class NotTheBatch : public Reconciling, public ::testing::WithParamInterface<Mis
 
 TEST_P(NotTheBatch, MissingThreeTimesOverAListThatCoversItMakesItNotSent) {
   const JournalBatch batch = Unknown();
+  // A batch this journal accepted is listed at its time too, so the list's own times are known.
+  const auto known = journal_->Begin(Draft("known"));
+  journal_->MarkAccepted(known, 990);
   FakeList list;
   sms::TMessageInfoRec record = GetParam().record;
   record.ActionDateTime = Listed(batch.writtenUtc + (record.ActionDateTime.time_since_epoch()));
-  list.records = {record, Record(900, "old", "0912", batch.writtenUtc - 20min)};
+  list.records = {Record(990, "known", "09120000001,09350000002", journal_->Find(known)->writtenUtc), record,
+                  Record(900, "old", "0912", batch.writtenUtc - 20min)};
+  list.dateOffset = std::nullopt;
   const Finding finding = Reconcile(*journal_, batch.row, list.Listing(), Quick());
   EXPECT_EQ(finding.state, BatchState::NotSent);
   EXPECT_EQ(list.pagesAsked, 3);  // three looks of one page each
@@ -176,14 +189,172 @@ TEST_F(Reconciling, AServiceClockFarFromOursNeverMakesABatchNotSent) {
   EXPECT_EQ(aheadFinding.state, BatchState::Unknown);
   EXPECT_NE(aheadFinding.detail.find("disagree"), std::string::npos);
 
-  // Behind: shown by a batch of this journal, listed far from when it was written.
+  // Behind: shown by a batch of this journal, listed far from when it was written, against a
+  // Date header in step. The list's own times are where the batch is found.
   const auto earlier = journal_->Begin(Draft("earlier"));
   journal_->MarkAccepted(earlier, 1001);
   FakeList behind;
   behind.records = {Record(1002, "hello", "09120000001,09350000002", batch.writtenUtc - 3h),
                     Record(1001, "earlier", "09120000001,09350000002", batch.writtenUtc - 3h)};
-  EXPECT_EQ(Reconcile(*journal_, batch.row, behind.Listing(), Quick()).state, BatchState::Unknown);
-  EXPECT_EQ(journal_->Find(batch.row)->state, BatchState::Unknown);
+  EXPECT_EQ(Reconcile(*journal_, batch.row, behind.Listing(), Quick()).state, BatchState::Accepted);
+  EXPECT_EQ(journal_->Find(batch.row)->batchId, 1002);
+}
+
+// A service whose clock (or the way it writes times) is off: its listed times lie `listed`
+// from the truth as the client reads them, its Date header `date` from this machine's clock.
+struct ClockCase {
+  const char* name;
+  std::chrono::minutes listed;
+  std::optional<std::chrono::minutes> date;
+  bool knownBatchListed;  // a batch this journal accepted is in the list, at its time
+  bool batchListed;       // the service took the batch
+  BatchState expected;
+  const char* detail = "";  // a part of the finding's detail
+};
+
+void PrintTo(const ClockCase& row, std::ostream* out) { *out << row.name; }
+
+class ServiceClocks : public Reconciling, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ServiceClocks, ABatchIsFoundOnTheServicesClockAndMissedOnlyWhereThatClockIsKnown) {
+  const ClockCase& clock = GetParam();
+  const auto known = journal_->Begin(Draft("earlier", {"09120000003"}));
+  journal_->MarkAccepted(known, 1001);
+  const JournalBatch batch = Unknown();
+  const auto onServiceClock = [&](UtcTime utc) { return utc + clock.listed; };
+
+  FakeList list;
+  if (clock.batchListed) {
+    list.records.push_back(Record(1002, "hello", "09120000001,09350000002", onServiceClock(batch.writtenUtc + 1s)));
+  }
+  if (clock.knownBatchListed) {
+    list.records.push_back(
+        Record(1001, "earlier", "09120000003", onServiceClock(journal_->Find(known)->writtenUtc + 1s)));
+  }
+  list.records.push_back(Record(900, "old", "0912", onServiceClock(batch.writtenUtc - 30min)));
+  list.dateOffset = clock.date;
+
+  const Finding finding = Reconcile(*journal_, batch.row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, clock.expected) << finding.detail;
+  EXPECT_EQ(journal_->Find(batch.row)->state, clock.expected);
+  EXPECT_NE(finding.detail.find(clock.detail), std::string::npos) << finding.detail;
+  if (clock.expected == BatchState::Accepted) {
+    EXPECT_EQ(finding.batchId, 1002);
+  }
+}
+
+constexpr auto kAccepted = BatchState::Accepted;
+constexpr auto kNotSent = BatchState::NotSent;
+constexpr auto kUnknown = BatchState::Unknown;
+constexpr std::chrono::minutes kWritesUtc = -270min;  // UTC read as the service's +04:30
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, ServiceClocks,
+    ::testing::Values(
+        ClockCase{"Behind60ByItsDateHeader_Taken", -60min, -60min, false, true, kAccepted},
+        ClockCase{"Behind60ByItsDateHeader_NotTaken", -60min, -60min, false, false, kNotSent},
+        ClockCase{"Ahead60ByItsDateHeader_Taken", 60min, 60min, false, true, kAccepted},
+        ClockCase{"Ahead60ByItsDateHeader_NotTaken", 60min, 60min, false, false, kNotSent},
+        ClockCase{"Behind60ByAKnownBatchWithoutDate_Taken", -60min, std::nullopt, true, true, kAccepted},
+        ClockCase{"Behind60ByAKnownBatchWithoutDate_NotTaken", -60min, std::nullopt, true, false, kNotSent},
+        ClockCase{"Ahead60ByAKnownBatchAndItsDate_NotTaken", 60min, 60min, true, false, kNotSent},
+        ClockCase{"WritesUtcByAKnownBatchWithoutDate_Taken", kWritesUtc, std::nullopt, true, true, kAccepted},
+        ClockCase{"WritesUtcByAKnownBatchWithoutDate_NotTaken", kWritesUtc, std::nullopt, true, false, kNotSent},
+        // Its Date header is right, and only a record like the batch shows where its times went.
+        ClockCase{"WritesUtcWithARightDateHeader_Taken", kWritesUtc, 0min, false, true, kUnknown,
+                  "may be this batch"},
+        ClockCase{"WritesUtcWithARightDateHeader_NotTaken", kWritesUtc, 0min, false, false, kNotSent},
+        ClockCase{"WritesUtcWithARightDateHeaderAndAKnownBatch_Taken", kWritesUtc, 0min, true, true, kAccepted},
+        ClockCase{"WritesUtcWithARightDateHeaderAndAKnownBatch_NotTaken", kWritesUtc, 0min, true, false,
+                  kUnknown, "not known within 10 min"},
+        ClockCase{"NoDateNoKnownBatchInStep_Taken", 0min, std::nullopt, false, true, kAccepted},
+        ClockCase{"NoDateNoKnownBatch_NotTaken", 0min, std::nullopt, false, false, kUnknown,
+                  "no Date header"},
+        ClockCase{"NoDateNoKnownBatchBehind60_NotTaken", -60min, std::nullopt, false, false, kUnknown,
+                  "no Date header"},
+        ClockCase{"DateHeaderDisagreesWithTheList_Taken", 0min, 60min, true, true, kAccepted},
+        ClockCase{"DateHeaderDisagreesWithTheList_NotTaken", 0min, 60min, true, false, kUnknown,
+                  "its Date header puts the service's clock 60 min ahead"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reconciling, KnownBatchesListedFarApartLeaveTheClockUnknown) {
+  const auto first = journal_->Begin(Draft("first", {"0911"}));
+  const auto second = journal_->Begin(Draft("second", {"0912"}));
+  journal_->MarkAccepted(first, 1001);
+  journal_->MarkAccepted(second, 1002);
+  const JournalBatch batch = Unknown();
+  FakeList list;
+  list.dateOffset = std::nullopt;
+  list.records = {Record(1002, "second", "0912", batch.writtenUtc + 30min),
+                  Record(1001, "first", "0911", batch.writtenUtc),
+                  Record(900, "old", "0912", batch.writtenUtc - 1h)};
+  const Finding finding = Reconcile(*journal_, batch.row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, BatchState::Unknown);
+  EXPECT_NE(finding.detail.find("batch 1001 (journal row"), std::string::npos) << finding.detail;
+}
+
+TEST_F(Reconciling, ABatchListedUnderAnIdAnotherAcceptedRowHoldsStaysUnknownSayingWhich) {
+  const auto holder = journal_->Begin(Draft("other text", {"0912"}));
+  journal_->MarkAccepted(holder, 1011);
+  const JournalBatch batch = Unknown(Draft("hello", {"0935", "0936"}));
+  // Listed one record per recipient, the least id of which another row already holds as its batch id;
+  // that row's claim is on another message, so the records are free but the id is not.
+  journal_->Database().Execute("DELETE FROM claimed_messages WHERE message_id = 1011");
+  FakeList list;
+  list.records = {Record(1012, "hello", "0936", batch.writtenUtc + 1s), Record(1011, "hello", "0935", batch.writtenUtc + 1s)};
+  const Finding finding = Reconcile(*journal_, batch.row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, BatchState::Unknown);
+  const std::string expected = "batch id 1011 was already given to journal row " + std::to_string(holder);
+  EXPECT_NE(finding.detail.find(expected), std::string::npos) << finding.detail;
+  EXPECT_NE(journal_->Find(batch.row)->detail.find(expected), std::string::npos);
+}
+
+// A service started afresh gives ids again: the old row's claim on a record of another text
+// does not hide the batch, and the id it holds keeps the batch a maybe, never "not sent".
+TEST_F(Reconciling, ARecordClaimedByARowOfAnotherTextIsFoundButItsHeldIdKeepsItUnknown) {
+  const auto old = journal_->Begin(Draft("before the restart"));
+  journal_->MarkAccepted(old, 1001);
+  const auto known = journal_->Begin(Draft("known", {"0911"}));
+  journal_->MarkAccepted(known, 1002);
+  const JournalBatch batch = Unknown();
+  FakeList list;
+  list.records = {Record(1002, "known", "0911", journal_->Find(known)->writtenUtc),
+                  Record(1001, "hello", "09120000001,09350000002", batch.writtenUtc + 1s),
+                  Record(900, "older", "0912", batch.writtenUtc - 1h)};
+  const Finding finding = Reconcile(*journal_, batch.row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, BatchState::Unknown);
+  EXPECT_NE(finding.detail.find("batch id 1001 was already given to journal row " + std::to_string(old)),
+            std::string::npos)
+      << finding.detail;
+}
+
+TEST_F(Reconciling, RecordsClaimedOneByOneByARowOfAnotherTextKeepItUnknownRatherThanLookingForever) {
+  const auto old = Unknown(Draft("before the restart", {"0935", "0936"})).row;
+  ASSERT_TRUE(journal_->SettleFound(old, 1005, {1005, 1012}));
+  const JournalBatch batch = Unknown(Draft("hello", {"0935", "0936"}));
+  FakeList list;
+  list.records = {Record(1012, "hello", "0936", batch.writtenUtc + 1s), Record(1011, "hello", "0935", batch.writtenUtc + 1s)};
+  const Finding finding = Reconcile(*journal_, batch.row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, BatchState::Unknown);
+  EXPECT_NE(finding.detail.find("journal row " + std::to_string(old) + " already claimed"), std::string::npos)
+      << finding.detail;
+}
+
+// A sandbox started afresh gives an earlier identical batch's id again: the service said it took
+// the batch, and its record looks like the earlier one's, so it is never "not sent".
+TEST_F(Reconciling, AnAcceptedAnswerUnderAHeldIdIsNeverMadeNotSentByTheList) {
+  const auto earlier = journal_->Begin(Draft());
+  journal_->MarkAccepted(earlier, 1001);
+  const auto row = journal_->Begin(Draft());
+  ASSERT_EQ(RecordSendOutcome(*journal_, row, sms::SendResult{0, 1001}), BatchState::Unknown);
+  FakeList list;
+  list.records = {Record(1001, "hello", "09120000001,09350000002", journal_->Find(row)->writtenUtc + 1s),
+                  Record(900, "older", "0912", journal_->Find(row)->writtenUtc - 1h)};
+  const Finding finding = Reconcile(*journal_, row, list.Listing(), Quick());
+  EXPECT_EQ(finding.state, BatchState::Unknown);
+  EXPECT_NE(finding.detail.find("was already given to journal row " + std::to_string(earlier)), std::string::npos)
+      << finding.detail;
+  EXPECT_EQ(journal_->Find(row)->state, BatchState::Unknown);
 }
 
 TEST_F(Reconciling, AnEmptyListCoversEveryBatch) {

@@ -23,8 +23,7 @@ using testing::ScriptStep;
 using testing::SettingsFor;
 using testing::SoapEnvelopeOf;
 
-const SoapRequest kCreditRequest{"GetCredit",
-                                 {TextParameter("userName", "u1"), TextParameter("password", "p1")}};
+using testing::kCreditRequest;
 
 const std::string kBody = SoapEnvelopeOf("<r><v>ok</v></r>");
 

@@ -19,8 +19,7 @@ using testing::ScriptStep;
 using testing::SettingsFor;
 using testing::SoapEnvelopeOf;
 
-const SoapRequest kCreditRequest{"GetCredit",
-                                 {TextParameter("userName", "u1"), TextParameter("password", "p1")}};
+using testing::kCreditRequest;
 
 TEST(HttpTransport, SendsExactlyTheRequestHeadThenTheBody) {
   ScriptedServer server(std::vector<std::string>{HttpReply(200, "<ok/>")});

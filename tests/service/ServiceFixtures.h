@@ -10,6 +10,7 @@
 
 #include "ScriptedServer.h"
 #include "ServiceReplies.h"
+#include "SoapEnvelope.h"
 #include "uSmsUtils.h"
 
 namespace sms::testing {
@@ -19,6 +20,10 @@ inline constexpr char kUserNameError[] = "وب سرويس -> نام کاربري
 inline constexpr char kPasswordError[] = "وب سرويس -> کلمه عبور خالي است";
 inline constexpr char kMessageTextError[] = "وب سرويس -> متن پيامک خالي است";
 inline constexpr char kRecipientsError[] = "وب سرويس -> گيرنده اي وجود ندارد";
+
+// GetCredit of user u1 with password p1: the request the exchange tests post.
+inline const SoapRequest kCreditRequest{"GetCredit",
+                                        {TextParameter("userName", "u1"), TextParameter("password", "p1")}};
 
 // The request envelope the client writes for an operation, around its parameter elements,
 // in the build's service namespace.

@@ -34,6 +34,8 @@ CommandDeclaration SendCommand() {
                       "send to numbers that do not look like mobile numbers");
         send.add_flag("--no-journal", a.noJournal,
                       "send even when the send journal cannot be used");
+        send.add_flag("--force", a.force,
+                      "send even when the journal holds the same batch as still unknown or sending");
         WholeNumberOption(send, "--max-parts", a.maxParts, 1, "N",
                           "the most SMS parts the text may take (default 10)");
       },

@@ -24,8 +24,7 @@ struct CampaignFields {
 CampaignFields FieldsOfPlan(const RecipientTable& table, const std::optional<std::string>& column,
                             const std::string& fileName, const CampaignPlan& plan);
 
-// Throws JournalError.
-void StoreCampaignFields(SendJournal& journal, std::int64_t campaign, const CampaignFields& fields);
+// Throws JournalError. (CampaignStore::Create stores them with their campaign.)
 CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign);
 
 }  // namespace smsdesk::sending

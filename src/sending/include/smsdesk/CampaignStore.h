@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/SendJournal.h>
 
@@ -83,8 +84,9 @@ class CampaignStore {
  public:
   explicit CampaignStore(SendJournal& journal) : journal_(journal) {}
 
-  // Throws CampaignError when the name is taken or blank.
-  CampaignRecord Create(const NewCampaign& campaign, const CampaignPlan& plan);
+  // The campaign, its batches and its recipients' fields in one transaction. Throws
+  // CampaignError when the name is taken or blank.
+  CampaignRecord Create(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields = {});
   std::optional<CampaignRecord> Find(const std::string& name);
   std::vector<CampaignRecord> All();  // oldest first
   std::vector<CampaignBatch> Batches(std::int64_t campaign);

@@ -16,17 +16,20 @@
 namespace smsdesk::sending {
 
 // One page of the sent messages of a sender line, newest first (index from 1); no
-// messages and a failure line when the page could not be read.
+// messages and a failure line when the page could not be read. date: the reply's Date
+// header, when it had one, which says how far the service's clock is from this machine's.
 struct ListingPage {
   std::optional<sms::ArrayOfMessageInfoRec> messages;
   std::string failure;
+  std::optional<sms::ReplyDate> date = std::nullopt;
 };
 using SentListing =
     std::function<ListingPage(const std::string& sender, std::int32_t index, std::int32_t count)>;
 
 struct ReconcileOptions {
-  // Covers a difference between this machine's clock and the service's: the list must reach
-  // messages older than the batch by more than this, and the batch's record lies within it.
+  // How well the service's clock must be known, from its Date header or the listed times of
+  // batches the journal knows: the list must reach messages older than the batch (on the
+  // service's clock) by more than this, and the batch's record lies within it.
   std::chrono::milliseconds tolerance = std::chrono::minutes(10);
   // A batch missing from the list is not-sent only when it is missing this many times...
   int tries = 3;
@@ -53,15 +56,19 @@ struct ListedBatch {
 UtcTime ListedUtc(const sms::LocalDateTime& listed);
 
 // Looks for the batch among records already listed (any order); taken(id) says a message id
-// belongs to another batch.
+// belongs to another batch. serviceOffset: the service's clock less this machine's, so the
+// batch is looked for at its time written as the service's clock showed it.
 std::optional<ListedBatch> FindListedBatch(const JournalBatch& batch,
                                            const sms::ArrayOfMessageInfoRec& records,
                                            const std::function<bool(std::int32_t)>& taken,
-                                           std::chrono::milliseconds tolerance);
+                                           std::chrono::milliseconds tolerance,
+                                           std::chrono::milliseconds serviceOffset = {});
 
 // Asks the list about one row that is unknown (or sending, when its program died) and
-// settles it as far as the list allows: accepted, not-sent, or still unknown. A stop request
-// ends the asking with the row still unknown.
+// settles it as far as the list allows: accepted, not-sent, or still unknown. Not-sent only
+// when the service's clock is known (ServiceClock.h) and the list reaches back past the batch
+// on it; a record with the batch's text and recipients anywhere in what was read also leaves
+// it unknown. A stop request ends the asking with the row still unknown.
 Finding Reconcile(SendJournal& journal, std::int64_t row, const SentListing& listing,
                   const ReconcileOptions& options, std::stop_token stop = {});
 

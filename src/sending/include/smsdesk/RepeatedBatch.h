@@ -1,6 +1,7 @@
 // A batch about to go that the journal shows the service accepted a moment ago: the same
 // account, sender, text and recipients. Most often that is a second press, not a second
-// message; the window asks before sending it again and the command line warns.
+// message; the window asks before sending it again and the command line warns. And one the
+// journal still holds open (sending, or unknown): a retry by hand that might send it twice.
 #pragma once
 
 #include <chrono>
@@ -18,5 +19,9 @@ inline constexpr std::chrono::minutes kRepeatWindow{10};
 std::optional<JournalBatch> AcceptedRepeatOf(SendJournal& journal, const BatchDraft& draft,
                                              UtcTime now,
                                              std::chrono::minutes within = kRepeatWindow);
+
+// The oldest batch like draft (flash too) that is still sending or unknown, whenever it was
+// written. Throws JournalError.
+std::optional<JournalBatch> OpenRepeatOf(SendJournal& journal, const BatchDraft& draft);
 
 }  // namespace smsdesk::sending

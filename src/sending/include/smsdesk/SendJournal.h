@@ -58,14 +58,45 @@ struct JournalBatch {
   std::int64_t ownerProcess = 0;  // the process that wrote it
 };
 
+// What had gone to the service when the journal failed, for a front door to say. Every
+// request's row was written before it went; one whose outcome could not be recorded stays
+// "sending", and settling decides it later.
+struct SentBeforeFailure {
+  std::size_t batchesSent = 0;      // requests that went out before the journal failed
+  std::size_t batchesRecorded = 0;  // of those, the ones whose outcome the journal holds
+};
+
 // The journal cannot be used. what() is one line that names the file and says why.
 class JournalError : public std::runtime_error {
  public:
   JournalError(const std::filesystem::path& file, const std::string& reason);
   const std::filesystem::path& File() const { return file_; }
 
+  // Empty when nothing was being sent; set by the sending that met the failure.
+  const std::optional<SentBeforeFailure>& SentBefore() const { return sentBefore_; }
+  JournalError& WithSentBefore(SentBeforeFailure sent) {
+    sentBefore_ = sent;
+    return *this;
+  }
+
  private:
   std::filesystem::path file_;
+  std::optional<SentBeforeFailure> sentBefore_;
+};
+
+// What marking a row accepted did. Only Accepted changed anything.
+enum class AcceptOutcome {
+  Accepted,
+  AlreadySettled,  // another program settled the row first; it stays as that one settled it
+  IdHeld,          // another accepted row of the same account and service holds the batch id
+  MessageClaimed,  // another row claimed one of the listed message ids
+};
+
+struct AcceptResult {
+  AcceptOutcome outcome = AcceptOutcome::Accepted;
+  std::int64_t holder = 0;  // IdHeld, MessageClaimed: that row
+
+  explicit operator bool() const { return outcome == AcceptOutcome::Accepted; }
 };
 
 struct JournalOptions {
@@ -84,6 +115,10 @@ class SendJournal {
   ~SendJournal();
 
   const std::filesystem::path& File() const { return file_; }
+  const JournalOptions& Options() const { return options_; }
+
+  // A connection of its own to the same file, for another thread. Throws JournalError.
+  SendJournal OpenAnother() const;
 
   // Writes the batch as sending and commits it; returns its row. alsoRecord, when given,
   // runs in the same transaction with the new row, for a record that must stand or fall
@@ -93,14 +128,18 @@ class SendJournal {
                      const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord = {});
 
   // Each moves a row on only while it is still sending or unknown, and says whether it did:
-  // what another program settled first stays as it settled it.
-  bool MarkAccepted(std::int64_t row, std::int32_t batchId);
+  // what another program settled first stays as it settled it. MarkAccepted also refuses a
+  // batch id that another accepted row of the same account and service holds (IdHeld): one
+  // id is never two batches, so that answer is not the service's and the batch is a maybe.
+  AcceptResult MarkAccepted(std::int64_t row, std::int32_t batchId);
   bool MarkRefused(std::int64_t row, std::int32_t code);
   bool MarkNotSent(std::int64_t row, const std::string& detail, bool reconciled = false);
   bool MarkUnknown(std::int64_t row, const std::string& detail);
   // Found in the service's list: accepted with batchId, and every listed message id of the
-  // batch claimed for it. False, changing nothing, when another row claimed one of them.
-  bool SettleFound(std::int64_t row, std::int32_t batchId, const std::vector<std::int32_t>& messageIds);
+  // batch claimed for it. Changes nothing when another row claimed one of them
+  // (MessageClaimed), holds batchId (IdHeld), or settled this row first.
+  AcceptResult SettleFound(std::int64_t row, std::int32_t batchId,
+                           const std::vector<std::int32_t>& messageIds);
   // One more look at the list that did not settle it.
   void CountCheck(std::int64_t row);
 
@@ -109,22 +148,28 @@ class SendJournal {
   // Oldest first.
   std::vector<JournalBatch> InStates(const std::vector<BatchState>& states);
   bool IsClaimedByOther(std::int32_t messageId, std::int64_t row);
-  // When the row that claimed a listed message id was written: a sure pair of one moment
-  // on this machine's clock and on the service's.
-  std::optional<UtcTime> ClaimedWrittenUtc(std::int32_t messageId);
+  // The accepted row of this account and service that claimed a listed message id, if any:
+  // its time written and the service's listed time of it are one moment on the two clocks.
+  std::optional<JournalBatch> ClaimantOf(std::int32_t messageId, const std::string& endpoint,
+                                         const std::string& userName);
+  // Another accepted row of the same account and service as row that holds batchId.
+  std::optional<std::int64_t> HolderOfBatchId(std::int64_t row, std::int32_t batchId);
 
   // For code beside the journal's own tables (campaigns, reports) in this library.
   SqliteDatabase& Database();
 
  private:
-  SendJournal(std::filesystem::path file, std::unique_ptr<SqliteDatabase> database);
+  SendJournal(std::filesystem::path file, std::unique_ptr<SqliteDatabase> database, JournalOptions options);
   template <typename Work>
   auto Guarded(Work&& work);
-  bool MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> batchId,
-              std::optional<std::int64_t> code, const std::string& detail, bool reconciled);
+  bool MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> code,
+              const std::string& detail, bool reconciled);
+  AcceptResult Accept(std::int64_t row, std::int32_t batchId, const std::vector<std::int32_t>& messageIds,
+                      bool reconciled);
 
   std::filesystem::path file_;
   std::unique_ptr<SqliteDatabase> database_;
+  JournalOptions options_;
 };
 
 // A process that wrote a sending row and is still running may still get its reply.

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
 #include <smsdesk/Outcome.h>
+#include <smsdesk/ReplyDate.h>
 #include <smsdesk/ServiceSettings.h>
 #include <smsdesk/ServiceTypes.h>
 
@@ -33,6 +35,13 @@ struct DeliveryPage {
   ArrayOfInteger states;
 
   friend bool operator==(const DeliveryPage&, const DeliveryPage&) = default;
+};
+
+// A page of GetMessages with the reply's Date header: the service's clock as it wrote the
+// page, for reading its listed times against this machine's (empty without the header).
+struct MessagePage {
+  ArrayOfMessageInfoRec messages;
+  std::optional<ReplyDate> date;
 };
 
 // Every call is a new connection and shares nothing with another, so one client serves
@@ -67,6 +76,11 @@ class Client {
                                              const std::string& password, std::int32_t type,
                                              const ArrayOfString& fromNumbers, std::int32_t index,
                                              std::int32_t count) const;
+
+  // The same page with the reply's Date header beside it.
+  Outcome<MessagePage> GetMessagePage(const std::string& userName, const std::string& password,
+                                      std::int32_t type, const ArrayOfString& fromNumbers,
+                                      std::int32_t index, std::int32_t count) const;
 
   const ServiceSettings& Settings() const { return settings_; }
   const ExchangeTrace& Trace() const { return trace_; }

@@ -110,11 +110,11 @@ std::string Words(const std::vector<std::string>& words) {
 // A positional or an option whose value is a stored campaign's name: completed with them.
 bool TakesCampaign(const CLI::Option& option) { return option.get_type_name() == "CAMPAIGN"; }
 
-bool FirstPositionalTakesCampaign(const std::vector<const CLI::Option*>& options) {
+const CLI::Option* FirstPositional(const std::vector<const CLI::Option*>& options) {
   for (const CLI::Option* option : options) {
-    if (option->get_positional()) return TakesCampaign(*option);
+    if (option->get_positional()) return option;
   }
-  return false;
+  return nullptr;
 }
 
 std::string Pattern(std::vector<std::string> words) {
@@ -211,8 +211,11 @@ std::string BashCompletion() {
   const auto caseOf = [&](const std::string& pattern, const std::vector<const CLI::Option*>& options,
                           const std::vector<std::string>& actions) {
     std::string line = "    " + pattern + ") ";
-    if (FirstPositionalTakesCampaign(options)) {
+    // What the first positional takes: a stored campaign's name, or a file's.
+    if (const CLI::Option* first = FirstPositional(options); first && TakesCampaign(*first)) {
       line += "((positionals == 0)) && [[ $cur != -* ]] && { _smsdesk_cli_campaigns; return; }; ";
+    } else if (first && first->get_type_name().find("FILE") != std::string::npos) {
+      line += "((positionals == 0)) && [[ $cur != -* ]] && { COMPREPLY=($(compgen -f -- \"$cur\")); return; }; ";
     }
     line += "words=\"" + Words(OptionNames(options)) + " $common\"";
     if (!actions.empty()) line += "; words=\"" + Words(actions) + " $words\"";

@@ -89,7 +89,7 @@ std::string Overview(const CLI::App& program) {
     text += Entry(title, declaration.summary);
   }
   const CLI::App* help = program.get_subcommand(kHelpCommand);
-  return text + Entry(std::string(kHelpCommand) + " COMMAND", help->get_description());
+  return text + Entry(std::string(kHelpCommand) + " COMMAND [ACTION]", help->get_description());
 }
 
 std::string ExitStatusHelp() {

@@ -14,10 +14,14 @@ inline constexpr std::int32_t kCampaignRun = 2;
 inline constexpr std::int32_t kCampaignStatus = 3;
 inline constexpr std::int32_t kCampaignList = 4;
 inline constexpr std::int32_t kCampaignReport = 5;
-inline constexpr std::int32_t kCampaignRunDue = 6;
+inline constexpr std::int32_t kCampaignDelete = 6;
+inline constexpr std::int32_t kCampaignCancel = 7;
+inline constexpr std::int32_t kCampaignRunDue = 8;
 inline constexpr std::int32_t kOptOutAdd = 1;
 inline constexpr std::int32_t kOptOutRemove = 2;
 inline constexpr std::int32_t kOptOutList = 3;
+inline constexpr std::int32_t kOptOutImport = 4;
+inline constexpr std::int32_t kOptOutExport = 5;
 
 struct CampaignArguments {
   std::int32_t action = 0;  // kCampaign... for campaign, kOptOut... for opt-out
@@ -40,10 +44,16 @@ struct CampaignArguments {
   std::int32_t rate = 0;  // batches a minute at most; 0 sets no limit
   std::int32_t parallel = 1;
   bool now = false;  // run a scheduled campaign before its time
+  bool yes = false;  // run, and new --from-report: go on without asking
+  bool batches = false;  // status: every batch too
+  // new from a campaign: its unsent recipients
+  std::optional<std::string> fromCampaign;
+  bool unsent = false;
   // list: the names alone
   bool namesOnly = false;
   // opt-out
   std::vector<std::string> numbers;
+  std::optional<std::string> listFile;  // import and export
 };
 
 }  // namespace cli

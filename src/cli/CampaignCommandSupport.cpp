@@ -25,6 +25,10 @@ CampaignRecord FindCampaign(CampaignStore& store, const std::string& name) {
   return *campaign;
 }
 
+OptOutAccount OptOutAccountOf(const CommandRun& run) {
+  return {run.settings.service.endpointUrl, run.userName()};
+}
+
 void CheckCampaignAccount(const CommandRun& run, const CampaignRecord& campaign, const Credentials& account) {
   if (campaign.endpoint != run.settings.service.endpointUrl) {
     throw UsageError("campaign \"" + campaign.name + "\" was made for " + campaign.endpoint + ", not " +
@@ -49,12 +53,15 @@ json SummaryJson(const CampaignRecord& campaign, const CampaignCounts& counts) {
   return {{"name", campaign.name},       {"from", campaign.sender},         {"recipients", counts.recipients},
           {"batches", counts.batches},   {"sent", counts.sent},             {"refused", counts.refused},
           {"pending", counts.pending},   {"unknown", counts.unknown},       {"optedOut", campaign.optedOut},
-          {"invalid", campaign.invalid}, {"duplicates", campaign.duplicates}};
+          {"invalid", campaign.invalid}, {"duplicates", campaign.duplicates},
+          {"cancelled", campaign.cancelledUtc ? json(*campaign.cancelledUtc) : json(nullptr)}};
 }
 
 std::vector<std::pair<std::string, std::string>> SummaryFields(const CampaignRecord& campaign,
                                                                const CampaignCounts& counts) {
-  return {{"campaign", campaign.name},
+  const std::string cancelled =
+      campaign.cancelledUtc ? " (cancelled " + *campaign.cancelledUtc + ": it sends no more batches)" : "";
+  return {{"campaign", campaign.name + cancelled},
           {"from", campaign.sender},
           {"recipients", std::to_string(counts.recipients) + " in " + std::to_string(counts.batches) + " batches"},
           {"sent", std::to_string(counts.sent)},

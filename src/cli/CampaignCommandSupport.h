@@ -25,6 +25,9 @@ const std::string& CampaignName(const CommandRun& run, const char* action);
 // Throws UsageError, pointing at campaign list, when no campaign has that name.
 smsdesk::sending::CampaignRecord FindCampaign(smsdesk::sending::CampaignStore& store, const std::string& name);
 
+// Whose opt-out list this command line names: the endpoint and user name of its settings.
+smsdesk::sending::OptOutAccount OptOutAccountOf(const CommandRun& run);
+
 // Throws UsageError when the campaign was made for another endpoint or account than these.
 void CheckCampaignAccount(const CommandRun& run, const smsdesk::sending::CampaignRecord& campaign,
                           const Credentials& account);

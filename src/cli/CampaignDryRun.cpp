@@ -9,6 +9,7 @@
 #include "CampaignActions.h"
 #include "CampaignCommandSupport.h"
 #include "CommandOutput.h"
+#include "CampaignPlanOutput.h"
 #include "Printer.h"
 #include "TextFormats.h"
 
@@ -24,6 +25,7 @@ struct WouldSend {
   std::size_t batches = 0, recipients = 0, parts = 0;
   std::size_t inDoubt = 0;     // unknown: the service's list is asked first, they are not sent again
   std::size_t elsewhere = 0;   // being sent by another program
+  std::vector<std::pair<std::size_t, std::size_t>> costs;  // each batch's recipients and parts, in order
 };
 
 WouldSend WhatWouldGo(const std::vector<CampaignBatch>& batches) {
@@ -33,6 +35,7 @@ WouldSend WhatWouldGo(const std::vector<CampaignBatch>& batches) {
       ++would.batches;
       would.recipients += batch.recipients.size();
       would.parts += batch.parts * batch.recipients.size();
+      would.costs.emplace_back(batch.recipients.size(), batch.parts * batch.recipients.size());
     }
     would.inDoubt += batch.state == CampaignBatchState::Unknown;
     would.elsewhere += batch.state == CampaignBatchState::Sending;
@@ -40,24 +43,43 @@ WouldSend WhatWouldGo(const std::vector<CampaignBatch>& batches) {
   return would;
 }
 
-}  // namespace
 
-int RunCampaignDryRun(const CommandRun& run) {
+// The campaign NAME names, its account checked, what a run would send now and the credit.
+struct Preview {
+  CampaignRecord campaign;
+  Credentials account;
+  WouldSend would;
+  sms::Outcome<double> credit;
+};
+
+Preview PreviewOf(const CommandRun& run) {
   const std::string& name = CampaignName(run, "run");
   SendJournal journal = OpenJournal(run);
   CampaignStore store(journal);
-  const CampaignRecord campaign = FindCampaign(store, name);
-  const Credentials account = run.credentials();
+  CampaignRecord campaign = FindCampaign(store, name);
+  if (campaign.cancelledUtc) {
+    throw UsageError("campaign \"" + name + "\" was cancelled (" + *campaign.cancelledUtc +
+                     "); it sends no more batches");
+  }
+  Credentials account = run.credentials();
   CheckCampaignAccount(run, campaign, account);
   const WouldSend would = WhatWouldGo(store.Batches(campaign.id));
+  sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password.Text());
+  return {std::move(campaign), std::move(account), would, std::move(credit)};
+}
 
-  const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password.Text());
+}  // namespace
+
+int RunCampaignDryRun(const CommandRun& run) {
+  const Preview preview = PreviewOf(run);
+  const WouldSend& would = preview.would;
+  const sms::Outcome<double>& credit = preview.credit;
   if (SaidCreditRefused(run, credit)) return kServiceCode;
   const bool covered = !credit || credit.value() >= static_cast<double>(would.parts);
 
   if (run.arguments.json) {
     PrintJson(run, {{"command", "campaign run"},
-                    {"name", campaign.name},
+                    {"name", preview.campaign.name},
                     {"dryRun", true},
                     {"batches", would.batches},
                     {"recipients", would.recipients},
@@ -67,7 +89,7 @@ int RunCampaignDryRun(const CommandRun& run) {
                     {"sendingElsewhere", would.elsewhere}});
   } else {
     std::vector<std::pair<std::string, std::string>> fields{
-        {"campaign", campaign.name + " (dry run: nothing sent)"},
+        {"campaign", preview.campaign.name + " (dry run: nothing sent)"},
         {"would send", std::to_string(would.batches) + " batches to " + std::to_string(would.recipients) +
                            " recipients"},
         {"cost", std::to_string(would.parts) + " SMS parts"},
@@ -83,10 +105,34 @@ int RunCampaignDryRun(const CommandRun& run) {
     Printer(run.out, run.colour).Fields(fields);
   }
   if (!covered) {
-    run.err << "smsdesk-cli: the credit is less than the " << would.parts
-            << " parts these batches cost: a run would stop with code 8 when it runs out\n";
+    run.err << "smsdesk-cli: " << CreditCovers(credit.value(), would.costs)
+            << ": a run would stop with code 8 when it runs out\n";
   }
   return kAccepted;
+}
+
+int RunCampaignAfterAsking(const CommandRun& run) {
+  if (run.arguments.campaign.yes || !run.ask) return RunCampaignRun(run);
+  const Preview preview = PreviewOf(run);
+  const WouldSend& would = preview.would;
+  if (SaidCreditRefused(run, preview.credit)) return kServiceCode;
+  // The account is asked for once: the run goes on with the one typed here.
+  CommandRun asked = run;
+  asked.credentials = [account = preview.account] { return account; };
+  if (would.batches == 0) return RunCampaignRun(asked);
+  std::string question = "campaign " + preview.campaign.name + ": " + std::to_string(would.batches) +
+                         " batches to " + std::to_string(would.recipients) + " recipients cost " +
+                         std::to_string(would.parts) + " SMS parts; ";
+  question += !preview.credit ? "the credit could not be read (" + preview.credit.failure().detail + ")"
+              : preview.credit.value() >= static_cast<double>(would.parts)
+                  ? "the credit is " + DecimalText(preview.credit.value())
+                  : CreditCovers(preview.credit.value(), would.costs) + ", and a run stops with code 8 there";
+  const std::optional<bool> answer = run.ask(question + ". Send them?");
+  if (answer && !*answer) {
+    run.err << "smsdesk-cli: nothing was sent\n";
+    return kAccepted;
+  }
+  return RunCampaignRun(asked);
 }
 
 }  // namespace cli

@@ -43,7 +43,7 @@ int RunCampaignList(const CommandRun& run) {
                     std::to_string(counts.unknown), when});
   }
   if (run.arguments.json) {
-    PrintJson(run, documents);
+    PrintJson(run, {{"command", "campaign list"}, {"campaigns", documents}});
   } else {
     Printer(run.out, run.colour)
         .Table({"name", "from", "recipients", "batches", "sent", "refused", "pending", "unknown", "schedule"}, rows);

@@ -65,10 +65,10 @@ RecipientTable ReadList(const CommandRun& run, std::string& source) {
   }
 }
 
-// The journal's opt-out list, with the numbers of --opt-out-file.
+// The account's stored opt-out list, with the numbers of --opt-out.
 std::set<std::string> OptOuts(const CommandRun& run, CampaignStore& store) {
   std::set<std::string> numbers;
-  for (const std::string& number : store.OptOuts()) numbers.insert(number);
+  for (const std::string& number : store.OptOuts(OptOutAccountOf(run))) numbers.insert(number);
   if (const auto& file = run.arguments.campaign.optOutFile) {
     try {
       numbers.merge(NumbersOf(ReadListFile(*file, ListFormat::PlainText)));
@@ -93,6 +93,8 @@ CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const st
   }
 }
 
+}  // namespace
+
 // What the plan would send, checked before anything is stored: merge fields can bring a
 // list's control characters into a text, --allow-any-number its cells into the numbers, and
 // a long field can take a text past the parts one send may cost.
@@ -114,8 +116,6 @@ void CheckPlanSendable(const CampaignPlan& plan, const std::string& source, bool
     }
   }
 }
-
-}  // namespace
 
 int RunCampaignNew(const CommandRun& run) {
   const CliArguments& a = run.arguments;
@@ -157,10 +157,9 @@ int RunCampaignNew(const CommandRun& run) {
   if (schedule.at && *schedule.at <= NowOf(run)) {
     run.err << "smsdesk-cli: its time has come already: smsdesk-cli campaign run-due sends it at its next look\n";
   }
-  const std::size_t parts = plan.Parts();
-  if (credit && credit.value() < static_cast<double>(parts)) {
-    run.err << "smsdesk-cli: the credit is less than the campaign's " << parts
-            << " parts: the run will stop with code 8 when it runs out, and go on when run again\n";
+  if (credit && credit.value() < static_cast<double>(plan.Parts())) {
+    run.err << "smsdesk-cli: " << CreditCovers(credit.value(), BatchCosts(plan))
+            << ": the run will stop with code 8 when it runs out, and go on when run again\n";
   }
   return kAccepted;
 }
@@ -177,7 +176,8 @@ CommandDeclaration CampaignNewAction() {
       "Plans a list into batches of at most 100, checks it, shows its cost beside the\n"
       "credit and stores it for campaign run (--dry-run only shows it). With\n"
       "--from-report, a campaign of the recipients whose final state is one of --states,\n"
-      "with the same sender, texts and fields.",
+      "with the same sender, texts and fields. With --from-campaign CAMPAIGN --unsent,\n"
+      "one of CAMPAIGN's refused and pending recipients, which cancels CAMPAIGN.",
       "{column} in the text is that row's value of the list's header column; {{ and }}\n"
       "write braces. Rows with the same text share batches; a row without a value the\n"
       "text uses stops new before anything is stored. Numbers are read as send reads\n"
@@ -224,9 +224,19 @@ CommandDeclaration CampaignNewAction() {
                        "with --from-report: the final states to send to again, such as\n"
                        "2,4,6,8")
             ->type_name("LIST");
+        app.add_flag("--yes", a.campaign.yes,
+                     "with --from-report: make it even when an earlier resend holds\n"
+                     "the same recipients");
+        app.add_option("--from-campaign", a.campaign.fromCampaign,
+                       "with --unsent: the recipients of this campaign that were refused\n"
+                       "or never sent (it is cancelled); --from, --text, --flash may change")
+            ->type_name("CAMPAIGN");
+        app.add_flag("--unsent", a.campaign.unsent, "with --from-campaign: its refused and pending recipients");
       },
       {},
-      RunCampaignNew,
+      [](const CommandRun& run) {
+        return run.arguments.campaign.fromCampaign ? RunCampaignFromCampaign(run) : RunCampaignNew(run);
+      },
       kCampaignNew,
   };
 }

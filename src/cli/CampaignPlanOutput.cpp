@@ -37,7 +37,8 @@ void PrintPlanJson(const CommandRun& run, const std::string& name, const Campaig
   for (const LeftOutRow& row : plan.invalid) {
     invalid.push_back({{"row", row.row}, {"number", row.number}, {"reason", row.reason}});
   }
-  json document{{"name", name},
+  json document{{"command", "campaign new"},
+                  {"name", name},
                   {"from", *run.arguments.from},
                   {"dryRun", run.arguments.campaign.dryRun},
                   {"rows", plan.rows},
@@ -49,6 +50,7 @@ void PrintPlanJson(const CommandRun& run, const std::string& name, const Campaig
                   {"invalidList", invalid},
                   {"parts", plan.Parts()},
                   {"credit", credit ? json(credit.value()) : json(nullptr)},
+                  {"creditCovers", credit ? json(CoverageOf(credit.value(), BatchCosts(plan)).coveredRecipients) : json(nullptr)},
                   {"texts", FirstTexts(plan)}};
   if (!schedule.Empty()) document["schedule"] = ScheduleJson(schedule, std::nullopt);
   PrintJson(run, document);
@@ -82,6 +84,34 @@ void PrintPlanFields(const CommandRun& run, const std::string& name, const std::
 }
 
 }  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> BatchCosts(const CampaignPlan& plan) {
+  std::vector<std::pair<std::size_t, std::size_t>> costs;
+  for (const PlannedBatch& batch : plan.batches) {
+    costs.emplace_back(batch.recipients.size(), batch.parts * batch.recipients.size());
+  }
+  return costs;
+}
+
+CreditCoverage CoverageOf(double credit, const std::vector<std::pair<std::size_t, std::size_t>>& batches) {
+  CreditCoverage coverage;
+  for (const auto& [recipients, parts] : batches) {
+    coverage.recipients += recipients;
+    coverage.parts += parts;
+    if (coverage.coveredParts == coverage.parts - parts && static_cast<double>(coverage.parts) <= credit) {
+      coverage.coveredRecipients = coverage.recipients;
+      coverage.coveredParts = coverage.parts;
+    }
+  }
+  return coverage;
+}
+
+std::string CreditCovers(double credit, const std::vector<std::pair<std::size_t, std::size_t>>& batches) {
+  const CreditCoverage c = CoverageOf(credit, batches);
+  return "the credit of " + DecimalText(credit) + " covers " + std::to_string(c.coveredRecipients) + " of the " +
+         std::to_string(c.recipients) + " recipients (" + std::to_string(c.coveredParts) + " of the " +
+         std::to_string(c.parts) + " SMS parts)";
+}
 
 void PrintPlan(const CommandRun& run, const std::string& name, const std::string& source, const CampaignPlan& plan,
                const sms::Outcome<double>& credit, const CampaignSchedule& schedule) {

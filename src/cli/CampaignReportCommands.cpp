@@ -8,6 +8,7 @@
 #include <set>
 
 #include <smsdesk/CampaignFields.h>
+#include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/CampaignReport.h>
 #include <smsdesk/DeliveryWait.h>
 #include <smsdesk/JournalTime.h>
@@ -79,6 +80,24 @@ void Export(const CommandRun& run, const CampaignReport& report) {
   } catch (const ExportError& error) {
     throw UsageError(error.what());
   }
+}
+
+// Earlier resends of this campaign (from its report or its unsent recipients) that hold some of
+// the plan's recipients are named, and the plan goes on only when asked to: --yes, or yes on
+// the terminal (no is the default). Throws UsageError without either.
+bool AfterEarlierResends(const CommandRun& run, SendJournal& journal, const CampaignRecord& from,
+                         const CampaignPlan& plan) {
+  std::string holders;
+  for (const HeldResend& resend : ResendsHolding(journal, from, plan)) {
+    holders += std::string(holders.empty() ? "" : "; ") + "\"" + resend.campaign.name + "\" (made " +
+               resend.campaign.createdUtc + ") already holds " + std::to_string(resend.held) + " of these " +
+               std::to_string(resend.planned) + " recipients";
+  }
+  if (holders.empty() || run.arguments.campaign.yes) return true;
+  const std::string said = "an earlier resend of " + from.name + " holds them: " + holders;
+  if (!run.ask) throw UsageError(said + "; nothing was stored (--yes makes this one too)");
+  const std::optional<bool> answer = run.ask(said + ". Make another one?");
+  return answer && *answer;
 }
 
 }  // namespace
@@ -162,11 +181,15 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
   const CampaignReport report = desk.Report(from);
   const CampaignPlan plan = PlanFromReport(report, states);
   if (plan.recipients == 0) throw UsageError("no recipient of " + from.name + " is in one of those states");
+  if (!AfterEarlierResends(run, journal, from, plan)) {
+    run.err << "smsdesk-cli: nothing was stored\n";
+    return kAccepted;
+  }
 
   desk.CreateCampaignFromReport(name, report, states, plan);
 
   if (a.json) {
-    PrintJson(run, {{"name", name}, {"from", from.sender}, {"fromReport", from.name},
+    PrintJson(run, {{"command", "campaign new"}, {"name", name}, {"from", from.sender}, {"fromReport", from.name},
                     {"recipients", plan.recipients}, {"batches", plan.batches.size()},
                     {"parts", plan.Parts()}});
   } else {

@@ -84,6 +84,7 @@ int RunCampaignRun(const CommandRun& run) {
   if (!end.why.empty()) run.err << "smsdesk-cli: " << end.why << '\n';
   if (run.arguments.json) {
     json document = SummaryJson(campaign, counts);
+    document["command"] = "campaign run";
     if (result.code) document["code"] = *result.code;
     PrintJson(run, document);
   } else {
@@ -102,7 +103,8 @@ CommandDeclaration CampaignRunAction() {
       "run",
       "send the batches not sent yet, from where the last run stopped",
       "Sends the stored batches not sent yet, in order, a few at once and at a rate if\n"
-      "asked, from wherever the last run stopped. --dry-run shows what it would send now.",
+      "asked, from wherever the last run stopped. --dry-run shows what it would send now.\n"
+      "On a terminal it shows the cost beside the credit and asks first (not with --yes).",
       "run stops, keeping its place, on code 8, 4, 9, 1, 2 or 10, and after exchange\n"
       "failures; run it again to go on. Ctrl+C stops after the batch in flight.\n"
       "run exits 0 when every batch was accepted, 1 when a code stopped it or refused a\n"
@@ -113,6 +115,7 @@ CommandDeclaration CampaignRunAction() {
         app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
         WholeNumberOption(app, "--rate", a.campaign.rate, 1, "N", "at most N batches a minute");
         WholeNumberOption(app, "--parallel", a.campaign.parallel, 1, "N", "N calls at once (default 1)");
+        app.add_flag("--yes", a.campaign.yes, "send without asking first on a terminal");
         app.add_flag("--now", a.campaign.now,
                      "send a scheduled campaign before its time (its send window still holds)");
         app.add_flag("--dry-run", a.campaign.dryRun,
@@ -120,7 +123,9 @@ CommandDeclaration CampaignRunAction() {
                      "beside the credit) and send nothing");
       },
       {},
-      [](const CommandRun& run) { return run.arguments.campaign.dryRun ? RunCampaignDryRun(run) : RunCampaignRun(run); },
+      [](const CommandRun& run) {
+        return run.arguments.campaign.dryRun ? RunCampaignDryRun(run) : RunCampaignAfterAsking(run);
+      },
       kCampaignRun,
   };
 }

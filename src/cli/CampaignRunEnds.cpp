@@ -15,6 +15,19 @@ CampaignRunOptions RunOptionsOf(const CommandRun& run) {
   return options;
 }
 
+namespace {
+
+// When a stopping code lets the run go on: the daily limit is the account's recipients a day.
+std::string AfterStopText(std::int32_t code) {
+  if (code == 4) {
+    return " (code 4 is the account's daily limit of recipients: run it again after midnight by the service's "
+           "clock, when a new day's limit begins)";
+  }
+  return "";
+}
+
+}  // namespace
+
 RunEnd EndOf(const CampaignRunResult& result, const CampaignCounts& counts, const std::string& name) {
   switch (result.end) {
     case CampaignRunEnd::Done: return {};
@@ -25,7 +38,7 @@ RunEnd EndOf(const CampaignRunResult& result, const CampaignCounts& counts, cons
       return {kServiceCode, "stopped by code " + std::to_string(*result.code) + " " +
                                 std::string(sms::SendResultText(*result.code)) + "; " +
                                 std::to_string(counts.pending) + " recipients are left: smsdesk-cli campaign run " +
-                                name + " goes on from here"};
+                                name + " goes on from here" + AfterStopText(*result.code)};
     case CampaignRunEnd::StoppedByExchange:
       return {kExchangeFailed, "stopped: the exchange with the service kept failing (" + result.detail +
                                    "); nothing unsent is in doubt"};
@@ -34,8 +47,8 @@ RunEnd EndOf(const CampaignRunResult& result, const CampaignCounts& counts, cons
                                " recipients are in batches the service may or may not have taken; "
                                "running the campaign again asks its list of sent messages first"};
     case CampaignRunEnd::Interrupted:
-      return {kInterrupted, "interrupted: the batch in flight was recorded; " + std::to_string(counts.pending) +
-                                " recipients are left"};
+      return {kInterrupted, "interrupted: the batches in flight were finished and recorded; " +
+                                std::to_string(counts.pending) + " recipients are left"};
     case CampaignRunEnd::Busy: throw UsageError("campaign \"" + name + "\" is being run by another program");
     case CampaignRunEnd::WindowClosed:
       return {kAccepted, "its send window has closed; " + std::to_string(counts.pending) +

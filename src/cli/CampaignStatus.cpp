@@ -51,6 +51,7 @@ int RunCampaignStatus(const CommandRun& run) {
   if (run.arguments.json) {
     json document = SummaryJson(campaign, CountsOf(batches));
     if (schedule) document["schedule"] = ScheduleJson(*schedule, expired);
+    document["command"] = "campaign status";
     document["batchList"] = BatchListJson(batches);
     PrintJson(run, document);
     return kAccepted;
@@ -62,8 +63,11 @@ int RunCampaignStatus(const CommandRun& run) {
     fields.insert(fields.end(), scheduled.begin(), scheduled.end());
   }
   printer.Fields(fields);
-  run.out << '\n';
-  printer.Table({"batch", "batch id", "state", "code", "recipients"}, BatchRows(batches));
+  // A campaign of thousands of batches would bury its summary: the batches when asked.
+  if (run.arguments.campaign.batches) {
+    run.out << '\n';
+    printer.Table({"batch", "batch id", "state", "code", "recipients"}, BatchRows(batches));
+  }
   return kAccepted;
 }
 
@@ -76,11 +80,12 @@ CommandDeclaration CampaignStatusAction() {
       Command::Campaign,
       "status",
       "one campaign's counts and its batches",
-      "One campaign's counts, and where each of its batches stands.",
+      "One campaign's counts; with --batches, where each of its batches stands.",
       "",
       {{"the campaign's NAME", {"NAME"}}},
       [](CLI::App& app, CliArguments& a) {
         app.add_option("NAME", a.campaign.name, "the campaign's name")->type_name("CAMPAIGN");
+        app.add_flag("--batches", a.campaign.batches, "a line for each batch too (--json always has them)");
       },
       {},
       RunCampaignStatus,

@@ -189,8 +189,18 @@ CliArguments ParseCliArguments(std::span<const std::string> args) {
   if (arguments.command == Command::None) {
     throw UsageError("no command; the commands are " + CommandList());
   }
-  if (!command->actions.empty() && !action) {
+  if (!command->actions.empty() && !action && !command->actionOptional) {
     throw UsageError(command->name + " needs an action: " + ActionList(*command));
+  }
+  if (action) {
+    // CLI11 hands an option the action lacks to its command: the command's own are not the
+    // action's.
+    for (const CLI::Option* option : CommandOptions(*chosen)) {
+      if (option->count() > 0) {
+        throw UsageError(OptionTitle(*option).substr(0, OptionTitle(*option).find(' ')) + " is not an option of " +
+                         FullName(*command, action) + " (" + command->name + " has it)");
+      }
+    }
   }
   CheckNeeds(action ? *action : *command, FullName(*command, action), action ? *chosenAction : *chosen);
   CheckStandardInput(arguments);
@@ -199,6 +209,7 @@ CliArguments ParseCliArguments(std::span<const std::string> args) {
   // A campaign's name is stored and printed back by every later command.
   if (arguments.campaign.name) CheckSendableText(*arguments.campaign.name, "the campaign name");
   if (arguments.campaign.fromReport) CheckSendableText(*arguments.campaign.fromReport, "--from-report");
+  if (arguments.campaign.fromCampaign) CheckSendableText(*arguments.campaign.fromCampaign, "--from-campaign");
   return arguments;
 }
 

@@ -68,6 +68,7 @@ struct CliArguments {
   std::int32_t count = 10;  // and history's
   // history
   bool settle = false;
+  std::optional<std::string> purgeBefore;  // history purge --before DATE
   // campaign and opt-out
   CampaignArguments campaign;
 };

@@ -75,13 +75,15 @@ std::string CommandEntry(const std::string& name, const CommandDeclaration& decl
 std::string CommandsSection(const CLI::App& program) {
   std::string text;
   for (const CommandDeclaration& declaration : AllCommands()) {
-    if (declaration.actions.empty()) {
+    if (declaration.actions.empty() || declaration.actionOptional) {
       text += CommandEntry(declaration.name, declaration, ActionApp(program, declaration, nullptr));
-      continue;
     }
-    // The command, then each of its actions with its own options.
-    text += ".TP\n" + RoffUsage(declaration.name + " ACTION") + "\n" + RoffLines(declaration.about);
-    if (!declaration.notes.empty()) text += ".IP\n" + RoffLines(declaration.notes);
+    if (declaration.actions.empty()) continue;
+    // A command that is only its actions: what it is, then each action with its own options.
+    if (!declaration.actionOptional) {
+      text += ".TP\n" + RoffUsage(declaration.name + " ACTION") + "\n" + RoffLines(declaration.about);
+      if (!declaration.notes.empty()) text += ".IP\n" + RoffLines(declaration.notes);
+    }
     for (const CommandDeclaration& action : declaration.actions) {
       text += CommandEntry(FullName(declaration, &action), action, ActionApp(program, declaration, &action));
     }
@@ -108,11 +110,11 @@ std::string Words(const std::vector<std::string>& words) {
 // A positional or an option whose value is a stored campaign's name: completed with them.
 bool TakesCampaign(const CLI::Option& option) { return option.get_type_name() == "CAMPAIGN"; }
 
-bool FirstPositionalTakesCampaign(const std::vector<const CLI::Option*>& options) {
+const CLI::Option* FirstPositional(const std::vector<const CLI::Option*>& options) {
   for (const CLI::Option* option : options) {
-    if (option->get_positional()) return TakesCampaign(*option);
+    if (option->get_positional()) return option;
   }
-  return false;
+  return nullptr;
 }
 
 std::string Pattern(std::vector<std::string> words) {
@@ -209,8 +211,11 @@ std::string BashCompletion() {
   const auto caseOf = [&](const std::string& pattern, const std::vector<const CLI::Option*>& options,
                           const std::vector<std::string>& actions) {
     std::string line = "    " + pattern + ") ";
-    if (FirstPositionalTakesCampaign(options)) {
+    // What the first positional takes: a stored campaign's name, or a file's.
+    if (const CLI::Option* first = FirstPositional(options); first && TakesCampaign(*first)) {
       line += "((positionals == 0)) && [[ $cur != -* ]] && { _smsdesk_cli_campaigns; return; }; ";
+    } else if (first && first->get_type_name().find("FILE") != std::string::npos) {
+      line += "((positionals == 0)) && [[ $cur != -* ]] && { COMPREPLY=($(compgen -f -- \"$cur\")); return; }; ";
     }
     line += "words=\"" + Words(OptionNames(options)) + " $common\"";
     if (!actions.empty()) line += "; words=\"" + Words(actions) + " $words\"";

@@ -60,15 +60,18 @@ std::string CommandPart(const std::string& name, const CommandDeclaration& decla
   return text;
 }
 
-// A command with actions: what each does, and where their options are.
+// What each action of a command does, and where their options are.
+std::string ActionEntries(const CommandDeclaration& declaration) {
+  std::string text = "Actions of " + declaration.name + ":\n";
+  for (const CommandDeclaration& action : declaration.actions) text += Entry(action.name, action.summary);
+  return text + "\n" + std::string(kProgramName) + " " + declaration.name + " ACTION --help (or help " +
+         declaration.name + " ACTION) lists an action's options.\n";
+}
+
+// A command that is only its actions.
 std::string ActionsPart(const CommandDeclaration& declaration) {
   std::string text = std::string("Usage: ") + kProgramName + " " + declaration.name + " ACTION [OPTION]...\n" +
-                     declaration.about + "\n\nActions of " + declaration.name + ":\n";
-  for (const CommandDeclaration& action : declaration.actions) {
-    text += Entry(action.name, action.summary);
-  }
-  text += "\n" + std::string(kProgramName) + " " + declaration.name + " ACTION --help (or help " + declaration.name +
-          " ACTION) lists an action's options.\n";
+                     declaration.about + "\n\n" + ActionEntries(declaration);
   if (!declaration.notes.empty()) text += "\n" + declaration.notes + "\n";
   return text;
 }
@@ -79,14 +82,14 @@ std::string Overview(const CLI::App& program) {
                      "\n\nCommands:\n";
   for (const CommandDeclaration& declaration : AllCommands()) {
     std::string title = declaration.name;
-    if (!declaration.actions.empty()) title += " ACTION";
+    if (!declaration.actions.empty()) title += declaration.actionOptional ? " [ACTION]" : " ACTION";
     for (const CLI::Option* option : CommandOptions(*program.get_subcommand(declaration.name))) {
       if (option->get_positional()) title += " " + option->get_name();
     }
     text += Entry(title, declaration.summary);
   }
   const CLI::App* help = program.get_subcommand(kHelpCommand);
-  return text + Entry(std::string(kHelpCommand) + " COMMAND", help->get_description());
+  return text + Entry(std::string(kHelpCommand) + " COMMAND [ACTION]", help->get_description());
 }
 
 std::string ExitStatusHelp() {
@@ -108,8 +111,11 @@ std::string CliHelp(Command command, const std::string& action, const smsdesk::E
   } else if (const CommandDeclaration& declaration = DeclarationOf(command); !action.empty()) {
     const CommandDeclaration& chosen = *FindAction(declaration, action);
     first = CommandPart(FullName(declaration, &chosen), chosen, ActionApp(*program, declaration, &chosen));
-  } else if (!declaration.actions.empty()) {
+  } else if (!declaration.actions.empty() && !declaration.actionOptional) {
     first = ActionsPart(declaration);
+  } else if (!declaration.actions.empty()) {
+    first = CommandPart(declaration.name, declaration, ActionApp(*program, declaration, nullptr)) + "\n" +
+            ActionEntries(declaration);
   } else {
     first = CommandPart(declaration.name, declaration, ActionApp(*program, declaration, nullptr));
   }

@@ -24,7 +24,7 @@ std::unique_ptr<CLI::App> DeclareCommandLine(CliArguments& bound) {
       if (action.declareOptions) action.declareOptions(*subcommand, bound);
     }
   }
-  program->add_subcommand(kHelpCommand, "the help of one command, as COMMAND --help does")
+  program->add_subcommand(kHelpCommand, "the help of one command or action, as COMMAND [ACTION] --help does")
       ->add_option("COMMAND", bound.helpTopic, "the command, and its action")
       ->expected(1, 2);
   return program;

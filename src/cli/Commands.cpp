@@ -13,6 +13,7 @@
 
 #include "ArgumentText.h"
 #include "CampaignCommands.h"
+#include "commands/CommandDeclaration.h"
 #include "CodeTexts.h"
 #include "CommandOutput.h"
 #include "Login.h"
@@ -338,7 +339,7 @@ int RunCommand(const CommandRun& run) {
     case Command::Inbox: return RunInbox(run);
     case Command::Messages: return RunMessages(run);
     case Command::Parts: return RunParts(run);
-    case Command::History: return RunHistory(run);
+    case Command::History: return run.arguments.action.empty() ? RunHistory(run) : ChosenAction(run).run(run);
     case Command::Campaign: return RunCampaignCommand(run);
     case Command::OptOut: return RunOptOutCommand(run);
     case Command::Login: return RunLogin(run);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <istream>
 #include <ostream>
 
@@ -32,7 +34,6 @@ struct CommandRun {
   std::function<Credentials()> credentials;
   // The same, but never from the desktop's keyring: what login is to keep there.
   std::function<Credentials()> typedCredentials;
-  std::function<std::string()> userName;  // the account's name alone
   const sms::Client& service;
   std::istream& in;
   std::ostream& out;
@@ -43,6 +44,10 @@ struct CommandRun {
   double serviceTimeScale = 1.0;  // how much faster the service's clock runs than ours
   bool progress = false;          // standard error is a terminal: long commands show how they go there
   std::int32_t partLimit = 10;    // the most SMS parts a send's text may take
+  // The account's user name without its password (what is kept per account).
+  std::function<std::string()> userName = {};
+  // A yes-or-no question on the terminal; no answer when there is none to ask on.
+  std::function<std::optional<bool>(const std::string& question)> ask = {};
 };
 
 int RunCommand(const CommandRun& run);

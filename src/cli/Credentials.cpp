@@ -1,6 +1,7 @@
 #include "Credentials.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +104,15 @@ Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSet
   credentials.userName = ReadUserName(arguments, settings, environment);
   credentials.password =
       Password(arguments, settings, credentials.userName, environment, prompt, standardInput, fromKeyring);
+  if (arguments.passwordFile && *arguments.passwordFile != "-") {
+    // Read, it still works; but a password that others can read is no longer only the user's.
+    struct stat file {};
+    if (stat(arguments.passwordFile->c_str(), &file) == 0 && (file.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+      credentials.warning = "warning: the password file " + *arguments.passwordFile +
+                            " can be read by other users of this machine (chmod 600 " + *arguments.passwordFile +
+                            " keeps it yours)";
+    }
+  }
   CheckSendableText(credentials.password.Text(), "the password", true);
   if (IsBlank(credentials.password.Text())) {
     throw UsageError("the password is empty");

@@ -18,15 +18,16 @@ namespace cli {
 struct Credentials {
   std::string userName;
   sms::SecretText password;
+  std::string warning;  // for standard error: a password file other users can read
 };
 
-// Throws UsageError when either is missing or blank. "--password-file -" reads the first
-// line of standardInput.
-// The user name alone; throws UsageError when there is none.
+// The user name alone, for what is kept per account without asking for the password; throws
+// UsageError when it is missing or blank.
 std::string ReadUserName(const CliArguments& arguments, const smsdesk::RunSettings& settings,
                          const smsdesk::Environment& environment);
 
-// fromKeyring false: the keyring is not asked (login, which is to fill it).
+// Throws UsageError when either is missing or blank. "--password-file -" reads the first
+// line of standardInput. fromKeyring false: the keyring is not asked (login, which is to fill it).
 Credentials ReadCredentials(const CliArguments& arguments, const smsdesk::RunSettings& settings,
                             const smsdesk::Environment& environment, const PasswordPrompt& prompt,
                             std::istream& standardInput, bool fromKeyring = true);

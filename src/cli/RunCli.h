@@ -20,6 +20,9 @@ struct CliStreams {
   // Why out failed, once it has; may be empty.
   std::function<std::string()> outFailureReason = {};
   bool errIsTerminal = false;  // progress only then
+  // Asks before a costly step (campaign run); empty when standard input or standard error is
+  // not a terminal.
+  Question ask = {};
 };
 
 // Flushes out before it returns: a result that could not be written is exit status 5.

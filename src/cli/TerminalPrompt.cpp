@@ -102,4 +102,19 @@ std::optional<sms::SecretText> AskOnTerminal(const std::string& question) {
   return line;
 }
 
+std::optional<bool> AskYesOrNo(const std::string& question) {
+  const TerminalFile terminal;
+  if (terminal.Fd() < 0) return std::nullopt;
+  Write(terminal.Fd(), question + " [y/N] ");
+  std::string answer;
+  for (;;) {
+    char key = 0;
+    const ssize_t got = read(terminal.Fd(), &key, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || key == '\n' || key == '\r') break;
+    answer += key;
+  }
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+}
+
 }  // namespace cli

@@ -16,4 +16,11 @@ using PasswordPrompt = std::function<std::optional<sms::SecretText>(const std::s
 // Asks on /dev/tty, whatever standard input and output are.
 std::optional<sms::SecretText> AskOnTerminal(const std::string& question);
 
+// A yes-or-no question: the answer, or an empty optional when there is no terminal to ask on.
+using Question = std::function<std::optional<bool>(const std::string& question)>;
+
+// Asks on /dev/tty, with echo on; a blank answer is no, as is Ctrl+D. For a program whose
+// standard input and standard error are terminals.
+std::optional<bool> AskYesOrNo(const std::string& question);
+
 }  // namespace cli

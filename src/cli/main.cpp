@@ -19,6 +19,8 @@ int main(int argc, char* argv[]) {
   cli::DescriptorOutput outputBuffer(STDOUT_FILENO);
   std::ostream output(&outputBuffer);
   const cli::CliStreams streams{std::cin, output, std::cerr, isatty(STDOUT_FILENO) == 1,
-                                [&] { return outputBuffer.FailureReason(); }, isatty(STDERR_FILENO) == 1};
+                                [&] { return outputBuffer.FailureReason(); }, isatty(STDERR_FILENO) == 1,
+                                isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1 ? cli::Question(cli::AskYesOrNo)
+                                                                                      : cli::Question()};
   return cli::RunCli(args, streams, smsdesk::ProcessEnvironment(), cli::AskOnTerminal);
 }

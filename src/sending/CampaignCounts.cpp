@@ -22,7 +22,7 @@ CampaignCounts CountsOf(const std::vector<CampaignBatch>& batches) {
 std::vector<CampaignRecord> UnfinishedCampaigns(CampaignStore& store, const std::string& endpoint) {
   std::vector<CampaignRecord> unfinished;
   for (CampaignRecord& campaign : store.All()) {
-    if (campaign.endpoint == endpoint && !CountsOf(store.Batches(campaign.id)).Finished()) {
+    if (campaign.endpoint == endpoint && !campaign.cancelledUtc && !CountsOf(store.Batches(campaign.id)).Finished()) {
       unfinished.push_back(std::move(campaign));
     }
   }

@@ -1,5 +1,7 @@
 #include "CampaignReport.h"
 
+#include "CampaignLifecycle.h"
+
 #include <map>
 
 #include "CampaignFields.h"
@@ -138,7 +140,7 @@ CampaignRecord CreateCampaignFromReport(SendJournal& journal, const std::string&
     if (IsFinalState(r.state) && states.contains(r.state)) fields.cellsByNumber.try_emplace(r.number, r.fields);
   }
   return CampaignStore(journal).Create(
-      {name, from.endpoint, from.userName, from.sender, from.flash, "report of " + from.name}, plan, fields);
+      {name, from.endpoint, from.userName, from.sender, from.flash, ReportResendSource(from.name)}, plan, fields);
 }
 
 Sheet ReportSheetOf(const CampaignReport& report) {

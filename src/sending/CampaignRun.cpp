@@ -207,14 +207,17 @@ class CampaignRunner {
   CampaignRunResult Result() {
     bool unknown = false;
     bool refused = false;
+    // A run that finds every batch settled still names the first refusal, from its row.
+    std::optional<std::int32_t> firstRefusal = firstRefusal_;
     for (const CampaignBatch& batch : store_.Batches(campaign_.id)) {
       unknown = unknown || batch.state == CampaignBatchState::Unknown || batch.state == CampaignBatchState::Sending;
+      if (batch.state == CampaignBatchState::Refused && !refused && !firstRefusal) firstRefusal = batch.code;
       refused = refused || batch.state == CampaignBatchState::Refused;
     }
     if (unknown) return {CampaignRunEnd::Unknown, std::nullopt, stop_ ? stop_->detail : ""};
     if (stop_) return *stop_;
     if (interrupt_.stop_requested() && AnyPending()) return {CampaignRunEnd::Interrupted, std::nullopt, ""};
-    if (refused) return {CampaignRunEnd::Refused, firstRefusal_, ""};
+    if (refused) return {CampaignRunEnd::Refused, firstRefusal, ""};
     return {CampaignRunEnd::Done, std::nullopt, ""};
   }
 

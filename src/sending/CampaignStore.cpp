@@ -53,7 +53,7 @@ CampaignBatchState StateOf(std::optional<BatchState> journal, std::optional<std:
 
 constexpr char kCampaignColumns[] =
     "id, name, endpoint, user_name, sender, flash, source, list_rows, duplicates, opted_out, "
-    "invalid, created_utc";
+    "invalid, created_utc, cancelled_utc";
 
 CampaignRecord ReadCampaign(const SqliteStatement& row) {
   CampaignRecord record;
@@ -69,6 +69,7 @@ CampaignRecord ReadCampaign(const SqliteStatement& row) {
   record.optedOut = static_cast<std::size_t>(row.Integer(9));
   record.invalid = static_cast<std::size_t>(row.Integer(10));
   record.createdUtc = row.Text(11);
+  record.cancelledUtc = row.OptionalText(12);
   return record;
 }
 
@@ -217,9 +218,12 @@ std::vector<CampaignBatch> CampaignStore::Batches(std::int64_t campaign) {
 bool CampaignStore::Claim(std::int64_t campaign) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    SqliteStatement holder = database.Prepare("SELECT runner_process FROM campaigns WHERE id = ?");
+    SqliteStatement holder = database.Prepare("SELECT runner_process, name, cancelled_utc FROM campaigns WHERE id = ?");
     holder.Bind(1, campaign);
     if (!holder.Step()) throw CampaignError("the campaign is gone");
+    if (const auto cancelled = holder.OptionalText(2)) {
+      throw CampaignError("campaign \"" + holder.Text(1) + "\" was cancelled (" + *cancelled + "); it sends no more batches");
+    }
     const std::int64_t process = holder.Integer(0);
     if (process != 0 && process != ::getpid() && ProcessIsRunning(process)) return false;
     database.Prepare("UPDATE campaigns SET runner_process = ? WHERE id = ?")
@@ -297,33 +301,39 @@ bool CampaignStore::MarkExpired(std::int64_t campaign, UtcTime now) {
   });
 }
 
-void CampaignStore::AddOptOuts(const std::vector<std::string>& numbers) {
+void CampaignStore::AddOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers) {
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    SqliteStatement insert = database.Prepare("INSERT OR IGNORE INTO opt_outs (number, added_utc) VALUES (?, ?)");
+    SqliteStatement insert = database.Prepare(
+        "INSERT OR IGNORE INTO account_opt_outs (endpoint, user_name, number, added_utc) VALUES (?, ?, ?, ?)");
     for (const std::string& number : numbers) {
       insert.Reset();
-      insert.Bind(1, number).Bind(2, UtcText(UtcNow())).Step();
+      insert.Bind(1, account.endpoint).Bind(2, account.userName).Bind(3, number).Bind(4, UtcText(UtcNow())).Step();
     }
     transaction.Commit();
   });
 }
 
-void CampaignStore::RemoveOptOuts(const std::vector<std::string>& numbers) {
+void CampaignStore::RemoveOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers) {
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    SqliteStatement remove = database.Prepare("DELETE FROM opt_outs WHERE number = ?");
+    SqliteStatement remove = database.Prepare(
+        "DELETE FROM account_opt_outs WHERE number = ? AND "
+        "((endpoint = ? AND user_name = ?) OR (endpoint = '' AND user_name = ''))");
     for (const std::string& number : numbers) {
       remove.Reset();
-      remove.Bind(1, number).Step();
+      remove.Bind(1, number).Bind(2, account.endpoint).Bind(3, account.userName).Step();
     }
     transaction.Commit();
   });
 }
 
-std::vector<std::string> CampaignStore::OptOuts() {
+std::vector<std::string> CampaignStore::OptOuts(const OptOutAccount& account) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
-    SqliteStatement query = database.Prepare("SELECT number FROM opt_outs ORDER BY number");
+    SqliteStatement query = database.Prepare(
+        "SELECT DISTINCT number FROM account_opt_outs WHERE (endpoint = ? AND user_name = ?) "
+        "OR (endpoint = '' AND user_name = '') ORDER BY number");
+    query.Bind(1, account.endpoint).Bind(2, account.userName);
     std::vector<std::string> numbers;
     while (query.Step()) numbers.push_back(query.Text(0));
     return numbers;

@@ -117,10 +117,28 @@ WHERE state = 'accepted' AND batch_id IS NOT NULL AND EXISTS (
 CREATE UNIQUE INDEX batches_by_accepted_id ON batches (endpoint, user_name, batch_id)
   WHERE state = 'accepted';
 )sql"},
+    // A campaign cancelled sends no more batches; what it sent stays reportable.
+    {5, R"sql(
+ALTER TABLE campaigns ADD COLUMN cancelled_utc TEXT;
+)sql"},
+    // The opt-out list of each account (service and user). The numbers stored before lists
+    // were kept per account are kept under no account, and apply to every one.
+    {6, R"sql(
+CREATE TABLE account_opt_outs (
+  endpoint TEXT NOT NULL,
+  user_name TEXT NOT NULL,
+  number TEXT NOT NULL,
+  added_utc TEXT NOT NULL,
+  PRIMARY KEY (endpoint, user_name, number)
+) WITHOUT ROWID;
+INSERT INTO account_opt_outs (endpoint, user_name, number, added_utc)
+  SELECT '', '', number, added_utc FROM opt_outs;
+DROP TABLE opt_outs;
+)sql"},
     // Scheduled campaigns: not before a time, inside a daily window of local hours, given up
     // at an expiry; times in milliseconds since 1970 UTC, hours in minutes past midnight, both
     // read in the zone they were meant in.
-    {5, R"sql(
+    {7, R"sql(
 CREATE TABLE campaign_schedules (
   campaign INTEGER PRIMARY KEY REFERENCES campaigns (id),
   time_zone TEXT NOT NULL,

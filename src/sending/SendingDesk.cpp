@@ -178,12 +178,16 @@ std::optional<sms::Failure> SendingDesk::RefreshReport(const CampaignRecord& cam
                                FetchWith(Service(), account_.userName, account_.password.Text()));
 }
 
-void SendingDesk::AddOptOuts(const std::vector<std::string>& numbers) { CampaignStore(Journal()).AddOptOuts(numbers); }
-
-void SendingDesk::RemoveOptOuts(const std::vector<std::string>& numbers) {
-  CampaignStore(Journal()).RemoveOptOuts(numbers);
+void SendingDesk::AddOptOuts(const std::vector<std::string>& numbers) {
+  CampaignStore(Journal()).AddOptOuts({account_.endpoint, account_.userName}, numbers);
 }
 
-std::vector<std::string> SendingDesk::OptOuts() { return CampaignStore(Journal()).OptOuts(); }
+void SendingDesk::RemoveOptOuts(const std::vector<std::string>& numbers) {
+  CampaignStore(Journal()).RemoveOptOuts({account_.endpoint, account_.userName}, numbers);
+}
+
+std::vector<std::string> SendingDesk::OptOuts() {
+  return CampaignStore(Journal()).OptOuts({account_.endpoint, account_.userName});
+}
 
 }  // namespace smsdesk::sending

@@ -78,6 +78,11 @@ std::optional<std::int64_t> SqliteStatement::OptionalInteger(int column) const {
   return Integer(column);
 }
 
+std::optional<std::string> SqliteStatement::OptionalText(int column) const {
+  if (sqlite3_column_type(statement_.get(), column) == SQLITE_NULL) return std::nullopt;
+  return Text(column);
+}
+
 std::string SqliteStatement::Text(int column) const {
   const auto* text = sqlite3_column_text(statement_.get(), column);
   const int bytes = sqlite3_column_bytes(statement_.get(), column);

@@ -42,6 +42,7 @@ class SqliteStatement {
   std::int64_t Integer(int column) const;
   std::optional<std::int64_t> OptionalInteger(int column) const;
   std::string Text(int column) const;
+  std::optional<std::string> OptionalText(int column) const;
 
  private:
   struct Finalize {

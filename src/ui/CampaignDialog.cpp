@@ -22,6 +22,7 @@
 #include <utility>
 
 #include <smsdesk/CampaignCounts.h>
+#include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/ReportExport.h>
 #include <smsdesk/SendingDesk.h>
@@ -354,7 +355,9 @@ void CampaignDialog::PlanList() {
   options.text = template_->toPlainText().toStdString();
   options.column = planned->column;
   try {
-    for (const std::string& number : sending::SendingDesk(journal_).OptOuts()) options.optOut.insert(number);
+    // The opt-out list of this account.
+    sending::SendingDesk desk(journal_, {settings_.endpointUrl, account_.userName, {}});
+    for (const std::string& number : desk.OptOuts()) options.optOut.insert(number);
   } catch (const sending::JournalError& error) {
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;
@@ -594,7 +597,11 @@ void CampaignDialog::ResendToFailed() {
   QString name = base;
   try {
     for (int n = 2; store_.Find(name.toStdString()); ++n) name = base + QStringLiteral(" ") + QString::number(n);
-    if (!dialogs_.Ask(ResendQuestion(plan.recipients, name))) return;
+    // A resend made a minute ago holds the same recipients: it is named, and «خیر» the default.
+    const std::vector<sending::HeldResend> earlier = sending::ResendsHolding(journal_, shownReport_->campaign, plan);
+    const QString question = earlier.empty() ? ResendQuestion(plan.recipients, name)
+                                             : ResendAgainQuestion(plan.recipients, name, earlier);
+    if (!dialogs_.Ask(question)) return;
     const sending::CampaignRecord created =
         sending::SendingDesk(journal_).CreateCampaignFromReport(name.toStdString(), *shownReport_, states, plan);
     Run(created);

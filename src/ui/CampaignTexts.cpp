@@ -130,6 +130,21 @@ QString ResendQuestion(std::size_t recipients, const QString& name) {
       .arg(name);
 }
 
+QString ResendAgainQuestion(std::size_t recipients, const QString& name,
+                            const std::vector<smsdesk::sending::HeldResend>& earlier) {
+  QString held;
+  for (const smsdesk::sending::HeldResend& resend : earlier) {
+    if (!held.isEmpty()) held += QStringLiteral("؛ ");
+    held += QStringLiteral("«%1» (ساخته‌شده در %2) %3 گیرنده از این %4 گیرنده را دارد")
+                .arg(QString::fromStdString(resend.campaign.name), QString::fromStdString(resend.campaign.createdUtc))
+                .arg(resend.held)
+                .arg(resend.planned);
+  }
+  return QStringLiteral("این گیرنده‌ها پیش‌تر دوباره فرستاده شده‌اند: %1. باز هم در ارسالی تازه به نام «%2» به %3 گیرنده فرستاده شود؟")
+      .arg(held, name)
+      .arg(recipients);
+}
+
 // Between a left-to-right isolate (U+2066) and its end (U+2069): a path's slashes and dots
 // would otherwise take the Persian line's direction, "/home/user/a.xlsx" showing as
 // "home/user/a.xlsx/".

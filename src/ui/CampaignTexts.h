@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <smsdesk/CampaignCounts.h>
 #include <smsdesk/CampaignPace.h>
+#include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignRun.h>
 #include <smsdesk/DeliveryStates.h>
@@ -48,6 +50,9 @@ QString AllNotDeliveredText(std::size_t count);
 QString StateFilterText(smsdesk::sending::DeliveryState state, std::size_t count);
 // Asked before the recipients the message did not reach are sent it again.
 QString ResendQuestion(std::size_t recipients, const QString& name);
+// The same, when earlier resends of the campaign already hold some of those recipients.
+QString ResendAgainQuestion(std::size_t recipients, const QString& name,
+                            const std::vector<smsdesk::sending::HeldResend>& earlier);
 // The file's path reads left to right inside the Persian line.
 QString ExportedLine(const QString& file);
 // The campaign name the dialog offers: the list and when it was made, in the locale's calendar.

@@ -41,11 +41,12 @@ QPushButton* Button(const QString& text, const char* name) {
 
 }  // namespace
 
-OptOutDialog::OptOutDialog(const std::filesystem::path& journalFolder, Dialogs& dialogs, QWidget* parent)
+OptOutDialog::OptOutDialog(const std::filesystem::path& journalFolder, const std::string& endpoint,
+                           const std::string& userName, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent),
       dialogs_(dialogs),
       journal_(sending::SendJournal::Open(journalFolder)),
-      desk_(journal_) {
+      desk_(journal_, {endpoint, userName, {}}) {
   setObjectName(QStringLiteral("dlgOptOut"));
   setWindowTitle(QStringLiteral("فهرست لغو اشتراک"));
   setLayoutDirection(Qt::RightToLeft);

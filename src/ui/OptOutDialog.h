@@ -8,6 +8,7 @@
 #include <QStringListModel>
 
 #include <filesystem>
+#include <string>
 
 #include <smsdesk/SendJournal.h>
 #include <smsdesk/SendingDesk.h>
@@ -23,7 +24,9 @@ class OptOutDialog final : public QDialog {
 
  public:
   // Throws smsdesk::sending::JournalError when the journal cannot be opened.
-  OptOutDialog(const std::filesystem::path& journalFolder, Dialogs& dialogs, QWidget* parent = nullptr);
+  // The list of one account: the service's endpoint and the user name, as campaigns are made for.
+  OptOutDialog(const std::filesystem::path& journalFolder, const std::string& endpoint, const std::string& userName,
+               Dialogs& dialogs, QWidget* parent = nullptr);
   ~OptOutDialog() override;
 
   void AddTyped();

@@ -820,7 +820,8 @@ void TfrmMain::btnOptOutsClick() {
       return;
     }
     if (!JournalUsable()) return;
-    auto* dialog = new OptOutDialog(journal_->File().parent_path(), dialogs_, this);
+    // The list of the account in the window's boxes, as its campaigns are made for.
+    auto* dialog = new OptOutDialog(journal_->File().parent_path(), settings_.endpointUrl, UserName(), dialogs_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     optOutDialog_ = dialog;
     dialog->show();

@@ -27,14 +27,15 @@ inline std::string Number(std::size_t index) {
 class Campaign : public CliHarness {
  protected:
   // A demo account that can take a whole campaign in one day, or not pay for it.
-  void StartSandboxWith(double credit, std::vector<std::string> options = {}) {
+  void StartSandboxWith(double credit, std::vector<std::string> options = {},
+                        std::int64_t dailyLimit = 1000000) {
     const std::filesystem::path accounts = Write(
         "accounts.txt",
         "account demo\n"
         "password-hash pbkdf2-sha256:10000:45695b18c0ee5ce32e0f121b3e15a3ec:"
         "2a8c6ce5119f113e75d346ef7c747ace99b9f6f147bc38a497ce9920ccbd0ccd\n"
         "credit " + std::to_string(static_cast<long long>(credit)) + "\n"
-        "tariff 1\ndaily-limit 1000000\n"
+        "tariff 1\ndaily-limit " + std::to_string(dailyLimit) + "\n"
         "line 30001234 private active flash line\n");
     options.insert(options.begin(), {"--accounts", accounts.string()});
     sandbox_ = std::make_unique<test_support::SandboxProcess>(SANDBOX_EXECUTABLE, options);

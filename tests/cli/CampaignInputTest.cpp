@@ -3,6 +3,8 @@
 // reaches a terminal raw, and no text costs more parts than one send may.
 #include <string>
 
+#include <sys/stat.h>
+
 #include "CliHarness.h"
 
 namespace {
@@ -17,7 +19,7 @@ class CampaignInput : public CliHarness {
     environment_["XDG_STATE_HOME"] = (home_ / "state").string();
   }
 
-  std::size_t StoredCampaigns() { return CliJson({"campaign", "list"}).size(); }
+  std::size_t StoredCampaigns() { return CliJson({"campaign", "list"})["campaigns"].size(); }
 };
 
 // A merge field brings the list's cells into the text: a cell the requests cannot carry
@@ -93,6 +95,48 @@ TEST_F(CampaignInput, OptOutStoresOnlyWhatLooksLikeAMobileNumberUnlessAsked) {
   EXPECT_EQ(Cli({"opt-out", "list"}).output, "09121234567\n912345\n");
   EXPECT_EQ(Cli({"opt-out", "remove", "912345"}).exitStatus, 0);
   EXPECT_EQ(CliJson({"opt-out", "list"})["optOut"], json::array({"09121234567"}));
+}
+
+// Each account (service and user) has its list in the store of the state folder: another user,
+// another service or another --state-dir sees none of it; import and export carry it.
+TEST_F(CampaignInput, OptOutListsAreKeptPerAccountAndCarriedByImportAndExport) {
+  ASSERT_EQ(Cli({"opt-out", "add", "09121111111", "09122222222"}).exitStatus, 0);
+  const json mine = CliJson({"opt-out", "list"});
+  EXPECT_EQ(mine["account"]["user"], kDemoUser);
+  EXPECT_EQ(mine["optOut"].size(), 2u);
+  const auto listed = Cli({"opt-out", "list"});
+  EXPECT_NE(listed.errorOutput.find("the opt-out list of demo at "), std::string::npos) << listed.errorOutput;
+  EXPECT_NE(listed.errorOutput.find(mine["store"].get<std::string>()), std::string::npos) << listed.errorOutput;
+  EXPECT_EQ(CliJson({"--user", "other", "opt-out", "list"})["optOut"], json::array());
+  EXPECT_EQ(CliJson({"--endpoint", "http://127.0.0.1:9/x", "opt-out", "list"})["optOut"], json::array());
+  const std::string elsewhere = (home_ / "elsewhere").string();
+  EXPECT_EQ(CliJson({"--state-dir", elsewhere, "opt-out", "list"})["optOut"], json::array());
+
+  // campaign new leaves out the account's list, and another user's list does not touch it.
+  ASSERT_EQ(Cli({"--user", "other", "opt-out", "add", "09123333333"}).exitStatus, 0);
+  const auto list = Write("list.txt", "09121111111\n09123333333\n09124444444\n");
+  const json plan = CliJson({"campaign", "new", "c", "--from", kDemoLine, "--to-file", list.string(), "--text", "hi",
+                             "--dry-run"});
+  EXPECT_EQ(plan["optedOut"], 1);
+  EXPECT_EQ(plan["recipients"], 2);
+
+  const std::string exported = (home_ / "opt-out.txt").string();
+  const json written = CliJson({"opt-out", "export", exported});
+  EXPECT_EQ(written["command"], "opt-out export");
+  EXPECT_EQ(written["count"], 2);
+  struct stat file {};
+  ASSERT_EQ(stat(exported.c_str(), &file), 0);
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
+  EXPECT_EQ(Cli({"opt-out", "export", "-"}).output, "09121111111\n09122222222\n");
+  const json imported = CliJson({"--state-dir", elsewhere, "opt-out", "import", exported});
+  EXPECT_EQ(imported["command"], "opt-out import");
+  EXPECT_EQ(imported["added"], json::array({"09121111111", "09122222222"}));
+  EXPECT_EQ(CliJson({"--state-dir", elsewhere, "opt-out", "list"})["optOut"], mine["optOut"]);
+  const auto fromInput = Cli({"opt-out", "import", "-"}, "+98 912 555 5555\n0912 222 2222\n");
+  EXPECT_EQ(fromInput.output, "added 1 number (1 already on the list); 3 numbers are on the opt-out list\n");
+  const auto refused = Cli({"opt-out", "import", "-"}, "0912555\n");
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.errorOutput.find("nothing was stored"), std::string::npos) << refused.errorOutput;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "CliHarness.h"
 #include "CodeTexts.h"
 #include "HoldingProxy.h"
+#include "TerminalSession.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ TEST_F(CampaignReport, ResendToTheFailedPicksExactlyTheFailedNumbersWithTheirFie
   SendSpring();
   CliJson({"campaign", "report", "spring", "--wait", "120"}, 1);
   const json made = CliJson({"campaign", "new", "retry", "--from-report", "spring", "--states", "2,4,6,8"});
+  EXPECT_EQ(made["command"], "campaign new");
   std::set<std::string> wanted;
   for (const auto& [number, state] : expected_) {
     if (state == 2 || state == 4 || state == 6 || state == 8) wanted.insert(number);
@@ -145,6 +147,42 @@ TEST_F(CampaignReport, ResendToTheFailedPicksExactlyTheFailedNumbersWithTheirFie
   const auto notFinal = Cli({"campaign", "new", "again", "--from-report", "spring", "--states", "2,5"});
   EXPECT_EQ(notFinal.exitStatus, 2);
   EXPECT_TRUE(IsOneErrorLine(notFinal.errorOutput)) << notFinal.errorOutput;
+}
+
+// A second resend of the same failed recipients names the first and is made only when asked:
+// --yes, or yes on a terminal, where no is the default.
+TEST_F(CampaignReport, AResendThatAnEarlierOneHoldsIsNamedAndMadeOnlyWhenAsked) {
+  SendSpring();
+  CliJson({"campaign", "report", "spring", "--wait", "120"}, 1);
+  const std::vector<std::string> resend{"campaign", "new", "again", "--from-report", "spring", "--states", "2,4,6,8"};
+  ASSERT_EQ(Cli({"campaign", "new", "retry", "--from-report", "spring", "--states", "2,4,6,8"}).exitStatus, 0);
+  const auto refused = Cli(resend);
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_TRUE(IsOneErrorLine(refused.errorOutput)) << refused.errorOutput;
+  EXPECT_NE(refused.errorOutput.find("\"retry\""), std::string::npos) << refused.errorOutput;
+  std::size_t failed = 0;
+  for (const auto& [number, state] : expected_) failed += state == 2 || state == 4 || state == 6 || state == 8;
+  const std::string held = std::to_string(failed);
+  EXPECT_NE(refused.errorOutput.find("already holds " + held + " of these " + held + " recipients"), std::string::npos)
+      << refused.errorOutput;
+  EXPECT_NE(refused.errorOutput.find("--yes"), std::string::npos) << refused.errorOutput;
+
+  std::vector<std::string> onTerminal{SMSDESK_CLI_EXECUTABLE};
+  onTerminal.insert(onTerminal.end(), resend.begin(), resend.end());
+  const auto declined = RunOnTerminal(onTerminal, environment_, "Make another one?", "\n");
+  EXPECT_TRUE(declined.asked) << declined.screen;
+  EXPECT_EQ(declined.exitStatus, 0) << declined.screen;
+  EXPECT_NE(declined.screen.find("nothing was stored"), std::string::npos) << declined.screen;
+  EXPECT_EQ(CliJson({"campaign", "list"})["campaigns"].size(), 2u);
+
+  const auto accepted = RunOnTerminal(onTerminal, environment_, "Make another one?", "y\n");
+  EXPECT_EQ(accepted.exitStatus, 0) << accepted.screen;
+  EXPECT_EQ(CliJson({"campaign", "list"})["campaigns"].size(), 3u);
+  // A third names both, and --yes makes it without asking.
+  const auto third = Cli({"campaign", "new", "third", "--from-report", "spring", "--states", "2,4,6,8"});
+  EXPECT_NE(third.errorOutput.find("\"again\""), std::string::npos) << third.errorOutput;
+  EXPECT_EQ(Cli({"campaign", "new", "third", "--from-report", "spring", "--states", "2,4,6,8", "--yes"}).exitStatus,
+            0);
 }
 
 TEST_F(CampaignReport, CsvToStandardOutputAndATextTable) {

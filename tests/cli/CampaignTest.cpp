@@ -182,7 +182,9 @@ TEST_F(Campaign, CreditRunningOutHalfWayKeepsThePlaceAndStatusShowsWhatIsLeft) {
   EXPECT_EQ(status["batchList"][50]["code"], 8);
   EXPECT_EQ(Credit(), 0);
 
-  const json list = CliJson({"campaign", "list"});
+  const json listed = CliJson({"campaign", "list"});
+  EXPECT_EQ(listed["command"], "campaign list");
+  const json& list = listed["campaigns"];
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["name"], "spring");
   EXPECT_EQ(list[0]["pending"], 5000);
@@ -198,7 +200,7 @@ TEST_F(Campaign, RunDryRunSaysWhatWouldGoAndSendsNothing) {
   EXPECT_NE(before.output.find("would send  100 batches to 10000 recipients\n"), std::string::npos) << before.output;
   EXPECT_NE(before.output.find("cost        10000 SMS parts\n"), std::string::npos) << before.output;
   EXPECT_NE(before.output.find("credit      5000\n"), std::string::npos) << before.output;
-  EXPECT_NE(before.errorOutput.find("the credit is less than the 10000 parts"), std::string::npos)
+  EXPECT_NE(before.errorOutput.find("the credit of 5000 covers 5000 of the 10000 recipients"), std::string::npos)
       << before.errorOutput;
   std::size_t charged = 0;
   EXPECT_TRUE(Listed(charged).empty());
@@ -228,7 +230,7 @@ TEST_F(Campaign, DryRunShowsThePlanAndStoresNothing) {
   EXPECT_EQ(plan["batches"], kRecipients - 3);  // each name its own text
   EXPECT_EQ(plan["credit"], 100);
   EXPECT_EQ(plan["texts"][0], "سلام Customer 0");
-  EXPECT_EQ(CliJson({"campaign", "list"}).size(), 0u);
+  EXPECT_EQ(CliJson({"campaign", "list"})["campaigns"].size(), 0u);
   EXPECT_EQ(Credit(), 100);
   const auto missing = Cli({"campaign", "new", "spring", "--from", kLine, "--csv", WriteCsv().string(), "--text",
                             "Hi {surname}"});

@@ -16,8 +16,10 @@ const std::vector<std::string> kCommands{"credit",   "send",    "delivery", "inb
                                           "parts",    "history", "campaign", "opt-out"};
 // The commands with actions, each action a subcommand with options of its own.
 const std::vector<std::vector<std::string>> kActions{
-    {"campaign", "new"},    {"campaign", "run"}, {"campaign", "status"}, {"campaign", "list"},
-    {"campaign", "report"}, {"opt-out", "add"},  {"opt-out", "remove"},  {"opt-out", "list"}};
+    {"campaign", "new"},    {"campaign", "run"},    {"campaign", "status"}, {"campaign", "list"},
+    {"campaign", "report"}, {"campaign", "cancel"}, {"campaign", "delete"}, {"opt-out", "add"},
+    {"opt-out", "remove"},  {"opt-out", "list"},    {"opt-out", "import"},  {"opt-out", "export"},
+    {"history", "purge"}};
 
 std::vector<std::string> With(std::vector<std::string> words, const std::string& more) {
   words.push_back(more);
@@ -163,6 +165,7 @@ TEST_F(CliDeclarations, CompletionOffersWhatTheHelpLists) {
   // After an option that takes a file, the folder's files.
   Write("numbers.txt", "09121234567\n");
   EXPECT_NE(Complete({"send", "--to-file", (home_ / "num").string()}).find("numbers.txt"), std::string::npos);
+  EXPECT_NE(Complete({"opt-out", "import", (home_ / "num").string()}).find("numbers.txt"), std::string::npos);
 }
 
 TEST_F(CliDeclarations, ManualPageNamesEveryOptionAndFormatsCleanly) {

@@ -406,6 +406,28 @@ void SandboxCampaignDialogTest::theReportIsRefreshedFilteredExportedAndSentAgain
     if (state != 1 && state != 7) failed.insert(number);
   }
   QCOMPARE(resent, failed);
+
+  // Asked again for the same report, the question names the resend that holds them, and its
+  // default, «خیر», makes none.
+  window->dialogs.askAnswer = false;
+  auto* tabs = In<QTabWidget>(dialog, "tabCampaign");
+  tabs->setCurrentIndex(1);
+  auto* campaigns = In<QTableView>(dialog, "tblCampaigns");
+  const QModelIndexList states = campaigns->model()->match(campaigns->model()->index(0, 0), Qt::DisplayRole,
+                                                           QStringLiteral("states"), -1, Qt::MatchExactly);
+  QCOMPARE(states.size(), 1);
+  campaigns->selectionModel()->setCurrentIndex(states.first(),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  tabs->setCurrentIndex(2);
+  QCOMPARE(In<QLabel>(dialog, "lblReportOf")->text(), QStringLiteral("states"));
+  Press(dialog, "btnResend");
+  QCOMPARE(window->dialogs.questions.size(), 2);
+  const QString question = window->dialogs.questions.last();
+  QVERIFY2(question.contains(QStringLiteral("«states — ناموفق‌ها»")), qPrintable(question));
+  QVERIFY2(question.contains(QString::number(failed.size()) + QStringLiteral(" گیرنده از این ") +
+                             QString::number(failed.size())),
+           qPrintable(question));
+  QCOMPARE(store.All().size(), 2u);
 }
 
 void SandboxCampaignDialogTest::underAPersianLocaleTheReportAndItsFilesGiveSolarHijriTimes() {

@@ -137,6 +137,7 @@ void SandboxWindowHistoryTest::optOutListTakesTypedNumbersAndAFileAndGivesThemUp
   QVERIFY(window.Activate());
   auto journal = Journal();
   window.Window().UseSendJournal(journal, "", QuickChecks());
+  window.Edit("edUserName")->setText(QStringLiteral("demo"));
   window.Click("btnOptOuts");
   auto* dialog = window.Window().findChild<OptOutDialog*>();
   QVERIFY(dialog && dialog->isVisible());
@@ -146,7 +147,7 @@ void SandboxWindowHistoryTest::optOutListTakesTypedNumbersAndAFileAndGivesThemUp
   auto* count = dialog->findChild<QLabel*>(QStringLiteral("lblOptOutCount"));
   const auto stored = [&] {
     sending::CampaignStore store(*journal);
-    return store.OptOuts();
+    return store.OptOuts({sms::BuiltInServiceSettings().endpointUrl, "demo"});
   };
 
   // Typed as people write numbers, with the window's Persian digits: read as a paste reads it.

@@ -11,6 +11,7 @@
 #include "SendingDesk.h"
 #include "Sqlite.h"
 #include "JournalFolder.h"
+#include "JournalSchema.h"
 
 namespace {
 
@@ -300,17 +301,51 @@ TEST_F(CampaignRun, ABatchLinkedMeanwhileByAnotherProgramIsNotBegunAgain) {
   EXPECT_EQ(journal_->Newest(10).size(), before);  // and wrote no row
 }
 
-TEST_F(CampaignRun, NamesAreOneCampaignEachAndOptOutsAreKept) {
+TEST_F(CampaignRun, NamesAreOneCampaignEachAndOptOutsAreKeptPerAccount) {
   Make(10);
   EXPECT_THROW(Make(10), CampaignError);
-  store_->AddOptOuts({"09121234567", "09351234567", "09121234567"});
-  store_->RemoveOptOuts({"09351234567", "09990000000"});
-  EXPECT_EQ(store_->OptOuts(), std::vector<std::string>{"09121234567"});
+  const OptOutAccount demo{"http://127.0.0.1/x", "demo"};
+  const OptOutAccount other{"http://127.0.0.1/x", "other"};
+  const OptOutAccount elsewhere{"http://10.0.0.1/x", "demo"};
+  store_->AddOptOuts(demo, {"09121234567", "09351234567", "09121234567"});
+  store_->RemoveOptOuts(demo, {"09351234567", "09990000000"});
+  store_->AddOptOuts(other, {"09350000000"});
+  EXPECT_EQ(store_->OptOuts(demo), std::vector<std::string>{"09121234567"});
+  EXPECT_EQ(store_->OptOuts(other), std::vector<std::string>{"09350000000"});
+  EXPECT_EQ(store_->OptOuts(elsewhere), std::vector<std::string>{});
   store_.reset();
   journal_.reset();
   journal_.emplace(Open());
-  EXPECT_EQ(CampaignStore(*journal_).OptOuts(), std::vector<std::string>{"09121234567"});
+  EXPECT_EQ(CampaignStore(*journal_).OptOuts(demo), std::vector<std::string>{"09121234567"});
   EXPECT_EQ(CampaignStore(*journal_).All().at(0).name, "spring");
+}
+
+// A file from before the lists were kept per account keeps its numbers for every account;
+// taking one off for an account takes it off the shared list.
+TEST_F(CampaignRun, OptOutsStoredBeforeAccountsApplyToEveryAccount) {
+  store_.reset();
+  journal_.reset();
+  const std::filesystem::path file = folder_ / kJournalFileName;
+  std::filesystem::remove_all(folder_);
+  std::filesystem::create_directories(folder_);
+  {
+    SqliteDatabase database(file, true);
+    for (const SchemaStep& step : SchemaSteps()) {
+      if (step.version > 5) break;
+      database.Execute(step.sql);
+    }
+    database.Execute("INSERT INTO opt_outs VALUES ('09121234567', '2026-01-01T00:00:00.000Z'),"
+                     " ('09127654321', '2026-01-01T00:00:00.000Z'); PRAGMA user_version = 5");
+  }
+  journal_.emplace(Open());
+  CampaignStore store(*journal_);
+  const OptOutAccount demo{"http://127.0.0.1/x", "demo"};
+  const OptOutAccount other{"http://10.0.0.1/x", "other"};
+  store.AddOptOuts(demo, {"09350000000"});
+  EXPECT_EQ(store.OptOuts(demo), (std::vector<std::string>{"09121234567", "09127654321", "09350000000"}));
+  EXPECT_EQ(store.OptOuts(other), (std::vector<std::string>{"09121234567", "09127654321"}));
+  store.RemoveOptOuts(other, {"09121234567"});
+  EXPECT_EQ(store.OptOuts(demo), (std::vector<std::string>{"09127654321", "09350000000"}));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ CommandDeclaration CampaignCommand() {
       {},
       {},
       {CampaignNewAction(), CampaignRunAction(), CampaignStatusAction(), CampaignListAction(),
-       CampaignReportAction(), CampaignRunDueAction()},
+       CampaignReportAction(), CampaignCancelAction(), CampaignDeleteAction(), CampaignRunDueAction()},
   };
 }
 
@@ -23,11 +23,13 @@ CommandDeclaration OptOutCommand() {
       Command::OptOut,
       "opt-out",
       "the numbers no campaign sends to",
-      "The stored opt-out list: campaign new leaves its numbers out.",
-      "Numbers are stored as send reads them: 0912 123 4567 and +989121234567 are one.",
+      "The opt-out list of the account (its service and user), kept in the store of the\n"
+      "state folder (--state-dir): campaign new leaves its numbers out.",
+      "Numbers are stored as send reads them: 0912 123 4567 and +989121234567 are one.\n"
+      "Another --state-dir is another store, with lists of its own.",
       {},
       {},
-      {OptOutAddAction(), OptOutRemoveAction(), OptOutListAction()},
+      {OptOutAddAction(), OptOutRemoveAction(), OptOutListAction(), OptOutImportAction(), OptOutExportAction()},
   };
 }
 

@@ -43,6 +43,8 @@ struct CommandDeclaration {
   // An action's run, and the value it leaves in CliArguments::campaign.action.
   std::function<int(const CommandRun& run)> run = {};
   std::int32_t action = 0;
+  // A command with actions that also runs without one (history, and history purge).
+  bool actionOptional = false;
 };
 
 // "campaign run": a command's name, or its command's and the action's.

@@ -1,3 +1,4 @@
+#include "CampaignActions.h"
 #include "CommandDeclaration.h"
 
 namespace cli {
@@ -19,6 +20,10 @@ CommandDeclaration HistoryCommand() {
                          "ask the service about every batch still unknown or sending;\n"
                          "exit 4 while any stays unknown");
       },
+      {HistoryPurgeAction()},
+      {},
+      0,
+      true,
   };
 }
 

@@ -20,7 +20,7 @@ struct CampaignCounts {
 // A batch a live program is sending may yet go either way, so it counts as unknown.
 CampaignCounts CountsOf(const std::vector<CampaignBatch>& batches);
 
-// The campaigns made for this endpoint that have batches left to send or in doubt, oldest
+// The campaigns made for this endpoint, not cancelled, that have batches left to send or in doubt, oldest
 // first. Throws JournalError.
 std::vector<CampaignRecord> UnfinishedCampaigns(CampaignStore& store, const std::string& endpoint);
 

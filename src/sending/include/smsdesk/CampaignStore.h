@@ -36,6 +36,7 @@ struct CampaignRecord {
   std::size_t optedOut = 0;
   std::size_t invalid = 0;  // left out, or sent as they are
   std::string createdUtc;
+  std::optional<std::string> cancelledUtc;  // a cancelled campaign sends no more batches
 };
 
 // Where a campaign's batch stands, read from its journal row.
@@ -65,6 +66,12 @@ struct CampaignBatch {
   std::int64_t ownerProcess = 0;
 };
 
+// Whose opt-out list: a service's endpoint and a user name on it.
+struct OptOutAccount {
+  std::string endpoint;
+  std::string userName;
+};
+
 struct NewCampaign {
   std::string name;
   std::string endpoint;
@@ -88,6 +95,7 @@ class CampaignStore {
   std::vector<CampaignBatch> Batches(std::int64_t campaign);
 
   // Takes the campaign for this process unless a live one holds it; says whether it did.
+  // Throws CampaignError when the campaign was cancelled.
   bool Claim(std::int64_t campaign);
   void Release(std::int64_t campaign);
 
@@ -104,9 +112,11 @@ class CampaignStore {
   // Gives up what is unsent: no run sends it any more. Says whether it did so now.
   bool MarkExpired(std::int64_t campaign, UtcTime now);
 
-  void AddOptOuts(const std::vector<std::string>& numbers);
-  void RemoveOptOuts(const std::vector<std::string>& numbers);
-  std::vector<std::string> OptOuts();
+  // The account's opt-out list, with the numbers stored before lists were kept per account
+  // (they apply to every account); remove takes a number off both.
+  void AddOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers);
+  void RemoveOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers);
+  std::vector<std::string> OptOuts(const OptOutAccount& account);
 
  private:
   SendJournal& journal_;

@@ -120,6 +120,8 @@ class SendingDesk {
   // Asks the service for what is not final yet; the first failed exchange ends it.
   std::optional<sms::Failure> RefreshReport(const CampaignRecord& campaign);
 
+  // The opt-out list of the desk's account (endpoint and user name), with the numbers stored
+  // before lists were kept per account.
   void AddOptOuts(const std::vector<std::string>& numbers);
   void RemoveOptOuts(const std::vector<std::string>& numbers);
   std::vector<std::string> OptOuts();

@@ -31,17 +31,15 @@ void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const 
       database.Prepare("INSERT INTO campaign_columns (campaign, position, name) VALUES (?, ?, ?)");
   for (std::size_t i = 0; i < fields.columns.size(); ++i) {
     column.Reset();
-    column.Bind(1, campaign).Bind(2, static_cast<std::int64_t>(i)).Bind(3, fields.columns[i]);
-    column.Step();
+    Bind(column, campaign, i, fields.columns[i]).Step();
   }
   SqliteStatement recipient =
       database.Prepare("INSERT INTO campaign_recipients (campaign, number, cells) VALUES (?, ?, ?)");
   for (const auto& [number, cells] : fields.cellsByNumber) {
     recipient.Reset();
-    recipient.Bind(1, campaign)
-        .Bind(2, number)
-        .Bind(3, nlohmann::json(cells).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    recipient.Step();
+    Bind(recipient, campaign, number,
+         nlohmann::json(cells).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+        .Step();
   }
 }
 
@@ -50,11 +48,11 @@ CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign) {
     CampaignFields fields;
     SqliteStatement columns =
         database.Prepare("SELECT name FROM campaign_columns WHERE campaign = ? ORDER BY position");
-    columns.Bind(1, campaign);
+    Bind(columns, campaign);
     while (columns.Step()) fields.columns.push_back(columns.Text(0));
     SqliteStatement recipients =
         database.Prepare("SELECT number, cells FROM campaign_recipients WHERE campaign = ?");
-    recipients.Bind(1, campaign);
+    Bind(recipients, campaign);
     while (recipients.Step()) {
       const nlohmann::json cells = nlohmann::json::parse(recipients.Text(1), nullptr, false);
       std::vector<std::string> values;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <smsdesk/SecretText.h>
 
@@ -19,7 +20,12 @@ using Clock = std::chrono::steady_clock;
 
 // One run's shared state: the journal and store are one connection, used by one thread at
 // a time under the lock, which guards only this bookkeeping; the calls to the service, and
-// the looks at its list of sent messages, run outside it.
+// the looks at its list of sent messages, run outside it. The rows of batches about to go
+// are written in groups: whichever worker finds no group being committed commits every
+// row waiting then, with the outcomes of the calls ended since, in one transaction, so
+// workers share a wait for the disk rather than queue for one each. A batch's row is
+// durable before its request goes; an outcome waits for the next commit, and a program
+// killed before it leaves the row sending, which settling decides.
 class CampaignRunner {
  public:
   CampaignRunner(CampaignStore& store, SendJournal& journal, const CampaignRecord& campaign,
@@ -54,6 +60,7 @@ class CampaignRunner {
     const int parallel = std::max(1, options_.parallel);
     for (int i = 0; i < parallel; ++i) workers.emplace_back([this] { Work(); });
     workers.clear();  // joins
+    WriteOutcomesLeft();
     if (journalFailure_) std::rethrow_exception(journalFailure_);
     return Result();
   }
@@ -85,6 +92,97 @@ class CampaignRunner {
     }
   }
 
+  // The outcomes no later commit took; a journal failing here ends the run as any other.
+  void WriteOutcomesLeft() {
+    try {
+      journal_.WriteOutcomes(Outcomes(outcomes_));
+      SettledAll(std::exchange(outcomes_, {}));
+      TellProgress();
+    } catch (JournalError& error) {
+      error.WithSentBefore({requestsSent_, requestsRecorded_});
+      if (!journalFailure_) journalFailure_ = std::current_exception();
+    }
+  }
+
+  // An outcome to be written with the next commit; its batch counts as settled once written,
+  // so progress tells only what the journal holds.
+  struct Deferred {
+    BatchOutcome outcome;
+    std::size_t recipients = 0;
+    bool settles = false;
+  };
+
+  static std::vector<BatchOutcome> Outcomes(const std::vector<Deferred>& deferred) {
+    std::vector<BatchOutcome> outcomes;
+    for (const Deferred& each : deferred) outcomes.push_back(each.outcome);
+    return outcomes;
+  }
+
+  void SettledAll(const std::vector<Deferred>& written) {
+    requestsRecorded_ += written.size();
+    for (const Deferred& each : written) {
+      if (!each.settles) continue;
+      counts_.batchesDone += 1;
+      counts_.recipientsDone += each.recipients;
+    }
+  }
+
+  struct BeginRequest {
+    const CampaignBatch* batch;
+    const BatchDraft* draft;
+    std::optional<std::int64_t> row;
+    bool done = false;
+    std::exception_ptr failure;
+  };
+
+  // The batch's row, written and linked in the next group commit; nothing when another
+  // program took the batch.
+  std::optional<std::int64_t> BeginInGroup(std::unique_lock<std::mutex>& lock, const CampaignBatch& batch,
+                                           const BatchDraft& draft) {
+    BeginRequest request{&batch, &draft};
+    begins_.push_back(&request);
+    while (!request.done) {
+      if (journalBusy_) {
+        cv_.wait(lock);
+      } else {
+        CommitGroup(lock);
+      }
+    }
+    if (request.failure) std::rethrow_exception(request.failure);
+    return request.row;
+  }
+
+  void CommitGroup(std::unique_lock<std::mutex>& lock) {
+    journalBusy_ = true;
+    const std::vector<BeginRequest*> group = std::exchange(begins_, {});
+    std::vector<Deferred> outcomes = std::exchange(outcomes_, {});
+    std::vector<std::pair<const CampaignBatch*, const BatchDraft*>> batches;
+    for (const BeginRequest* request : group) batches.emplace_back(request->batch, request->draft);
+    lock.unlock();
+    std::vector<std::optional<std::int64_t>> rows;
+    std::exception_ptr failure;
+    try {
+      rows = store_.BeginBatches(campaign_.id, batches, Outcomes(outcomes));
+    } catch (const JournalError&) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    journalBusy_ = false;
+    if (!failure) SettledAll(outcomes);
+    TellProgress();
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      if (!failure) group[i]->row = rows[i];
+      group[i]->failure = failure;
+      group[i]->done = true;
+    }
+    cv_.notify_all();
+  }
+
+  // The connection is the committing worker's until its group is written.
+  void WaitForJournal(std::unique_lock<std::mutex>& lock) {
+    cv_.wait(lock, [this] { return !journalBusy_; });
+  }
+
   void WorkThroughQueue() {
     while (true) {
       CampaignBatch batch;
@@ -98,7 +196,9 @@ class CampaignRunner {
       Send(batch);
       std::scoped_lock lock(mutex_);
       ++sentThisRun_;
-      TellProgress();
+      // A progress reader may look at the journal, which is not to be read while a group is
+      // half written; the group's commit tells progress when it ends.
+      if (!journalBusy_) TellProgress();
     }
   }
 
@@ -125,30 +225,30 @@ class CampaignRunner {
     for (int tries = 1;; ++tries) {
       std::optional<std::int64_t> row;
       {
-        std::scoped_lock lock(mutex_);
-        row = store_.BeginBatch(campaign_.id, batch, draft);
+        std::unique_lock lock(mutex_);
+        row = BeginInGroup(lock, batch, draft);
       }
       if (!row) return;  // another program took this batch
       batch.journalRow = row;
       const sms::Outcome<sms::SendResult> outcome = service_.send(batch.recipients, batch.text);
       std::unique_lock lock(mutex_);
       ++requestsSent_;
-      const BatchState state = RecordSendOutcome(journal_, *row, outcome);
-      ++requestsRecorded_;
-      if (state == BatchState::Accepted) {
-        Settled(batch);
-        return;
-      }
-      if (state == BatchState::Refused) {
-        const std::int32_t code = outcome.value().code;
-        if (IsStoppingCode(code)) {
-          Stop({CampaignRunEnd::StoppedByCode, code, ""});
+      const BatchOutcome written = SendOutcomeRow(*row, outcome);
+      if (written.state == BatchState::Accepted || written.state == BatchState::Refused) {
+        // Written with the next group, or when the run ends.
+        const bool stopping = written.state == BatchState::Refused && IsStoppingCode(*written.code);
+        outcomes_.push_back({written, batch.recipients.size(), !stopping});
+        if (written.state == BatchState::Accepted) return;
+        if (stopping) {
+          Stop({CampaignRunEnd::StoppedByCode, written.code, ""});
           return;  // pending again for a later run
         }
-        if (!firstRefusal_) firstRefusal_ = code;
-        Settled(batch);
+        if (!firstRefusal_) firstRefusal_ = written.code;
         return;
       }
+      WaitForJournal(lock);
+      const BatchState state = RecordSendOutcome(journal_, *row, outcome);
+      ++requestsRecorded_;
       const sms::Failure& failure = outcome.failure();
       if (state == BatchState::Unknown) {
         lock.unlock();
@@ -226,6 +326,9 @@ class CampaignRunner {
   std::deque<CampaignBatch> queue_;
   std::optional<CampaignRunResult> stop_;
   std::exception_ptr journalFailure_;
+  std::vector<BeginRequest*> begins_;  // rows waiting for the next group commit
+  std::vector<Deferred> outcomes_;      // calls ended, to be written with the next commit
+  bool journalBusy_ = false;            // a worker is committing a group outside the lock
   std::optional<std::int32_t> firstRefusal_;
   std::size_t sentThisRun_ = 0;
   std::size_t requestsSent_ = 0;      // calls made this run, whatever their outcome

@@ -97,23 +97,12 @@ CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const Campaign
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     SqliteStatement taken = database.Prepare("SELECT 1 FROM campaigns WHERE name = ?");
-    taken.Bind(1, campaign.name);
-    if (taken.Step()) throw CampaignError("there is a campaign named \"" + campaign.name + "\" already");
-    database
-        .Prepare(
-            "INSERT INTO campaigns (name, endpoint, user_name, sender, flash, source, list_rows, "
-            "duplicates, opted_out, invalid, created_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .Bind(1, campaign.name)
-        .Bind(2, campaign.endpoint)
-        .Bind(3, campaign.userName)
-        .Bind(4, campaign.sender)
-        .Bind(5, std::int64_t{campaign.flash})
-        .Bind(6, campaign.source)
-        .Bind(7, static_cast<std::int64_t>(plan.rows))
-        .Bind(8, static_cast<std::int64_t>(plan.duplicates))
-        .Bind(9, static_cast<std::int64_t>(plan.optedOut))
-        .Bind(10, static_cast<std::int64_t>(plan.invalid.size()))
-        .Bind(11, UtcText(UtcNow()))
+    if (Bind(taken, campaign.name).Step()) throw CampaignError("there is a campaign named \"" + campaign.name + "\" already");
+    SqliteStatement insert = database.Prepare(
+        "INSERT INTO campaigns (name, endpoint, user_name, sender, flash, source, list_rows, "
+        "duplicates, opted_out, invalid, created_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Bind(insert, campaign.name, campaign.endpoint, campaign.userName, campaign.sender, campaign.flash,
+         campaign.source, plan.rows, plan.duplicates, plan.optedOut, plan.invalid.size(), UtcText(UtcNow()))
         .Step();
     const std::int64_t id = database.LastInsertedRow();
     SqliteStatement batch = database.Prepare(
@@ -121,12 +110,7 @@ CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const Campaign
     for (std::size_t index = 0; index < plan.batches.size(); ++index) {
       const PlannedBatch& planned = plan.batches[index];
       batch.Reset();
-      batch.Bind(1, id)
-          .Bind(2, static_cast<std::int64_t>(index))
-          .Bind(3, planned.text)
-          .Bind(4, static_cast<std::int64_t>(planned.parts))
-          .Bind(5, JoinedLines(planned.recipients))
-          .Step();
+      Bind(batch, id, index, planned.text, planned.parts, JoinedLines(planned.recipients)).Step();
     }
     WriteCampaignFields(database, id, fields);
     transaction.Commit();
@@ -138,8 +122,7 @@ std::optional<CampaignRecord> CampaignStore::Find(const std::string& name) {
   return Guarded(journal_, [&](SqliteDatabase& database) -> std::optional<CampaignRecord> {
     SqliteStatement query =
         database.Prepare(std::string("SELECT ") + kCampaignColumns + " FROM campaigns WHERE name = ?");
-    query.Bind(1, name);
-    if (!query.Step()) return std::nullopt;
+    if (!Bind(query, name).Step()) return std::nullopt;
     return ReadCampaign(query);
   });
 }
@@ -159,7 +142,7 @@ std::vector<CampaignBatch> CampaignStore::Batches(std::int64_t campaign) {
         "SELECT c.position, c.text, c.parts, c.recipients, c.journal_batch, b.state, b.batch_id, b.code, "
         "b.owner_process FROM campaign_batches c LEFT JOIN batches b ON b.id = c.journal_batch "
         "WHERE c.campaign = ? ORDER BY c.position");
-    query.Bind(1, campaign);
+    Bind(query, campaign);
     std::vector<CampaignBatch> batches;
     while (query.Step()) {
       CampaignBatch batch;
@@ -186,14 +169,11 @@ bool CampaignStore::Claim(std::int64_t campaign) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     SqliteStatement holder = database.Prepare("SELECT runner_process FROM campaigns WHERE id = ?");
-    holder.Bind(1, campaign);
-    if (!holder.Step()) throw CampaignError("the campaign is gone");
+    if (!Bind(holder, campaign).Step()) throw CampaignError("the campaign is gone");
     const std::int64_t process = holder.Integer(0);
     if (process != 0 && process != ::getpid() && ProcessIsRunning(process)) return false;
-    database.Prepare("UPDATE campaigns SET runner_process = ? WHERE id = ?")
-        .Bind(1, std::int64_t{::getpid()})
-        .Bind(2, campaign)
-        .Step();
+    SqliteStatement claim = database.Prepare("UPDATE campaigns SET runner_process = ? WHERE id = ?");
+    Bind(claim, ::getpid(), campaign).Step();
     transaction.Commit();
     return true;
   });
@@ -201,31 +181,32 @@ bool CampaignStore::Claim(std::int64_t campaign) {
 
 void CampaignStore::Release(std::int64_t campaign) {
   Guarded(journal_, [&](SqliteDatabase& database) {
-    database.Prepare("UPDATE campaigns SET runner_process = 0 WHERE id = ? AND runner_process = ?")
-        .Bind(1, campaign)
-        .Bind(2, std::int64_t{::getpid()})
-        .Step();
+    SqliteStatement release = database.Prepare("UPDATE campaigns SET runner_process = 0 WHERE id = ? AND runner_process = ?");
+    Bind(release, campaign, ::getpid()).Step();
   });
 }
 
 std::optional<std::int64_t> CampaignStore::BeginBatch(std::int64_t campaign, const CampaignBatch& batch,
                                                       const BatchDraft& draft) {
-  bool linked = false;
-  const std::int64_t row = journal_.Begin(draft, [&](SqliteDatabase& database, std::int64_t newRow) {
-    database
-        .Prepare(
+  return BeginBatches(campaign, {{&batch, &draft}}, {}).front();
+}
+
+std::vector<std::optional<std::int64_t>> CampaignStore::BeginBatches(
+    std::int64_t campaign, const std::vector<std::pair<const CampaignBatch*, const BatchDraft*>>& batches,
+    const std::vector<BatchOutcome>& outcomes) {
+  std::vector<const BatchDraft*> drafts;
+  for (const auto& [batch, draft] : batches) drafts.push_back(draft);
+  const std::vector<std::int64_t> rows =
+      journal_.BeginMany(drafts, outcomes, [&](SqliteDatabase& database, std::size_t index, std::int64_t newRow) {
+        KeptStatement link = database.Kept(
             "UPDATE campaign_batches SET journal_batch = ? WHERE campaign = ? AND position = ? AND "
-            "journal_batch IS ?")
-        .Bind(1, newRow)
-        .Bind(2, campaign)
-        .Bind(3, static_cast<std::int64_t>(batch.index))
-        .Bind(4, batch.journalRow)
-        .Step();
-    linked = database.ChangedRows() == 1;
-    return linked;  // false rolls the new row back: another program moved first
-  });
-  if (!linked) return std::nullopt;
-  return row;
+            "journal_batch IS ?");
+        Bind(link, newRow, campaign, batches[index].first->index, batches[index].first->journalRow).Step();
+        return database.ChangedRows() == 1;  // false rolls the new row back: another program moved first
+      });
+  std::vector<std::optional<std::int64_t>> linked;
+  for (const std::int64_t row : rows) linked.push_back(row != 0 ? std::optional(row) : std::nullopt);
+  return linked;
 }
 
 void CampaignStore::AddOptOuts(const std::vector<std::string>& numbers) {
@@ -234,7 +215,7 @@ void CampaignStore::AddOptOuts(const std::vector<std::string>& numbers) {
     SqliteStatement insert = database.Prepare("INSERT OR IGNORE INTO opt_outs (number, added_utc) VALUES (?, ?)");
     for (const std::string& number : numbers) {
       insert.Reset();
-      insert.Bind(1, number).Bind(2, UtcText(UtcNow())).Step();
+      Bind(insert, number, UtcText(UtcNow())).Step();
     }
     transaction.Commit();
   });
@@ -246,7 +227,7 @@ void CampaignStore::RemoveOptOuts(const std::vector<std::string>& numbers) {
     SqliteStatement remove = database.Prepare("DELETE FROM opt_outs WHERE number = ?");
     for (const std::string& number : numbers) {
       remove.Reset();
-      remove.Bind(1, number).Step();
+      Bind(remove, number).Step();
     }
     transaction.Commit();
   });

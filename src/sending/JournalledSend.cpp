@@ -12,24 +12,22 @@ constexpr std::int32_t kSentMessages = 2;
 
 }  // namespace
 
-BatchState RecordSendOutcome(SendJournal& journal, std::int64_t row,
-                             const sms::Outcome<sms::SendResult>& outcome) {
+BatchOutcome SendOutcomeRow(std::int64_t row, const sms::Outcome<sms::SendResult>& outcome) {
   if (outcome) {
     const sms::SendResult& result = outcome.value();
-    if (result.code == 0) {
-      journal.MarkAccepted(row, result.batchId);
-      return BatchState::Accepted;
-    }
-    journal.MarkRefused(row, result.code);
-    return BatchState::Refused;
+    if (result.code == 0) return {row, BatchState::Accepted, result.batchId, std::nullopt, ""};
+    return {row, BatchState::Refused, std::nullopt, result.code, ""};
   }
   const sms::Failure& failure = outcome.failure();
-  if (failure.requestSentInFull) {
-    journal.MarkUnknown(row, failure.detail);
-    return BatchState::Unknown;
-  }
-  journal.MarkNotSent(row, failure.detail);
-  return BatchState::NotSent;
+  return {row, failure.requestSentInFull ? BatchState::Unknown : BatchState::NotSent, std::nullopt, std::nullopt,
+          failure.detail};
+}
+
+BatchState RecordSendOutcome(SendJournal& journal, std::int64_t row,
+                             const sms::Outcome<sms::SendResult>& outcome) {
+  const BatchOutcome written = SendOutcomeRow(row, outcome);
+  journal.WriteOutcomes({written});
+  return written.state;
 }
 
 SentListing ClientListing(const sms::Client& client, std::string userName, std::string password) {

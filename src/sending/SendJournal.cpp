@@ -100,6 +100,8 @@ void PrepareFolder(const fs::path& folder, const fs::path& file) {
   }
 }
 
+constexpr char kClaimedByOther[] = "SELECT 1 FROM claimed_messages WHERE message_id = ? AND batch <> ?";
+
 constexpr char kBatchColumns[] =
     "id, endpoint, user_name, sender, text, flash, written_utc, written_service_clock, state, "
     "batch_id, code, detail, reconciled, checks, updated_utc, owner_process";
@@ -133,12 +135,11 @@ JournalBatch ReadBatch(const SqliteStatement& row) {
 std::vector<JournalBatch> ReadBatches(SqliteDatabase& database, SqliteStatement& query) {
   std::vector<JournalBatch> batches;
   while (query.Step()) batches.push_back(ReadBatch(query));
-  SqliteStatement recipients =
-      database.Prepare("SELECT number FROM batch_recipients WHERE batch = ? ORDER BY position");
+  KeptStatement recipients = database.Kept("SELECT number FROM batch_recipients WHERE batch = ? ORDER BY position");
   for (JournalBatch& batch : batches) {
-    recipients.Reset();
-    recipients.Bind(1, batch.row);
-    while (recipients.Step()) batch.batch.recipients.push_back(recipients.Text(0));
+    recipients->Reset();
+    Bind(recipients, batch.row);
+    while (recipients->Step()) batch.batch.recipients.push_back(recipients->Text(0));
   }
   return batches;
 }
@@ -213,117 +214,136 @@ auto SendJournal::Guarded(Work&& work) {
 
 SendJournal SendJournal::OpenAnother() const { return Open(file_.parent_path(), options_); }
 
+namespace {
+
+constexpr char kInsertBatch[] =
+    "INSERT INTO batches (endpoint, user_name, sender, text, flash, written_utc, "
+    "written_service_clock, state, updated_utc, owner_process) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, 'sending', ?, ?)";
+constexpr char kInsertRecipient[] = "INSERT INTO batch_recipients (batch, position, number) VALUES (?, ?, ?)";
+constexpr char kClaim[] = "INSERT OR IGNORE INTO claimed_messages (message_id, batch) VALUES (?, ?)";
+
+// Moves the row on only while it is still sending or unknown; says whether it did.
+bool MoveOnIn(SqliteDatabase& database, const BatchOutcome& outcome, bool reconciled, const std::string& now) {
+  KeptStatement update = database.Kept(
+      "UPDATE batches SET state = ?, batch_id = ?, code = ?, detail = ?, reconciled = ?, "
+      "checks = checks + ?, updated_utc = ? "
+      "WHERE id = ? AND state IN ('sending', 'unknown')");
+  Bind(update, StateName(outcome.state), outcome.batchId, outcome.code, outcome.detail, reconciled, reconciled,
+       now, outcome.row)
+      .Step();
+  const bool moved = database.ChangedRows() == 1;
+  if (moved && outcome.batchId) {
+    // The service lists an accepted batch under its id; no other row may take that record.
+    KeptStatement claim = database.Kept(kClaim);
+    Bind(claim, *outcome.batchId, outcome.row).Step();
+  }
+  return moved;
+}
+
+std::int64_t InsertBatch(SqliteDatabase& database, const BatchDraft& draft, UtcTime now, std::int64_t process) {
+  KeptStatement insert = database.Kept(kInsertBatch);
+  Bind(insert, draft.endpoint, draft.userName, draft.sender, draft.text, draft.flash, UtcText(now),
+       ServiceClockText(now), UtcText(now), process)
+      .Step();
+  const std::int64_t row = database.LastInsertedRow();
+  KeptStatement recipient = database.Kept(kInsertRecipient);
+  for (std::size_t i = 0; i < draft.recipients.size(); ++i) {
+    recipient->Reset();
+    Bind(recipient, row, i, draft.recipients[i]).Step();
+  }
+  return row;
+}
+
+}  // namespace
+
 std::int64_t SendJournal::Begin(const BatchDraft& draft,
                                 const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord) {
+  AlsoRecordEach each;
+  if (alsoRecord) each = [&](SqliteDatabase& database, std::size_t, std::int64_t row) { return alsoRecord(database, row); };
+  return BeginMany({&draft}, {}, each).front();
+}
+
+std::vector<std::int64_t> SendJournal::BeginMany(const std::vector<const BatchDraft*>& drafts,
+                                                 const std::vector<BatchOutcome>& outcomes,
+                                                 const AlsoRecordEach& alsoRecord) {
   return Guarded([&](SqliteDatabase& database) {
     // A row written into a file that is no longer there is lost with it, and the batch would
     // be sent with nothing to say so.
-    if (database.FileHasMoved()) {
+    if (!drafts.empty() && database.FileHasMoved()) {
       throw JournalError(file_, "it was deleted or replaced while in use; no more batches are sent");
     }
     const UtcTime now = UtcNow();
+    const std::string nowText = UtcText(now);
+    const std::int64_t process = ::getpid();
     SqliteTransaction transaction(database);
-    database
-        .Prepare(
-            "INSERT INTO batches (endpoint, user_name, sender, text, flash, written_utc, "
-            "written_service_clock, state, updated_utc, owner_process) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, 'sending', ?, ?)")
-        .Bind(1, draft.endpoint)
-        .Bind(2, draft.userName)
-        .Bind(3, draft.sender)
-        .Bind(4, draft.text)
-        .Bind(5, std::int64_t{draft.flash})
-        .Bind(6, UtcText(now))
-        .Bind(7, ServiceClockText(now))
-        .Bind(8, UtcText(now))
-        .Bind(9, std::int64_t{::getpid()})
-        .Step();
-    const std::int64_t row = database.LastInsertedRow();
-    SqliteStatement recipient =
-        database.Prepare("INSERT INTO batch_recipients (batch, position, number) VALUES (?, ?, ?)");
-    for (std::size_t i = 0; i < draft.recipients.size(); ++i) {
-      recipient.Reset();
-      recipient.Bind(1, row).Bind(2, static_cast<std::int64_t>(i)).Bind(3, draft.recipients[i]).Step();
+    for (const BatchOutcome& outcome : outcomes) MoveOnIn(database, outcome, false, nowText);
+    std::vector<std::int64_t> rows;
+    for (std::size_t index = 0; index < drafts.size(); ++index) {
+      // A savepoint for each, so a draft another program moved first leaves no row and the
+      // others stand.
+      database.Execute("SAVEPOINT draft");
+      const std::int64_t row = InsertBatch(database, *drafts[index], now, process);
+      const bool kept = !alsoRecord || alsoRecord(database, index, row);
+      if (!kept) database.Execute("ROLLBACK TO draft");
+      database.Execute("RELEASE draft");
+      rows.push_back(kept ? row : 0);
     }
-    if (alsoRecord && !alsoRecord(database, row)) return std::int64_t{0};  // rolled back
     transaction.Commit();
-    return row;
+    return rows;
   });
 }
 
-bool SendJournal::MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> batchId,
-                         std::optional<std::int64_t> code, const std::string& detail,
-                         bool reconciled) {
+void SendJournal::WriteOutcomes(const std::vector<BatchOutcome>& outcomes) {
+  if (outcomes.empty()) return;
+  BeginMany({}, outcomes);
+}
+
+bool SendJournal::MoveOn(const BatchOutcome& outcome, bool reconciled) {
   return Guarded([&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    database
-        .Prepare(
-            "UPDATE batches SET state = ?, batch_id = ?, code = ?, detail = ?, reconciled = ?, "
-            "checks = checks + ?, updated_utc = ? "
-            "WHERE id = ? AND state IN ('sending', 'unknown')")
-        .Bind(1, StateName(state))
-        .Bind(2, batchId)
-        .Bind(3, code)
-        .Bind(4, detail)
-        .Bind(5, std::int64_t{reconciled})
-        .Bind(6, std::int64_t{reconciled})
-        .Bind(7, UtcText(UtcNow()))
-        .Bind(8, row)
-        .Step();
-    const bool moved = database.ChangedRows() == 1;
-    if (moved && batchId) {
-      // The service lists an accepted batch under its id; no other row may take that record.
-      database.Prepare("INSERT OR IGNORE INTO claimed_messages (message_id, batch) VALUES (?, ?)")
-          .Bind(1, *batchId)
-          .Bind(2, row)
-          .Step();
-    }
+    const bool moved = MoveOnIn(database, outcome, reconciled, UtcText(UtcNow()));
     transaction.Commit();
     return moved;
   });
 }
 
 bool SendJournal::MarkAccepted(std::int64_t row, std::int32_t batchId) {
-  return MoveOn(row, BatchState::Accepted, batchId, std::nullopt, "", false);
+  return MoveOn({row, BatchState::Accepted, batchId, std::nullopt, ""}, false);
 }
 
 bool SendJournal::MarkRefused(std::int64_t row, std::int32_t code) {
-  return MoveOn(row, BatchState::Refused, std::nullopt, code, "", false);
+  return MoveOn({row, BatchState::Refused, std::nullopt, code, ""}, false);
 }
 
 bool SendJournal::MarkNotSent(std::int64_t row, const std::string& detail, bool reconciled) {
-  return MoveOn(row, BatchState::NotSent, std::nullopt, std::nullopt, detail, reconciled);
+  return MoveOn({row, BatchState::NotSent, std::nullopt, std::nullopt, detail}, reconciled);
 }
 
 bool SendJournal::MarkUnknown(std::int64_t row, const std::string& detail) {
-  return MoveOn(row, BatchState::Unknown, std::nullopt, std::nullopt, detail, false);
+  return MoveOn({row, BatchState::Unknown, std::nullopt, std::nullopt, detail}, false);
 }
 
 bool SendJournal::SettleFound(std::int64_t row, std::int32_t batchId,
                               const std::vector<std::int32_t>& messageIds) {
   return Guarded([&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    SqliteStatement claimed =
-        database.Prepare("SELECT 1 FROM claimed_messages WHERE message_id = ? AND batch <> ?");
-    for (const std::int32_t id : messageIds) {
-      claimed.Reset();
-      claimed.Bind(1, std::int64_t{id}).Bind(2, row);
-      if (claimed.Step()) return false;
+    {
+      KeptStatement claimed = database.Kept(kClaimedByOther);
+      for (const std::int32_t id : messageIds) {
+        claimed->Reset();
+        if (Bind(claimed, id, row).Step()) return false;
+      }
     }
-    database
-        .Prepare(
-            "UPDATE batches SET state = 'accepted', batch_id = ?, detail = '', reconciled = 1, "
-            "checks = checks + 1, updated_utc = ? WHERE id = ? AND state IN ('sending', 'unknown')")
-        .Bind(1, std::int64_t{batchId})
-        .Bind(2, UtcText(UtcNow()))
-        .Bind(3, row)
-        .Step();
+    KeptStatement settle = database.Kept(
+        "UPDATE batches SET state = 'accepted', batch_id = ?, detail = '', reconciled = 1, "
+        "checks = checks + 1, updated_utc = ? WHERE id = ? AND state IN ('sending', 'unknown')");
+    Bind(settle, batchId, UtcText(UtcNow()), row).Step();
     if (database.ChangedRows() != 1) return false;
-    SqliteStatement claim =
-        database.Prepare("INSERT OR IGNORE INTO claimed_messages (message_id, batch) VALUES (?, ?)");
+    KeptStatement claim = database.Kept(kClaim);
     for (const std::int32_t id : messageIds) {
-      claim.Reset();
-      claim.Bind(1, std::int64_t{id}).Bind(2, row).Step();
+      claim->Reset();
+      Bind(claim, id, row).Step();
     }
     transaction.Commit();
     return true;
@@ -333,20 +353,17 @@ bool SendJournal::SettleFound(std::int64_t row, std::int32_t batchId,
 void SendJournal::CountCheck(std::int64_t row) {
   Guarded([&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    database.Prepare("UPDATE batches SET checks = checks + 1, updated_utc = ? WHERE id = ?")
-        .Bind(1, UtcText(UtcNow()))
-        .Bind(2, row)
-        .Step();
+    KeptStatement count = database.Kept("UPDATE batches SET checks = checks + 1, updated_utc = ? WHERE id = ?");
+    Bind(count, UtcText(UtcNow()), row).Step();
     transaction.Commit();
   });
 }
 
 std::optional<JournalBatch> SendJournal::Find(std::int64_t row) {
   return Guarded([&](SqliteDatabase& database) -> std::optional<JournalBatch> {
-    SqliteStatement query =
-        database.Prepare(std::string("SELECT ") + kBatchColumns + " FROM batches WHERE id = ?");
-    query.Bind(1, row);
-    std::vector<JournalBatch> found = ReadBatches(database, query);
+    KeptStatement query = database.Kept(std::string("SELECT ") + kBatchColumns + " FROM batches WHERE id = ?");
+    Bind(query, row);
+    std::vector<JournalBatch> found = ReadBatches(database, *query);
     if (found.empty()) return std::nullopt;
     return std::move(found.front());
   });
@@ -356,7 +373,7 @@ std::vector<JournalBatch> SendJournal::Newest(std::size_t count) {
   return Guarded([&](SqliteDatabase& database) {
     SqliteStatement query = database.Prepare(std::string("SELECT ") + kBatchColumns +
                                              " FROM batches ORDER BY id DESC LIMIT ?");
-    query.Bind(1, static_cast<std::int64_t>(count));
+    Bind(query, count);
     return ReadBatches(database, query);
   });
 }
@@ -369,7 +386,7 @@ std::vector<JournalBatch> SendJournal::InStates(const std::vector<BatchState>& s
                                              " FROM batches WHERE state IN (" + marks +
                                              ") ORDER BY id");
     for (std::size_t i = 0; i < states.size(); ++i) {
-      query.Bind(static_cast<int>(i + 1), StateName(states[i]));
+      query.BindAt(static_cast<int>(i + 1), StateName(states[i]));
     }
     return ReadBatches(database, query);
   });
@@ -377,21 +394,18 @@ std::vector<JournalBatch> SendJournal::InStates(const std::vector<BatchState>& s
 
 bool SendJournal::IsClaimedByOther(std::int32_t messageId, std::int64_t row) {
   return Guarded([&](SqliteDatabase& database) {
-    SqliteStatement query =
-        database.Prepare("SELECT 1 FROM claimed_messages WHERE message_id = ? AND batch <> ?");
-    query.Bind(1, std::int64_t{messageId}).Bind(2, row);
-    return query.Step();
+    KeptStatement query = database.Kept(kClaimedByOther);
+    return Bind(query, messageId, row).Step();
   });
 }
 
 std::optional<UtcTime> SendJournal::ClaimedWrittenUtc(std::int32_t messageId) {
   return Guarded([&](SqliteDatabase& database) -> std::optional<UtcTime> {
-    SqliteStatement query = database.Prepare(
+    KeptStatement query = database.Kept(
         "SELECT b.written_utc FROM claimed_messages c JOIN batches b ON b.id = c.batch "
         "WHERE c.message_id = ?");
-    query.Bind(1, std::int64_t{messageId});
-    if (!query.Step()) return std::nullopt;
-    return ParseUtcText(query.Text(0));
+    if (!Bind(query, messageId).Step()) return std::nullopt;
+    return ParseUtcText(query->Text(0));
   });
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <smsdesk/CampaignFields.h>
@@ -93,6 +94,11 @@ class CampaignStore {
   // refused for now). Returns the new row, or nothing when another program moved first.
   std::optional<std::int64_t> BeginBatch(std::int64_t campaign, const CampaignBatch& batch,
                                          const BatchDraft& draft);
+  // BeginBatch for several batches, with the outcomes of earlier ones, in one transaction:
+  // each batch's new row, or nothing for one another program moved first.
+  std::vector<std::optional<std::int64_t>> BeginBatches(
+      std::int64_t campaign, const std::vector<std::pair<const CampaignBatch*, const BatchDraft*>>& batches,
+      const std::vector<BatchOutcome>& outcomes);
 
   void AddOptOuts(const std::vector<std::string>& numbers);
   void RemoveOptOuts(const std::vector<std::string>& numbers);

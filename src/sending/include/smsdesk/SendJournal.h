@@ -84,6 +84,15 @@ class JournalError : public std::runtime_error {
   std::optional<SentBeforeFailure> sentBefore_;
 };
 
+// What the end of a call makes of its batch's row, kept to be written together with others.
+struct BatchOutcome {
+  std::int64_t row = 0;
+  BatchState state = BatchState::Accepted;
+  std::optional<std::int32_t> batchId;  // accepted
+  std::optional<std::int32_t> code;     // refused
+  std::string detail;                   // not-sent or unknown
+};
+
 struct JournalOptions {
   // How long to wait for another program that holds the journal's lock.
   std::chrono::milliseconds busyTimeout{5000};
@@ -111,6 +120,16 @@ class SendJournal {
   // Begin returns 0.
   std::int64_t Begin(const BatchDraft& draft,
                      const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord = {});
+
+  // Begin for several batches at once, with the outcomes of earlier ones, in one transaction
+  // and so one wait for the disk. alsoRecord gets each draft's index; a draft it refuses is
+  // left unwritten and its row is 0, while the others are written.
+  using AlsoRecordEach = std::function<bool(SqliteDatabase&, std::size_t draft, std::int64_t row)>;
+  std::vector<std::int64_t> BeginMany(const std::vector<const BatchDraft*>& drafts,
+                                      const std::vector<BatchOutcome>& outcomes,
+                                      const AlsoRecordEach& alsoRecord = {});
+  // The outcomes in one transaction, each as Mark... below would write it.
+  void WriteOutcomes(const std::vector<BatchOutcome>& outcomes);
 
   // Each moves a row on only while it is still sending or unknown, and says whether it did:
   // what another program settled first stays as it settled it.
@@ -140,8 +159,7 @@ class SendJournal {
   SendJournal(std::filesystem::path file, std::unique_ptr<SqliteDatabase> database, JournalOptions options);
   template <typename Work>
   auto Guarded(Work&& work);
-  bool MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> batchId,
-              std::optional<std::int64_t> code, const std::string& detail, bool reconciled);
+  bool MoveOn(const BatchOutcome& outcome, bool reconciled);
 
   std::filesystem::path file_;
   std::unique_ptr<SqliteDatabase> database_;

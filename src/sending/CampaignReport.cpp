@@ -1,6 +1,10 @@
 #include "CampaignReport.h"
 
+#include <algorithm>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "CampaignFields.h"
 #include "CodeTexts.h"
@@ -101,16 +105,49 @@ CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& ca
 }
 
 std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const CampaignRecord& campaign,
-                                                  const DeliveryPageFetch& fetch) {
-  CampaignStore store(journal);
-  for (const CampaignBatch& batch : store.Batches(campaign.id)) {
+                                                  const DeliveryPageFetch& fetch, int parallel) {
+  std::vector<CampaignBatch> asked;
+  for (CampaignBatch& batch : CampaignStore(journal).Batches(campaign.id)) {
     if (batch.state != CampaignBatchState::Sent || !batch.journalRow || !batch.batchId) continue;
-    if (RecordedDeliveryOf(journal, *batch.journalRow).final) continue;
-    sms::Outcome<BatchDelivery> read = CollectBatchDelivery(fetch, *batch.batchId);
-    if (!read) return read.failure();
-    RecordDelivery(journal, *batch.journalRow, read.value(), UtcNow());
+    if (IsReportFinal(journal, *batch.journalRow)) continue;
+    asked.push_back(std::move(batch));
   }
-  return std::nullopt;
+  // The calls run at once; the journal is one connection, written by one thread at a time.
+  std::mutex mutex;
+  std::size_t next = 0;
+  std::optional<sms::Failure> failure;
+  std::exception_ptr journalFailure;
+  const auto work = [&] {
+    for (;;) {
+      const CampaignBatch* batch = nullptr;
+      {
+        std::scoped_lock lock(mutex);
+        if (failure || journalFailure || next >= asked.size()) return;
+        batch = &asked[next++];
+      }
+      sms::Outcome<BatchDelivery> read = CollectBatchDelivery(fetch, *batch->batchId, batch->recipients.size());
+      std::scoped_lock lock(mutex);
+      if (!read) {
+        if (!failure) failure = read.failure();
+        return;
+      }
+      try {
+        RecordDelivery(journal, *batch->journalRow, read.value(), UtcNow());
+      } catch (const JournalError&) {
+        if (!journalFailure) journalFailure = std::current_exception();
+        return;
+      }
+    }
+  };
+  const int threads = static_cast<int>(std::min<std::size_t>(std::max(1, parallel), asked.size()));
+  if (threads <= 1) {
+    work();
+  } else {
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < threads; ++i) workers.emplace_back(work);
+  }
+  if (journalFailure) std::rethrow_exception(journalFailure);
+  return failure;
 }
 
 CampaignPlan PlanFromReport(const CampaignReport& report, const std::set<std::int32_t>& states) {

@@ -39,6 +39,13 @@ void RecordDelivery(SendJournal& journal, std::int64_t row, const BatchDelivery&
   });
 }
 
+bool IsReportFinal(SendJournal& journal, std::int64_t row) {
+  return Guarded(journal, [&](SqliteDatabase& database) {
+    KeptStatement query = database.Kept("SELECT report_final FROM batches WHERE id = ?");
+    return Bind(query, row).Step() && query->Integer(0) != 0;
+  });
+}
+
 RecordedDelivery RecordedDeliveryOf(SendJournal& journal, std::int64_t row) {
   return Guarded(journal, [&](SqliteDatabase& database) {
     RecordedDelivery recorded;

@@ -2,6 +2,7 @@
 // most once, the place kept on a stopping code, exchange failures retried then given up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -254,6 +255,34 @@ TEST_F(CampaignRun, ACampaignIsMadeWithItsFieldsOrNotAtAll) {
   EXPECT_EQ(CampaignFieldsOf(*journal_, made.id).cellsByNumber, fields.cellsByNumber);
 }
 
+// The rows go in group commits: each call must find its batch's row already in the file, as
+// another program reading it would, whatever other calls and commits are under way.
+TEST_F(CampaignRun, EveryBatchsRowIsInTheFileBeforeItsRequestGoes) {
+  const CampaignRecord campaign = Make(3000);
+  options_.parallel = 8;
+  SendJournal other = Open();
+  std::mutex otherMutex;
+  std::size_t unseen = 0;
+  CampaignService service = service_.Service();
+  const auto send = service.send;
+  service.send = [&](const std::vector<std::string>& to, const std::string& text) {
+    {
+      std::scoped_lock lock(otherMutex);
+      const auto sending = other.InStates({BatchState::Sending});
+      const bool found = std::any_of(sending.begin(), sending.end(),
+                                     [&](const JournalBatch& row) { return row.batch.recipients == to; });
+      if (!found) ++unseen;
+    }
+    return send(to, text);
+  };
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Done);
+  EXPECT_EQ(unseen, 0u);
+  EXPECT_EQ(service_.calls, 30u);
+  // Every outcome was written by the end, the last ones with no row after them.
+  EXPECT_TRUE(other.InStates({BatchState::Sending, BatchState::Unknown}).empty());
+  EXPECT_EQ(other.InStates({BatchState::Accepted}).size(), 30u);
+}
+
 TEST_F(CampaignRun, AStopRequestEndsTheRunAfterTheCallInFlight) {
   const CampaignRecord campaign = Make(500);
   std::stop_source stop;
@@ -270,13 +299,21 @@ TEST_F(CampaignRun, AStopRequestEndsTheRunAfterTheCallInFlight) {
 }
 
 TEST_F(CampaignRun, ABatchLinkedMeanwhileByAnotherProgramIsNotBegunAgain) {
-  const CampaignRecord campaign = Make(100);
+  const CampaignRecord campaign = Make(200);
   CampaignBatch batch = store_->Batches(campaign.id).at(0);
   const BatchDraft draft{campaign.endpoint, campaign.userName, campaign.sender, batch.recipients, batch.text, false};
   ASSERT_TRUE(store_->BeginBatch(campaign.id, batch, draft).has_value());
   const auto before = journal_->Newest(10).size();
   EXPECT_FALSE(store_->BeginBatch(campaign.id, batch, draft).has_value());  // still thinks it unlinked
   EXPECT_EQ(journal_->Newest(10).size(), before);  // and wrote no row
+
+  // In a group, the batch another program moved first is left out and the others stand.
+  const CampaignBatch second = store_->Batches(campaign.id).at(1);
+  const auto rows = store_->BeginBatches(campaign.id, {{&batch, &draft}, {&second, &draft}}, {});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(rows[0].has_value());
+  EXPECT_TRUE(rows[1].has_value());
+  EXPECT_EQ(journal_->Newest(10).size(), before + 1);
 }
 
 TEST_F(CampaignRun, NamesAreOneCampaignEachAndOptOutsAreKept) {

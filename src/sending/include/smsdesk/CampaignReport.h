@@ -48,10 +48,12 @@ struct CampaignReport {
 CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign);
 
 // Asks for the report of every accepted batch of the campaign whose report is not final yet,
-// keeping each in the journal as soon as it is read; a batch already final is not asked
-// again. The first failed exchange ends it (what was read before stays kept).
+// `parallel` batches at once, each in as few pages as its size allows, keeping each in the
+// journal as soon as it is read; a batch already final is not asked again. The first failed
+// exchange ends it: no further batch is asked, and what was read before stays kept. With
+// parallel above 1, fetch is called from that many threads at once.
 std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const CampaignRecord& campaign,
-                                                  const DeliveryPageFetch& fetch);
+                                                  const DeliveryPageFetch& fetch, int parallel = 1);
 
 // The recipients whose final state is one of states, in batches of at most 100 that share
 // one text each, as a new campaign sends them.

@@ -31,6 +31,9 @@ struct RecordedDelivery {
 // the report gives that the batch does not hold is left out. Throws JournalError.
 void RecordDelivery(SendJournal& journal, std::int64_t row, const BatchDelivery& report, UtcTime seen);
 
+// Whether the report last stored for the batch of `row` is final. Throws JournalError.
+bool IsReportFinal(SendJournal& journal, std::int64_t row);
+
 // What was last stored for the batch of `row`. Throws JournalError.
 RecordedDelivery RecordedDeliveryOf(SendJournal& journal, std::int64_t row);
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 
 #include <smsdesk/CampaignRun.h>
@@ -28,6 +30,22 @@ std::vector<sms::ArrayOfString> BenchBatches(int count, int each) {
     }
   }
   return batches;
+}
+
+int SendAsCalls(const sms::Client& client, int parallel, const std::vector<sms::ArrayOfString>& batches) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failures{0};
+  std::vector<std::jthread> senders;
+  for (int t = 0; t < parallel; ++t) {
+    senders.emplace_back([&] {
+      for (std::size_t batch; (batch = next++) < batches.size();) {
+        const auto sent = client.SendBatchSms(kBenchUser, kBenchPassword, batches[batch], kBenchLine, "bench", false);
+        if (!sent || sent.value().code != 0) ++failures;
+      }
+    });
+  }
+  senders.clear();  // joins
+  return failures;
 }
 
 CampaignSent SendAsCampaign(const sms::Client& client, int parallel, const std::vector<sms::ArrayOfString>& batches,

@@ -24,6 +24,10 @@ std::string BenchAccounts();
 // count batches of `each` recipients, every number different.
 std::vector<sms::ArrayOfString> BenchBatches(int count, int each);
 
+// Each of `parallel` threads takes the next batch and sends it with the one client; returns
+// the batches not accepted.
+int SendAsCalls(const sms::Client& client, int parallel, const std::vector<sms::ArrayOfString>& batches);
+
 struct CampaignSent {
   double seconds = 0;  // the run alone, from the stored campaign to its last outcome written
   int failures = 0;    // batches not accepted

@@ -28,11 +28,12 @@ constexpr int kRecipientsEach = 100;
 constexpr double kGoalOverPeer = 2.0;
 constexpr double kGoalOverTmpfs = 1.3;
 
-enum class Contender { CurlPeer, CampaignOnDisk, CampaignOnTmpfs };
+enum class Contender { CurlPeer, Calls, CampaignOnDisk, CampaignOnTmpfs };
 
 const char* NameOf(Contender contender) {
   switch (contender) {
     case Contender::CurlPeer: return "libcurl multi, 8 kept connections";
+    case Contender::Calls: return "the client's calls, no journal";
     case Contender::CampaignOnDisk: return "campaign, journal on disk";
     case Contender::CampaignOnTmpfs: return "campaign, journal on tmpfs";
   }
@@ -90,6 +91,11 @@ Measured Measure(Contender contender, const std::vector<sms::ArrayOfString>& bat
     return {run.seconds, static_cast<int>(batches.size() - run.accepted)};
   }
   const sms::Client client(settings);
+  if (contender == Contender::Calls) {
+    const auto started = std::chrono::steady_clock::now();
+    const int failures = SendAsCalls(client, kParallel, batches);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), failures};
+  }
   const std::filesystem::path folder = contender == Contender::CampaignOnDisk ? disk.Next() : tmpfs.Next();
   smsdesk::sending::SendJournal journal = smsdesk::sending::SendJournal::Open(folder);
   const CampaignSent sent = SendAsCampaign(client, kParallel, batches, journal, settings.endpointUrl);
@@ -102,7 +108,8 @@ bool RunLoopbackJournal(const LoopbackOptions& options) {
   const std::vector<sms::ArrayOfString> batches = BenchBatches(options.batches, kRecipientsEach);
   ScratchFolder disk(std::filesystem::temp_directory_path());
   ScratchFolder tmpfs("/dev/shm");
-  const std::vector<Contender> contenders{Contender::CurlPeer, Contender::CampaignOnDisk, Contender::CampaignOnTmpfs};
+  const std::vector<Contender> contenders{Contender::CurlPeer, Contender::Calls, Contender::CampaignOnDisk,
+                                          Contender::CampaignOnTmpfs};
   std::vector<std::vector<double>> times(contenders.size());
   bool failed = false;
   for (int round = 0; round < options.rounds; ++round) {
@@ -124,8 +131,8 @@ bool RunLoopbackJournal(const LoopbackOptions& options) {
     std::printf("\n");
   }
   const double peer = Median(times[0]);
-  const double onDisk = Median(times[1]);
-  const double onTmpfs = Median(times[2]);
+  const double onDisk = Median(times[2]);
+  const double onTmpfs = Median(times[3]);
   std::printf("goals (the campaign run, journal on disk):\n");
   std::printf("  within %.1f× the libcurl peer: %-7s (%.2f×)\n", kGoalOverPeer,
               onDisk <= kGoalOverPeer * peer && !failed ? "met" : "NOT met", onDisk / peer);

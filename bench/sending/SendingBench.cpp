@@ -78,23 +78,6 @@ struct Run {
   bool reportFinal = false;
 };
 
-// Each of `parallel` threads takes the next batch and sends it with the one client.
-int SendAsCalls(const sms::Client& client, int parallel, const std::vector<sms::ArrayOfString>& batches) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<int> failures{0};
-  std::vector<std::jthread> senders;
-  for (int t = 0; t < parallel; ++t) {
-    senders.emplace_back([&] {
-      for (std::size_t batch; (batch = next++) < batches.size();) {
-        const auto sent = client.SendBatchSms(kBenchUser, kBenchPassword, batches[batch], bench::kBenchLine, "bench", false);
-        if (!sent || sent.value().code != 0) ++failures;
-      }
-    });
-  }
-  senders.clear();  // joins
-  return failures;
-}
-
 // The campaign's report, asked of the service as `campaign report --parallel N` asks it.
 void ReadReport(Run& run, const sms::Client& client, const test_support::DelayRelay& relay,
                 smsdesk::sending::SendJournal& journal, const smsdesk::sending::CampaignRecord& campaign) {
@@ -131,7 +114,7 @@ void Measure(Run& run, std::uint16_t serverPort, const std::string& caFile,
 
   if (run.way == Way::Calls) {
     const auto started = std::chrono::steady_clock::now();
-    run.failures = SendAsCalls(client, run.parallel, batches);
+    run.failures = bench::SendAsCalls(client, run.parallel, batches);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   } else {
     smsdesk::sending::SendJournal journal = smsdesk::sending::SendJournal::Open(journals.Next());

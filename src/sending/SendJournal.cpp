@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -220,7 +221,13 @@ constexpr char kInsertBatch[] =
     "INSERT INTO batches (endpoint, user_name, sender, text, flash, written_utc, "
     "written_service_clock, state, updated_utc, owner_process) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, 'sending', ?, ?)";
-constexpr char kInsertRecipient[] = "INSERT INTO batch_recipients (batch, position, number) VALUES (?, ?, ?)";
+constexpr std::size_t kRecipientsAStatement = 100;  // a batch's most
+
+std::string InsertRecipientsSql(std::size_t count) {
+  std::string sql = "INSERT INTO batch_recipients (batch, position, number) VALUES (?, ?, ?)";
+  for (std::size_t i = 1; i < count; ++i) sql += ", (?, ?, ?)";
+  return sql;
+}
 constexpr char kClaim[] = "INSERT OR IGNORE INTO claimed_messages (message_id, batch) VALUES (?, ?)";
 
 // Moves the row on only while it is still sending or unknown; says whether it did.
@@ -247,12 +254,26 @@ std::int64_t InsertBatch(SqliteDatabase& database, const BatchDraft& draft, UtcT
        ServiceClockText(now), UtcText(now), process)
       .Step();
   const std::int64_t row = database.LastInsertedRow();
-  KeptStatement recipient = database.Kept(kInsertRecipient);
-  for (std::size_t i = 0; i < draft.recipients.size(); ++i) {
-    recipient->Reset();
-    Bind(recipient, row, i, draft.recipients[i]).Step();
+  // A whole batch's recipients in one statement, rather than one step each: a batch's
+  // numbers are most of a busy journal's writing.
+  for (std::size_t first = 0; first < draft.recipients.size(); first += kRecipientsAStatement) {
+    const std::size_t count = std::min(kRecipientsAStatement, draft.recipients.size() - first);
+    KeptStatement insert = database.Kept(InsertRecipientsSql(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      const int at = static_cast<int>(3 * i);
+      insert->BindAt(at + 1, row).BindAt(at + 2, static_cast<std::int64_t>(first + i));
+      insert->BindAt(at + 3, draft.recipients[first + i]);
+    }
+    insert->Step();
   }
   return row;
+}
+
+void DeleteBatch(SqliteDatabase& database, std::int64_t row) {
+  KeptStatement recipients = database.Kept("DELETE FROM batch_recipients WHERE batch = ?");
+  Bind(recipients, row).Step();
+  KeptStatement batch = database.Kept("DELETE FROM batches WHERE id = ?");
+  Bind(batch, row).Step();
 }
 
 }  // namespace
@@ -280,13 +301,10 @@ std::vector<std::int64_t> SendJournal::BeginMany(const std::vector<const BatchDr
     for (const BatchOutcome& outcome : outcomes) MoveOnIn(database, outcome, false, nowText);
     std::vector<std::int64_t> rows;
     for (std::size_t index = 0; index < drafts.size(); ++index) {
-      // A savepoint for each, so a draft another program moved first leaves no row and the
-      // others stand.
-      database.Execute("SAVEPOINT draft");
       const std::int64_t row = InsertBatch(database, *drafts[index], now, process);
       const bool kept = !alsoRecord || alsoRecord(database, index, row);
-      if (!kept) database.Execute("ROLLBACK TO draft");
-      database.Execute("RELEASE draft");
+      // A draft another program moved first leaves no row, and the others stand.
+      if (!kept) DeleteBatch(database, row);
       rows.push_back(kept ? row : 0);
     }
     transaction.Commit();

@@ -168,8 +168,9 @@ std::string SqliteDatabase::TextOf(std::string_view sql) {
   return statement.Step() ? statement.Text(0) : std::string();
 }
 
+// Kept prepared, as every commit of a busy journal begins and ends with them.
 SqliteTransaction::SqliteTransaction(SqliteDatabase& database) : database_(database) {
-  database_.Execute("BEGIN IMMEDIATE");
+  database_.Kept("BEGIN IMMEDIATE")->Step();
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -182,7 +183,7 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::Commit() {
-  database_.Execute("COMMIT");
+  database_.Kept("COMMIT")->Step();
   open_ = false;
 }
 

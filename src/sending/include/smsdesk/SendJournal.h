@@ -116,14 +116,15 @@ class SendJournal {
 
   // Writes the batch as sending and commits it; returns its row. alsoRecord, when given,
   // runs in the same transaction with the new row, for a record that must stand or fall
-  // with it (a campaign's link to its batch); when it returns false nothing is written and
-  // Begin returns 0.
+  // with it (a campaign's link to its batch); when it returns false, having written nothing
+  // itself, nothing is written and Begin returns 0.
   std::int64_t Begin(const BatchDraft& draft,
                      const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord = {});
 
   // Begin for several batches at once, with the outcomes of earlier ones, in one transaction
-  // and so one wait for the disk. alsoRecord gets each draft's index; a draft it refuses is
-  // left unwritten and its row is 0, while the others are written.
+  // and so one wait for the disk. alsoRecord gets each draft's index; a draft it refuses
+  // (having written nothing itself) is left unwritten and its row is 0, while the others
+  // are written.
   using AlsoRecordEach = std::function<bool(SqliteDatabase&, std::size_t draft, std::int64_t row)>;
   std::vector<std::int64_t> BeginMany(const std::vector<const BatchDraft*>& drafts,
                                       const std::vector<BatchOutcome>& outcomes,

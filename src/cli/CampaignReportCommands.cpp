@@ -67,15 +67,18 @@ void PrintReport(const CommandRun& run, const CampaignReport& report) {
   printer.Table({"batch", "batch id", "sent", "report", "delivered", "not delivered", "pending", "other"}, rows);
 }
 
-void Export(const CommandRun& run, const CampaignReport& report) {
+// Streamed from the journal as it is read, whatever the campaign's size.
+void Export(const CommandRun& run, SendingDesk& desk, const CampaignRecord& campaign) {
   const CampaignArguments& c = run.arguments.campaign;
   try {
     if (c.csv && *c.csv == "-") {
-      WriteCsv(run.out, ReportSheetOf(report));
+      desk.ExportReport(campaign, [&](const auto& header) { return CsvStreamWriter(run.out, header); });
     } else if (c.csv) {
-      WriteCsvFile(*c.csv, ReportSheetOf(report));
+      desk.ExportReport(campaign, [&](const auto& header) { return CsvFileWriter(*c.csv, header); });
     }
-    if (c.xlsx) WriteXlsxFile(*c.xlsx, ReportSheetOf(report));
+    if (c.xlsx) {
+      desk.ExportReport(campaign, [&](const auto& header) { return XlsxFileWriter(*c.xlsx, header); });
+    }
   } catch (const ExportError& error) {
     throw UsageError(error.what());
   }
@@ -114,7 +117,7 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   const auto round = [&] {
     failure = desk.RefreshReport(campaign);
     if (failure) return RoundEnd::Failed;
-    return desk.Report(campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
+    return desk.Report(campaign, false).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
   };
   if (a.waitSeconds >= 0) {
     AskUntilFinal(round, std::chrono::seconds(a.waitSeconds), run.serviceTimeScale);
@@ -123,8 +126,9 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   }
   if (failure) return FailedExchange(run, "campaign report", *failure);
 
-  const CampaignReport report = desk.Report(campaign);
-  Export(run, report);
+  Export(run, desk, campaign);
+  // The recipients are read only for a document that lists them.
+  const CampaignReport report = desk.Report(campaign, a.json);
   if (a.json) {
     json batches = json::array();
     for (const ReportBatch& batch : report.batches) batches.push_back(BatchJson(batch));

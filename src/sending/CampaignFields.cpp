@@ -43,25 +43,44 @@ void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const 
   }
 }
 
-CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign) {
+namespace {
+
+std::vector<std::string> CellsOfJson(const std::string& text) {
+  const nlohmann::json cells = nlohmann::json::parse(text, nullptr, false);
+  std::vector<std::string> values;
+  if (cells.is_array()) {
+    for (const auto& cell : cells) values.push_back(cell.is_string() ? cell.get<std::string>() : "");
+  }
+  return values;
+}
+
+}  // namespace
+
+std::vector<std::string> CampaignColumnsOf(SendJournal& journal, std::int64_t campaign) {
   return Guarded(journal, [&](SqliteDatabase& database) {
-    CampaignFields fields;
-    SqliteStatement columns =
-        database.Prepare("SELECT name FROM campaign_columns WHERE campaign = ? ORDER BY position");
-    Bind(columns, campaign);
-    while (columns.Step()) fields.columns.push_back(columns.Text(0));
-    SqliteStatement recipients =
-        database.Prepare("SELECT number, cells FROM campaign_recipients WHERE campaign = ?");
+    std::vector<std::string> columns;
+    SqliteStatement query = database.Prepare("SELECT name FROM campaign_columns WHERE campaign = ? ORDER BY position");
+    Bind(query, campaign);
+    while (query.Step()) columns.push_back(query.Text(0));
+    return columns;
+  });
+}
+
+CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign) {
+  CampaignFields fields{CampaignColumnsOf(journal, campaign), {}};
+  Guarded(journal, [&](SqliteDatabase& database) {
+    SqliteStatement recipients = database.Prepare("SELECT number, cells FROM campaign_recipients WHERE campaign = ?");
     Bind(recipients, campaign);
-    while (recipients.Step()) {
-      const nlohmann::json cells = nlohmann::json::parse(recipients.Text(1), nullptr, false);
-      std::vector<std::string> values;
-      if (cells.is_array()) {
-        for (const auto& cell : cells) values.push_back(cell.is_string() ? cell.get<std::string>() : "");
-      }
-      fields.cellsByNumber[recipients.Text(0)] = std::move(values);
-    }
-    return fields;
+    while (recipients.Step()) fields.cellsByNumber[recipients.Text(0)] = CellsOfJson(recipients.Text(1));
+  });
+  return fields;
+}
+
+std::vector<std::string> CampaignFieldLookup::CellsOf(const std::string& number) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    KeptStatement query = database.Kept("SELECT cells FROM campaign_recipients WHERE campaign = ? AND number = ?");
+    if (!Bind(query, campaign_, number).Step()) return std::vector<std::string>{};
+    return CellsOfJson(query->Text(0));
   });
 }
 

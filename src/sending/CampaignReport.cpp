@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -60,10 +61,17 @@ void Count(const ReportBatch& batch, std::int32_t state, bool reportFinal, Deliv
 
 }  // namespace
 
-CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign) {
+namespace {
+
+// Each batch of the campaign in order, its recipients one at a time with their states and,
+// when withFields, their cells: told to each recipient, then to its batch's summary once
+// its recipients are through. Nothing but the batch at hand is held.
+void ForEachRecipient(SendJournal& journal, const CampaignRecord& campaign, bool withFields,
+                      const std::function<void(const ReportBatch&, ReportRecipient&&)>& recipientTold,
+                      const std::function<void(ReportBatch&&)>& batchTold) {
   CampaignStore store(journal);
-  const CampaignFields fields = CampaignFieldsOf(journal, campaign.id);
-  CampaignReport report{campaign, fields.columns, {}, {}, {}};
+  std::optional<CampaignFieldLookup> fields;
+  if (withFields) fields.emplace(journal, campaign.id);
   for (const CampaignBatch& batch : store.Batches(campaign.id)) {
     ReportBatch summary{batch.index, batch.state, batch.batchId, std::nullopt, {}};
     RecordedDelivery recorded;
@@ -83,10 +91,7 @@ CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& ca
     for (const std::string& number : batch.recipients) {
       ReportRecipient recipient;
       recipient.number = number;
-      if (const auto cells = fields.cellsByNumber.find(number); cells != fields.cellsByNumber.end()) {
-        recipient.fields = cells->second;
-      }
-      recipient.fields.resize(fields.columns.size());
+      if (fields) recipient.fields = fields->CellsOf(number);
       recipient.batchId = batch.batchId;
       recipient.text = batch.text;
       if (const auto found = byNumber.find(number); found != byNumber.end()) {
@@ -96,12 +101,42 @@ CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& ca
       recipient.meaning = recipient.state == kNoStateYet ? NoStateMeaning(summary)
                                                          : std::string(StateMeaning(recipient.state));
       Count(summary, recipient.state, recorded.final, summary.totals);
-      report.recipients.push_back(std::move(recipient));
+      if (recipientTold) recipientTold(summary, std::move(recipient));
     }
-    report.totals += summary.totals;
-    report.batches.push_back(std::move(summary));
+    batchTold(std::move(summary));
   }
+}
+
+ReportLine LineOf(const ReportRecipient& r) {
+  return {r.number, r.fields, r.batchId, r.state, r.meaning, r.seenUtc ? UtcText(*r.seenUtc) : ""};
+}
+
+}  // namespace
+
+CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign, bool withRecipients) {
+  CampaignReport report{campaign, CampaignColumnsOf(journal, campaign.id), {}, {}, {}};
+  std::function<void(const ReportBatch&, ReportRecipient&&)> keep;
+  if (withRecipients) {
+    keep = [&](const ReportBatch&, ReportRecipient&& recipient) {
+      recipient.fields.resize(report.columns.size());
+      report.recipients.push_back(std::move(recipient));
+    };
+  }
+  ForEachRecipient(journal, campaign, withRecipients, keep, [&](ReportBatch&& batch) {
+    report.totals += batch.totals;
+    report.batches.push_back(std::move(batch));
+  });
   return report;
+}
+
+void ExportCampaignReport(SendJournal& journal, const CampaignRecord& campaign, const SheetWriterMaker& writerFor) {
+  const std::vector<std::string> columns = CampaignColumnsOf(journal, campaign.id);
+  const std::unique_ptr<SheetWriter> writer = writerFor(ReportHeader(columns));
+  ForEachRecipient(
+      journal, campaign, true,
+      [&](const ReportBatch&, ReportRecipient&& recipient) { writer->Row(ReportRow(columns.size(), LineOf(recipient))); },
+      [](ReportBatch&&) {});
+  writer->Finish();
 }
 
 std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const CampaignRecord& campaign,
@@ -180,9 +215,7 @@ CampaignRecord CreateCampaignFromReport(SendJournal& journal, const std::string&
 
 Sheet ReportSheetOf(const CampaignReport& report) {
   std::vector<ReportLine> lines;
-  for (const ReportRecipient& r : report.recipients) {
-    lines.push_back({r.number, r.fields, r.batchId, r.state, r.meaning, r.seenUtc ? UtcText(*r.seenUtc) : ""});
-  }
+  for (const ReportRecipient& r : report.recipients) lines.push_back(LineOf(r));
   return ReportSheet(report.columns, lines);
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "CampaignFields.h"
 #include "CampaignReport.h"
@@ -198,6 +199,31 @@ TEST_F(CampaignReportTest, BatchesAskedAtOnceAreEachAskedOnceAndKept) {
   EXPECT_EQ(failure->kind, sms::FailureKind::Connect);
   EXPECT_LE(calls, 4u);  // the other worker's call in flight may end; no batch is begun after
   EXPECT_EQ(ReadCampaignReport(*journal_, again).totals.delivered, (calls - 1) * 100);
+}
+
+// The export read straight from the journal holds what the report read whole does, and the
+// report read without its recipients the same totals and batches.
+TEST_F(CampaignReportTest, AStreamedExportIsTheWholeReportsSheet) {
+  const CampaignRecord campaign = Make();
+  Accept(campaign, 0, 500);
+  ScriptedReports service;
+  service.pages[500] = {0, {"09120000002", "09120000001"}, {2, 1}};
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
+  const CampaignReport whole = ReadCampaignReport(*journal_, campaign);
+
+  std::ostringstream streamed;
+  ExportCampaignReport(*journal_, campaign, [&](const auto& header) { return CsvStreamWriter(streamed, header); });
+  std::ostringstream expected;
+  WriteCsv(expected, ReportSheetOf(whole));
+  EXPECT_EQ(streamed.str(), expected.str());
+  EXPECT_NE(streamed.str().find("09120000003,Reza,Shiraz,,,not sent,"), std::string::npos);
+
+  const CampaignReport summary = ReadCampaignReport(*journal_, campaign, false);
+  EXPECT_TRUE(summary.recipients.empty());
+  EXPECT_EQ(summary.batches.size(), whole.batches.size());
+  EXPECT_EQ(summary.totals.perState, whole.totals.perState);
+  EXPECT_EQ(summary.totals.notSent, 1u);
+  EXPECT_EQ(summary.columns, whole.columns);
 }
 
 TEST_F(CampaignReportTest, APlanFromTheReportTakesExactlyTheFinalStatesAsked) {

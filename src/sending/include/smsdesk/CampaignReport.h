@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,8 +46,17 @@ struct CampaignReport {
   DeliveryTotals totals;
 };
 
-// What the journal holds now; asks nothing. Throws JournalError.
-CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign);
+// What the journal holds now; asks nothing. Without recipients, only the totals and the
+// batches, however long the campaign. Throws JournalError.
+CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign, bool withRecipients = true);
+
+// Makes the writer of an export, given the sheet's header.
+using SheetWriterMaker = std::function<std::unique_ptr<SheetWriter>(const std::vector<std::string>& header)>;
+
+// Every recipient's line, in the columns of ReportSheetOf, written as it is read from the
+// journal: the export of a campaign of any size holds one batch in memory. Throws
+// JournalError and ExportError.
+void ExportCampaignReport(SendJournal& journal, const CampaignRecord& campaign, const SheetWriterMaker& writerFor);
 
 // Asks for the report of every accepted batch of the campaign whose report is not final yet,
 // `parallel` batches at once, each in as few pages as its size allows, keeping each in the

@@ -1,6 +1,7 @@
 #include "CampaignReport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <map>
@@ -152,15 +153,17 @@ std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const Ca
   std::size_t next = 0;
   std::optional<sms::Failure> failure;
   std::exception_ptr journalFailure;
+  std::atomic<bool> failed{false};  // seen at once, without waiting for the journal's lock
   const auto work = [&] {
     for (;;) {
       const CampaignBatch* batch = nullptr;
       {
         std::scoped_lock lock(mutex);
-        if (failure || journalFailure || next >= asked.size()) return;
+        if (failed || next >= asked.size()) return;
         batch = &asked[next++];
       }
       sms::Outcome<BatchDelivery> read = CollectBatchDelivery(fetch, *batch->batchId, batch->recipients.size());
+      if (!read) failed = true;
       std::scoped_lock lock(mutex);
       if (!read) {
         if (!failure) failure = read.failure();
@@ -169,6 +172,7 @@ std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const Ca
       try {
         RecordDelivery(journal, *batch->journalRow, read.value(), UtcNow());
       } catch (const JournalError&) {
+        failed = true;
         if (!journalFailure) journalFailure = std::current_exception();
         return;
       }

@@ -94,6 +94,11 @@ class CampaignRunner {
 
   // The outcomes no later commit took; a journal failing here ends the run as any other.
   void WriteOutcomesLeft() {
+    // Rows written ahead for batches the run stopped before sending: surely not sent.
+    for (const ReadyBatch& left : std::exchange(ready_, {})) {
+      outcomes_.push_back({{left.row, BatchState::NotSent, std::nullopt, std::nullopt, "the run stopped before it was sent"},
+                           left.batch.recipients.size(), false});
+    }
     try {
       journal_.WriteOutcomes(Outcomes(outcomes_));
       SettledAll(std::exchange(outcomes_, {}));
@@ -119,8 +124,8 @@ class CampaignRunner {
   }
 
   void SettledAll(const std::vector<Deferred>& written) {
-    requestsRecorded_ += written.size();
     for (const Deferred& each : written) {
+      if (each.outcome.state != BatchState::NotSent) ++requestsRecorded_;  // a row written ahead is no request
       if (!each.settles) continue;
       counts_.batchesDone += 1;
       counts_.recipientsDone += each.recipients;
@@ -158,6 +163,15 @@ class CampaignRunner {
     std::vector<Deferred> outcomes = std::exchange(outcomes_, {});
     std::vector<std::pair<const CampaignBatch*, const BatchDraft*>> batches;
     for (const BeginRequest* request : group) batches.emplace_back(request->batch, request->draft);
+    // The next batches' rows, written now so their calls need not wait for a commit.
+    std::vector<CampaignBatch> ahead;
+    while (!Stopping() && !queue_.empty() && ready_.size() + ahead.size() < ahead_) {
+      ahead.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+    }
+    std::vector<BatchDraft> aheadDrafts;
+    for (const CampaignBatch& batch : ahead) aheadDrafts.push_back(DraftOf(batch));
+    for (std::size_t i = 0; i < ahead.size(); ++i) batches.emplace_back(&ahead[i], &aheadDrafts[i]);
     lock.unlock();
     std::vector<std::optional<std::int64_t>> rows;
     std::exception_ptr failure;
@@ -168,6 +182,18 @@ class CampaignRunner {
     }
     lock.lock();
     journalBusy_ = false;
+    if (failure) {
+      // Nothing of the group was written: those batches are pending as they were.
+      for (auto batch = ahead.rbegin(); batch != ahead.rend(); ++batch) queue_.push_front(std::move(*batch));
+    } else {
+      for (std::size_t i = 0; i < ahead.size(); ++i) {
+        // One another program took meanwhile is left to it.
+        if (const std::optional<std::int64_t> row = rows[group.size() + i]) {
+          ahead[i].journalRow = row;
+          ready_.push_back({std::move(ahead[i]), *row});
+        }
+      }
+    }
     if (!failure) SettledAll(outcomes);
     TellProgress();
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -186,19 +212,39 @@ class CampaignRunner {
   void WorkThroughQueue() {
     while (true) {
       CampaignBatch batch;
+      std::optional<std::int64_t> written;  // a row written ahead for it
       {
         std::unique_lock lock(mutex_);
-        if (Stopping() || queue_.empty()) return;
-        batch = std::move(queue_.front());
-        queue_.pop_front();
-        if (!WaitForTurn(lock)) return;  // the batch stays pending
+        // A group being written may hold the last batches.
+        cv_.wait(lock, [this] { return Stopping() || !ready_.empty() || !queue_.empty() || !journalBusy_; });
+        if (Stopping()) return;
+        if (!ready_.empty()) {
+          batch = std::move(ready_.front().batch);
+          written = ready_.front().row;
+          ready_.pop_front();
+        } else if (!queue_.empty()) {
+          batch = std::move(queue_.front());
+          queue_.pop_front();
+        } else {
+          return;
+        }
+        if (!WaitForTurn(lock)) {
+          if (written) ready_.push_front({std::move(batch), *written});  // marked not sent at the end
+          return;  // the batch stays pending
+        }
       }
-      Send(batch);
-      std::scoped_lock lock(mutex_);
+      Send(batch, written);
+      std::unique_lock lock(mutex_);
       ++sentThisRun_;
-      // A progress reader may look at the journal, which is not to be read while a group is
-      // half written; the group's commit tells progress when it ends.
-      if (!journalBusy_) TellProgress();
+      // Between its calls a worker writes the next rows ahead, and the outcomes so far, when
+      // no other is writing.
+      if (!journalBusy_ && ready_.size() < ahead_ && !queue_.empty() && !Stopping()) {
+        CommitGroup(lock);
+      } else if (!journalBusy_) {
+        // A progress reader may look at the journal, which is not to be read while a group
+        // is half written; the group's commit tells progress when it ends.
+        TellProgress();
+      }
     }
   }
 
@@ -219,12 +265,15 @@ class CampaignRunner {
     return cv_.wait_until(lock, until, [this] { return Stopping(); });
   }
 
-  void Send(CampaignBatch& batch) {
-    const BatchDraft draft{campaign_.endpoint, campaign_.userName, campaign_.sender, batch.recipients,
-                           batch.text, campaign_.flash};
+  BatchDraft DraftOf(const CampaignBatch& batch) const {
+    return {campaign_.endpoint, campaign_.userName, campaign_.sender, batch.recipients, batch.text, campaign_.flash};
+  }
+
+  void Send(CampaignBatch& batch, std::optional<std::int64_t> written) {
+    const BatchDraft draft = DraftOf(batch);
     for (int tries = 1;; ++tries) {
-      std::optional<std::int64_t> row;
-      {
+      std::optional<std::int64_t> row = std::exchange(written, std::nullopt);
+      if (!row) {
         std::unique_lock lock(mutex_);
         row = BeginInGroup(lock, batch, draft);
       }
@@ -328,6 +377,15 @@ class CampaignRunner {
   std::exception_ptr journalFailure_;
   std::vector<BeginRequest*> begins_;  // rows waiting for the next group commit
   std::vector<Deferred> outcomes_;      // calls ended, to be written with the next commit
+  struct ReadyBatch {
+    CampaignBatch batch;
+    std::int64_t row;
+  };
+  std::deque<ReadyBatch> ready_;  // batches whose rows are written, in order, before the queue's
+  // How many rows are written ahead of the calls: as many as go at once, unless the calls
+  // are paced, when a row is written just before its call.
+  const std::size_t ahead_ = options_.batchesPerMinute <= 0 && options_.parallel > 1
+                                 ? static_cast<std::size_t>(options_.parallel) : 0;
   bool journalBusy_ = false;            // a worker is committing a group outside the lock
   std::optional<std::int32_t> firstRefusal_;
   std::size_t sentThisRun_ = 0;

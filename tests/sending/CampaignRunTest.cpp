@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -281,6 +282,40 @@ TEST_F(CampaignRun, EveryBatchsRowIsInTheFileBeforeItsRequestGoes) {
   // Every outcome was written by the end, the last ones with no row after them.
   EXPECT_TRUE(other.InStates({BatchState::Sending, BatchState::Unknown}).empty());
   EXPECT_EQ(other.InStates({BatchState::Accepted}).size(), 30u);
+}
+
+// Several calls at once write the next batches' rows ahead of their calls (more rows are
+// sending than calls can be under way); a run stopped meanwhile leaves none of them sending,
+// and the next run sends each batch once.
+TEST_F(CampaignRun, RowsWrittenAheadOfAStoppedRunAreNotSentAndGoNextTime) {
+  const CampaignRecord campaign = Make(3000);
+  options_.parallel = 4;
+  SendJournal other = Open();
+  std::mutex otherMutex;
+  std::size_t mostSending = 0;
+  std::stop_source stop;
+  CampaignService service = service_.Service();
+  const auto send = service.send;
+  int calls = 0;
+  service.send = [&](const std::vector<std::string>& to, const std::string& text) {
+    {
+      std::scoped_lock lock(otherMutex);
+      mostSending = std::max(mostSending, other.InStates({BatchState::Sending}).size());
+      if (++calls == 12) stop.request_stop();
+    }
+    return send(to, text);
+  };
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_, stop.get_token()).end,
+            CampaignRunEnd::Interrupted);
+  EXPECT_GT(mostSending, 4u) << "no row was written ahead of its call";
+  EXPECT_TRUE(journal_->InStates({BatchState::Sending, BatchState::Unknown}).empty());
+  const auto counts = Counts(campaign);
+  EXPECT_EQ(counts.at(CampaignBatchState::Sent), service_.taken.size());
+  EXPECT_EQ(counts.at(CampaignBatchState::Sent) + counts.at(CampaignBatchState::Pending), 3000u);
+
+  EXPECT_EQ(Run(campaign).end, CampaignRunEnd::Done);
+  EXPECT_EQ(service_.taken.size(), 3000u);
+  EXPECT_EQ(std::set<std::string>(service_.taken.begin(), service_.taken.end()).size(), 3000u);
 }
 
 TEST_F(CampaignRun, AStopRequestEndsTheRunAfterTheCallInFlight) {

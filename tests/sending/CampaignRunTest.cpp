@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -76,6 +78,24 @@ class CampaignRun : public JournalFolder {
     std::map<CampaignBatchState, std::size_t> counts;
     for (const CampaignBatch& batch : store_->Batches(campaign.id)) counts[batch.state] += batch.recipients.size();
     return counts;
+  }
+
+  // The scripted service, each call first shown the sending rows as another program reading
+  // the journal's file sees them, one call at a time.
+  CampaignService Watched(const std::function<void(const std::vector<std::string>& to,
+                                                   const std::vector<JournalBatch>& sending)>& look) {
+    auto other = std::make_shared<SendJournal>(Open());
+    auto mutex = std::make_shared<std::mutex>();
+    CampaignService service = service_.Service();
+    service.send = [other, mutex, look, send = service.send](const std::vector<std::string>& to,
+                                                             const std::string& text) {
+      {
+        std::scoped_lock lock(*mutex);
+        look(to, other->InStates({BatchState::Sending}));
+      }
+      return send(to, text);
+    };
+    return service;
   }
 
   CampaignRunResult Run(const CampaignRecord& campaign, std::stop_token stop = {}) {
@@ -261,27 +281,18 @@ TEST_F(CampaignRun, ACampaignIsMadeWithItsFieldsOrNotAtAll) {
 TEST_F(CampaignRun, EveryBatchsRowIsInTheFileBeforeItsRequestGoes) {
   const CampaignRecord campaign = Make(3000);
   options_.parallel = 8;
-  SendJournal other = Open();
-  std::mutex otherMutex;
   std::size_t unseen = 0;
-  CampaignService service = service_.Service();
-  const auto send = service.send;
-  service.send = [&](const std::vector<std::string>& to, const std::string& text) {
-    {
-      std::scoped_lock lock(otherMutex);
-      const auto sending = other.InStates({BatchState::Sending});
-      const bool found = std::any_of(sending.begin(), sending.end(),
-                                     [&](const JournalBatch& row) { return row.batch.recipients == to; });
-      if (!found) ++unseen;
-    }
-    return send(to, text);
-  };
+  const CampaignService service = Watched([&](const auto& to, const std::vector<JournalBatch>& sending) {
+    const bool found = std::any_of(sending.begin(), sending.end(),
+                                   [&](const JournalBatch& row) { return row.batch.recipients == to; });
+    if (!found) ++unseen;
+  });
   EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Done);
   EXPECT_EQ(unseen, 0u);
   EXPECT_EQ(service_.calls, 30u);
   // Every outcome was written by the end, the last ones with no row after them.
-  EXPECT_TRUE(other.InStates({BatchState::Sending, BatchState::Unknown}).empty());
-  EXPECT_EQ(other.InStates({BatchState::Accepted}).size(), 30u);
+  EXPECT_TRUE(journal_->InStates({BatchState::Sending, BatchState::Unknown}).empty());
+  EXPECT_EQ(journal_->InStates({BatchState::Accepted}).size(), 30u);
 }
 
 // Several calls at once write the next batches' rows ahead of their calls (more rows are
@@ -290,21 +301,13 @@ TEST_F(CampaignRun, EveryBatchsRowIsInTheFileBeforeItsRequestGoes) {
 TEST_F(CampaignRun, RowsWrittenAheadOfAStoppedRunAreNotSentAndGoNextTime) {
   const CampaignRecord campaign = Make(3000);
   options_.parallel = 4;
-  SendJournal other = Open();
-  std::mutex otherMutex;
   std::size_t mostSending = 0;
   std::stop_source stop;
-  CampaignService service = service_.Service();
-  const auto send = service.send;
   int calls = 0;
-  service.send = [&](const std::vector<std::string>& to, const std::string& text) {
-    {
-      std::scoped_lock lock(otherMutex);
-      mostSending = std::max(mostSending, other.InStates({BatchState::Sending}).size());
-      if (++calls == 12) stop.request_stop();
-    }
-    return send(to, text);
-  };
+  const CampaignService service = Watched([&](const auto&, const std::vector<JournalBatch>& sending) {
+    mostSending = std::max(mostSending, sending.size());
+    if (++calls == 12) stop.request_stop();
+  });
   EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_, stop.get_token()).end,
             CampaignRunEnd::Interrupted);
   EXPECT_GT(mostSending, 4u) << "no row was written ahead of its call";

@@ -34,6 +34,7 @@ struct CampaignArguments {
   // run
   std::int32_t rate = 0;  // batches a minute at most; 0 sets no limit
   std::int32_t parallel = 1;
+  std::int32_t reportParallel = 0;  // 0: not given, the settings' report-parallel
   // list: the names alone
   bool namesOnly = false;
   // opt-out

@@ -112,10 +112,11 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   if (c.xlsx && *c.xlsx == "-") throw UsageError("--xlsx writes a file; - (standard output) is for --csv");
 
   const Credentials account = run.credentials();
+  const std::int32_t parallel = c.reportParallel > 0 ? c.reportParallel : run.settings.reportParallel;
   SendingDesk desk(&journal, run.service, {campaign.endpoint, account.userName, account.password});
   std::optional<sms::Failure> failure;
   const auto round = [&] {
-    failure = desk.RefreshReport(campaign);
+    failure = desk.RefreshReport(campaign, parallel);
     if (failure) return RoundEnd::Failed;
     return desk.Report(campaign, false).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
   };
@@ -208,6 +209,9 @@ CommandDeclaration CampaignReportAction() {
                        "- standard output)")
             ->type_name("FILE|-");
         app.add_option("--xlsx", a.campaign.xlsx, "write the report there as a spreadsheet")->type_name("FILE");
+        WholeNumberOption(app, "--parallel", a.campaign.reportParallel, 1, "N",
+                          "ask N batches' reports at once (default 1, or report-parallel\n"
+                          "in the settings file)");
       },
       {},
       [](const CommandRun& run) {

@@ -97,6 +97,16 @@ std::int32_t CheckedPartLimit(std::string_view value, std::string_view source) {
   return parts;
 }
 
+std::int32_t CheckedParallel(std::string_view value, std::string_view source) {
+  std::int32_t calls = 0;
+  const char* const end = value.data() + value.size();
+  const auto read = std::from_chars(value.data(), end, calls);
+  if (value.empty() || read.ec != std::errc() || read.ptr != end || calls < 1 || calls > 64) {
+    Refuse(source, "a number of calls at once must be whole, from 1 to 64, not " + Quoted(value));
+  }
+  return calls;
+}
+
 std::string CheckedCaFile(std::string_view value, std::string_view source) {
   if (value.empty()) {
     return {};

@@ -53,6 +53,9 @@ struct RunSettings {
   std::chrono::milliseconds listingRecheck{std::chrono::seconds(3)};
   // The most SMS parts the command line sends one text in, unless --max-parts says otherwise.
   std::int32_t maxParts = 10;
+  // How many batches' delivery reports a campaign report asks at once, unless --parallel
+  // says otherwise.
+  std::int32_t reportParallel = 1;
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "CampaignFields.h"
 #include "CodeTexts.h"
@@ -148,8 +149,11 @@ std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const Ca
     if (IsReportFinal(journal, *batch.journalRow)) continue;
     asked.push_back(std::move(batch));
   }
-  // The calls run at once; the journal is one connection, written by one thread at a time.
+  // The calls run at once; the journal is one connection, written by one thread at a time:
+  // whichever finds no other writing writes every report read meanwhile, in one transaction.
   std::mutex mutex;
+  std::vector<std::pair<std::int64_t, BatchDelivery>> unwritten;
+  bool writing = false;
   std::size_t next = 0;
   std::optional<sms::Failure> failure;
   std::exception_ptr journalFailure;
@@ -164,18 +168,28 @@ std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const Ca
       }
       sms::Outcome<BatchDelivery> read = CollectBatchDelivery(fetch, *batch->batchId, batch->recipients.size());
       if (!read) failed = true;
-      std::scoped_lock lock(mutex);
+      std::unique_lock lock(mutex);
       if (!read) {
         if (!failure) failure = read.failure();
         return;
       }
-      try {
-        RecordDelivery(journal, *batch->journalRow, read.value(), UtcNow());
-      } catch (const JournalError&) {
-        failed = true;
-        if (!journalFailure) journalFailure = std::current_exception();
-        return;
+      unwritten.emplace_back(*batch->journalRow, std::move(read.value()));
+      if (writing) continue;
+      writing = true;
+      while (!unwritten.empty() && !journalFailure) {
+        const auto group = std::exchange(unwritten, {});
+        lock.unlock();
+        try {
+          RecordDeliveries(journal, group, UtcNow());
+        } catch (const JournalError&) {
+          failed = true;
+          lock.lock();
+          if (!journalFailure) journalFailure = std::current_exception();
+          break;
+        }
+        lock.lock();
       }
+      writing = false;
     }
   };
   const int threads = static_cast<int>(std::min<std::size_t>(std::max(1, parallel), asked.size()));

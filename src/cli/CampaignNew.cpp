@@ -48,14 +48,15 @@ void RefuseTakenName(CampaignStore& store, const std::string& name) {
 RecipientTable ReadList(const CommandRun& run, std::string& source) {
   const CampaignArguments& c = run.arguments.campaign;
   const std::optional<std::string>& toFile = run.arguments.toFile;
+  const ListLayout layout{c.sheet, std::nullopt, c.column};
   try {
     if (c.csv) {
       source = *c.csv;
-      return ReadListFile(*c.csv, ListFormat::Csv);
+      return ReadListFile(*c.csv, ListFormat::Csv, layout);
     }
     if (c.xlsx) {
       source = *c.xlsx;
-      return ReadListFile(*c.xlsx, ListFormat::Xlsx, c.sheet);
+      return ReadListFile(*c.xlsx, ListFormat::Xlsx, layout);
     }
     source = *toFile;
     if (*toFile == "-") return ReadTextList(ReadInputText("-", run.in), "standard input");

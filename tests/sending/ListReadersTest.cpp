@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CsvRefusal,
     ::testing::Values(
         RefusalCase{"Empty", "", 1, "names no column"},
-        RefusalCase{"BlankHeader", "\n09121234567\n", 1, "names no column"},
+        RefusalCase{"BlankRowsAboveAHeaderOfNumbers", "\n09121234567\n", 2, "names no column"},
         RefusalCase{"QuoteNeverClosed", "name,mobile\nAli,0912\n\"Reza,0935\n", 3, "never closed"},
         RefusalCase{"TextAfterClosingQuote", "name,mobile\n\"Ali\"x,0912\n", 2, "after a closing quote"},
         RefusalCase{"MoreFieldsThanTheHeader", "name,mobile\nAli,0912,Tehran\n", 2, "3 fields, but the header names 2"},
@@ -194,7 +194,7 @@ class XlsxFile : public ::testing::Test {
 };
 
 TEST_F(XlsxFile, ReadsTheSheetByNameWithNumberCellsAsASpreadsheetShowsThem) {
-  const RecipientTable table = ReadListFile(WriteWorkbook(), ListFormat::Xlsx, "Customers");
+  const RecipientTable table = ReadListFile(WriteWorkbook(), ListFormat::Xlsx, ListLayout{"Customers", std::nullopt, std::nullopt});
   EXPECT_EQ(table.header, (std::vector<std::string>{"name", "mobile", "amount"}));
   EXPECT_EQ(table.rows, (Rows{{2, {"علی", "9121234567", "1500"}}, {4, {"Reza", "0935 123 4567", "12.5"}}}));
   const std::size_t column = NumberColumn(table, std::nullopt, "people.xlsx");
@@ -205,7 +205,7 @@ TEST_F(XlsxFile, ReadsTheSheetByNameWithNumberCellsAsASpreadsheetShowsThem) {
 TEST_F(XlsxFile, ReadsTheFirstSheetUnlessToldAndRefusesASheetThatIsNotThere) {
   const std::filesystem::path file = WriteWorkbook();
   EXPECT_EQ(ReadListFile(file, ListFormat::Xlsx).header, std::vector<std::string>{"not a list"});
-  ExpectRefused([&] { ReadListFile(file, ListFormat::Xlsx, "People"); },
+  ExpectRefused([&] { ReadListFile(file, ListFormat::Xlsx, ListLayout{"People", std::nullopt, std::nullopt}); },
                 {"", "", std::nullopt, "no sheet is named \"People\"; it has Notes, Customers"}, file.string());
 }
 

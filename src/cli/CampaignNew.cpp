@@ -1,5 +1,6 @@
 // smsdesk-cli campaign new: a list planned into batches, checked, costed beside the credit
 // and stored for campaign run to send; with --dry-run it is shown and nothing is stored.
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,7 +49,9 @@ void RefuseTakenName(CampaignStore& store, const std::string& name) {
 RecipientTable ReadList(const CommandRun& run, std::string& source) {
   const CampaignArguments& c = run.arguments.campaign;
   const std::optional<std::string>& toFile = run.arguments.toFile;
-  const ListLayout layout{c.sheet, std::nullopt, c.column};
+  const ListLayout layout{c.sheet,
+                          c.headerRow ? std::optional<std::size_t>(static_cast<std::size_t>(*c.headerRow)) : std::nullopt,
+                          c.column};
   try {
     if (c.csv) {
       source = *c.csv;
@@ -87,8 +90,12 @@ CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const st
   options.column = run.arguments.campaign.column;
   options.allowAnyNumber = run.arguments.allowAnyNumber;
   options.optOut = std::move(optOuts);
+  options.skipIncomplete = run.arguments.campaign.skipIncomplete;
   try {
     return MakePlan(table, source, options);
+  } catch (const IncompleteRowsError& error) {
+    throw UsageError(std::string(error.what()) + " ({" + error.Field() + "|TEXT} gives a text for an empty value; "
+                     "--skip-incomplete leaves such rows out)");
   } catch (const ListFileError& error) {
     throw UsageError(error.what());
   }
@@ -102,7 +109,7 @@ void CheckPlanSendable(const CampaignPlan& plan, const std::string& source, bool
   const std::string list = source == "-" ? "standard input" : Escaped(source);
   for (const LeftOutRow& row : plan.invalid) {
     if (anyNumber) {
-      CheckSendableText(row.number, list + ": row " + std::to_string(row.row) + " (" + Escaped(row.number) + ")");
+      CheckSendableText(row.number, list + ": row " + std::to_string(row.row) + " (" + EchoedToken(row.number) + ")");
     }
   }
   for (const PlannedBatch& batch : plan.batches) {
@@ -142,9 +149,12 @@ int RunCampaignNew(const CommandRun& run) {
   CheckPlanSendable(plan, source, a.allowAnyNumber, run.partLimit);
 
   const Credentials account = run.credentials();
-  // The credit is shown beside the plan's cost; the plan is shown without it when the
-  // exchange fails, but an account the service refuses goes no further.
+  // The credit is shown beside the plan's cost, and how long reading it took is the
+  // estimate of each request; the plan is shown without them when the exchange fails, but
+  // an account the service refuses goes no further.
+  const auto asked = std::chrono::steady_clock::now();
   const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password.Text());
+  const std::chrono::duration<double> callTime = std::chrono::steady_clock::now() - asked;
   if (SaidCreditRefused(run, credit)) return kServiceCode;
 
   if (!c.dryRun) {
@@ -154,7 +164,8 @@ int RunCampaignNew(const CommandRun& run) {
     run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
   }
 
-  PrintPlan(run, name, source, plan, credit, schedule);
+  PrintPlan(run, name, source, plan,
+            {table.headerRow, credit, credit ? std::optional<double>(callTime.count()) : std::nullopt, schedule});
   if (schedule.at && *schedule.at <= NowOf(run)) {
     run.err << "smsdesk-cli: its time has come already: smsdesk-cli campaign run-due sends it at its next look\n";
   }

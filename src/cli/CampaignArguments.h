@@ -30,7 +30,7 @@ struct CampaignArguments {
   std::optional<std::string> states;
   std::optional<std::string> column;
   std::optional<std::string> sheet;
-  std::optional<std::int32_t> headerRow;  // the list's row that is its header
+  std::int32_t headerRow = 0;             // the list's row that is its header; 0: found by itself
   bool skipIncomplete = false;            // rows lacking a value the text uses are left out
   std::optional<std::string> optOutFile;
   bool dryRun = false;

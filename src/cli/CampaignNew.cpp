@@ -50,7 +50,7 @@ RecipientTable ReadList(const CommandRun& run, std::string& source) {
   const CampaignArguments& c = run.arguments.campaign;
   const std::optional<std::string>& toFile = run.arguments.toFile;
   const ListLayout layout{c.sheet,
-                          c.headerRow ? std::optional<std::size_t>(static_cast<std::size_t>(*c.headerRow)) : std::nullopt,
+                          c.headerRow > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(c.headerRow)) : std::nullopt,
                           c.column};
   try {
     if (c.csv) {
@@ -190,13 +190,18 @@ CommandDeclaration CampaignNewAction() {
       "credit and stores it for campaign run (--dry-run only shows it). With\n"
       "--from-report, a campaign of the recipients whose final state is one of --states,\n"
       "with the same sender, texts and fields.",
-      "{column} in the text is that row's value of the list's header column; {{ and }}\n"
-      "write braces. Rows with the same text share batches; a row without a value the\n"
-      "text uses stops new before anything is stored. Numbers are read as send reads\n"
-      "them; duplicates, opted-out numbers (opt-out and --opt-out) and numbers that do\n"
-      "not look like mobile numbers are left out and counted. A text of more SMS parts\n"
-      "than --max-parts (10 unless the settings file's max-parts says otherwise) stops\n"
-      "new. new reads the credit once and stores the plan.",
+      "{column} in the text is that row's value of the list's header column, and\n"
+      "{column|TEXT} the same with TEXT for an empty value; {{ and }} write braces. The\n"
+      "header is the row above the first number that names the numbers' column (title\n"
+      "rows above it are passed over), or --header-row N. Rows with the same text share\n"
+      "batches, each batch one request: a text of its own for each recipient is one\n"
+      "request each. A row without a value the text uses stops new before anything is\n"
+      "stored (with --skip-incomplete it is left out and named). Numbers are read as\n"
+      "send reads them; duplicates, opted-out numbers (opt-out and --opt-out) and\n"
+      "numbers that do not look like mobile numbers are left out and counted. A text of\n"
+      "more SMS parts than --max-parts (10 unless the settings file's max-parts says\n"
+      "otherwise) stops new. new reads the credit once, estimates the run's time at\n"
+      "--parallel N from how long that took, and stores the plan.",
       {{"the campaign's NAME", {"NAME"}}},
       [](CLI::App& app, CliArguments& a) {
         app.add_option("NAME", a.campaign.name, "the new campaign's name")->type_name("NAME");
@@ -211,7 +216,13 @@ CommandDeclaration CampaignNewAction() {
             ->type_name("COL");
         app.add_option("--sheet", a.campaign.sheet, "the spreadsheet's sheet (default: the first)")
             ->type_name("NAME");
+        WholeNumberOption(app, "--header-row", a.campaign.headerRow, 1, "N",
+                          "the list's row N is its header (default: the row above the\n"
+                          "first number that names the numbers' column)");
         DeclareMessageTextOptions(app, a);
+        app.add_flag("--skip-incomplete", a.campaign.skipIncomplete,
+                     "leave out rows without a value the text uses, and name them,\n"
+                     "rather than stop");
         app.add_flag("--flash", a.flash, "send as flash messages");
         app.add_option("--opt-out", a.campaign.optOutFile, "numbers to leave out, besides the stored opt-out list")
             ->type_name("FILE");
@@ -229,6 +240,12 @@ CommandDeclaration CampaignNewAction() {
                        "09:00-20:00 or 22:00-06:00")
             ->type_name("HH:MM-HH:MM");
         app.add_option("--expire", a.campaign.expire, "give up what is not sent by this TIME")->type_name("TIME");
+        WholeNumberOption(app, "--parallel", a.campaign.parallel, 1, "N",
+                          "the time estimate's calls at once, as campaign run will be\n"
+                          "given them (default 1)");
+        WholeNumberOption(app, "--rate", a.campaign.rate, 1, "N",
+                          "the time estimate's most batches a minute, as campaign run\n"
+                          "will be given them");
         app.add_option("--from-report", a.campaign.fromReport,
                        "the recipients of this campaign's report, with --states")
             ->type_name("CAMPAIGN");

@@ -73,11 +73,12 @@ class HeaderSearch {
 
   // The index of the header row in rows.
   std::size_t Find(const ListLayout& layout) const {
+    // A column given that holds no number (or is not there) leaves the header to be found
+    // as without it; NumberColumn then says what is wrong with it.
     if (const std::optional<std::size_t> number = ColumnNumber(layout.column)) {
       const std::size_t found = *number >= 1 && *number <= columns_.size() ? HeaderAbove(columns_[*number - 1]) : kNone;
-      return found == kNone ? 0 : found;
-    }
-    if (layout.column) {
+      if (found != kNone) return found;
+    } else if (layout.column) {
       if (const std::optional<std::size_t> named = RowNaming(Trimmed(*layout.column))) return *named;
     }
     for (const std::vector<ColumnCell>& column : columns_) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,20 +28,6 @@ constexpr std::size_t kMostRowsShown = 20;
 constexpr std::size_t kTextsShown = 3;
 // A cell echoed back is cut to this many characters: a list may hold a paragraph there.
 constexpr std::size_t kMostCharactersEchoed = 64;
-
-// The rows left out for their number or for a value the text lacks, in the list's order.
-struct WrongRow {
-  const LeftOutRow* row;
-  bool invalid;
-};
-
-std::vector<WrongRow> WrongRows(const CampaignPlan& plan) {
-  std::vector<WrongRow> rows;
-  for (const LeftOutRow& row : plan.invalid) rows.push_back({&row, true});
-  for (const LeftOutRow& row : plan.incomplete) rows.push_back({&row, false});
-  std::stable_sort(rows.begin(), rows.end(), [](const WrongRow& a, const WrongRow& b) { return a.row->row < b.row->row; });
-  return rows;
-}
 
 json RowList(const std::vector<LeftOutRow>& rows) {
   json list = json::array();
@@ -128,10 +115,13 @@ void PrintPlanFields(const CommandRun& run, const std::string& name, const std::
   for (std::size_t at = 0; at < texts.size(); ++at) fields.push_back({at == 0 ? "texts" : "", OneLine(texts[at])});
   Printer(run.out, run.colour).Fields(fields);
 
-  const std::vector<WrongRow> wrong = WrongRows(plan);
+  const std::vector<const LeftOutRow*> wrong = WrongRows(plan);
   for (std::size_t at = 0; at < wrong.size() && at < kMostRowsShown; ++at) {
-    const LeftOutRow& row = *wrong[at].row;
-    const bool sent = wrong[at].invalid && a.allowAnyNumber;
+    const LeftOutRow& row = *wrong[at];
+    // With --allow-any-number an invalid number is sent as it is; a row lacking a value never.
+    const std::less<const LeftOutRow*> before;  // a total order, though the rows are in two vectors
+    const bool invalid = !before(&row, plan.invalid.data()) && before(&row, plan.invalid.data() + plan.invalid.size());
+    const bool sent = invalid && a.allowAnyNumber;
     run.err << "smsdesk-cli: " << Escaped(source) << ": row " << row.row << ": \""
             << EchoedToken(row.number) << "\" (" << row.reason << ")"
             << (sent ? "" : ", left out") << '\n';

@@ -1,5 +1,6 @@
 #include "CampaignPlan.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -159,6 +160,14 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
     plan.recipients += numbers.size();
   }
   return plan;
+}
+
+std::vector<const LeftOutRow*> WrongRows(const CampaignPlan& plan) {
+  std::vector<const LeftOutRow*> rows;
+  for (const LeftOutRow& row : plan.invalid) rows.push_back(&row);
+  for (const LeftOutRow& row : plan.incomplete) rows.push_back(&row);
+  std::stable_sort(rows.begin(), rows.end(), [](const LeftOutRow* a, const LeftOutRow* b) { return a->row < b->row; });
+  return rows;
 }
 
 std::set<std::string> NumbersOf(const RecipientTable& table) {

@@ -88,6 +88,10 @@ struct CampaignPlan {
 // nothing of such a list is planned.
 CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, const PlanOptions& options);
 
+// The rows left out for their number (plan.invalid) or for a value the text lacks
+// (plan.incomplete), in the list's order.
+std::vector<const LeftOutRow*> WrongRows(const CampaignPlan& plan);
+
 // The numbers of a plain list (an opt-out file), normalised.
 std::set<std::string> NumbersOf(const RecipientTable& table);
 

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "SheetRows.h"
-
 #include "Utf8Text.h"
 
 namespace smsdesk::sending {

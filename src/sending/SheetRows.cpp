@@ -181,7 +181,16 @@ std::vector<std::string> HeaderNames(const std::vector<SheetRow>& rows, const Sh
 }  // namespace
 
 bool LooksLikeMobile(std::string_view value) {
-  return !value.empty() && sms::CheckRecipient(sms::NormaliseRecipient(std::string(value))) == sms::RecipientProblem::None;
+  // A mobile number has ten digits at least (9121234567 gains its zero): most cells of a
+  // list have fewer, and need not be normalised to tell.
+  std::size_t digits = 0;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(value[at]);
+    const auto next = at + 1 < value.size() ? static_cast<unsigned char>(value[at + 1]) : 0;
+    if (byte >= '0' && byte <= '9') ++digits;
+    if ((byte == 0xDB && next >= 0xB0 && next <= 0xB9) || (byte == 0xD9 && next >= 0xA0 && next <= 0xA9)) ++digits;
+  }
+  return digits >= 10 && sms::CheckRecipient(sms::NormaliseRecipient(std::string(value))) == sms::RecipientProblem::None;
 }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -225,6 +234,7 @@ RecipientTable TableOfSheet(std::vector<SheetRow> rows, const std::vector<SheetM
     for (SheetCell& cell : row.cells) {
       if (cell.column < width) dense[cell.column] = std::move(cell.text);
     }
+    std::vector<SheetCell>().swap(row.cells);  // so that a long list is not held twice
     table.rows.push_back({row.row, std::move(dense)});
   }
   return table;

@@ -39,6 +39,9 @@ void CheckNewNeeds(const CliArguments& a) {
                      "--text TEXT and --text-file FILE|-");
   }
   if (a.campaign.sheet && !a.campaign.xlsx) throw UsageError("--sheet is for a list given with --xlsx");
+  if (a.campaign.headerRow > 0 && !a.campaign.csv && !a.campaign.xlsx) {
+    throw UsageError("--header-row is for a list given with --csv or --xlsx: a plain list has no header");
+  }
 }
 
 void RefuseTakenName(CampaignStore& store, const std::string& name) {

@@ -112,6 +112,12 @@ TEST_F(CampaignLists, ACsvWithTheListSeparatorOfPersianAndATitleIsReadAsASpreads
   EXPECT_EQ(plan["headerRow"], 3);
   EXPECT_EQ(plan["recipients"], 2);
   EXPECT_EQ(plan["texts"], json::array({"سلام سارا", "سلام علی"}));
+
+  const auto plain = Write("list.txt", "09121110001\n");
+  const auto refused = Cli(New("spring", {"--to-file", plain.string(), "--header-row", "2", "--text", "hi"}));
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.errorOutput.find("--header-row is for a list given with --csv or --xlsx"), std::string::npos)
+      << refused.errorOutput;
 }
 
 TEST_F(CampaignLists, RowsLackingAValueGetTheFieldsDefaultOrAreLeftOutAndNamedTwentyOnTheTerminalAllInJson) {

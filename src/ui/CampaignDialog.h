@@ -75,6 +75,7 @@ class CampaignDialog final : public QDialog {
   void PlanList();
   void ShowPlan();
   void ForgetPlan();
+  void ShowWrongRows();
   void StartCampaign();
   void RunOn();
   void Run(const smsdesk::sending::CampaignRecord& campaign);
@@ -115,6 +116,7 @@ class CampaignDialog final : public QDialog {
   QPlainTextEdit* template_ = nullptr;
   QPushButton* plan_ = nullptr;
   QLabel* counts_ = nullptr;
+  QPushButton* wrongRows_ = nullptr;
   QPlainTextEdit* preview_ = nullptr;
   QLabel* cost_ = nullptr;
   QPushButton* start_ = nullptr;

@@ -23,6 +23,8 @@
 
 // Rows, valid, invalid, duplicates, opted out.
 QString PlanCountsLine(const smsdesk::sending::CampaignPlan& plan);
+// Each row the plan left out, in the list's order: its row, its number and why, one a line.
+QString WrongRowsText(const smsdesk::sending::CampaignPlan& plan);
 // The parts and batches beside the credit; credit is empty when it could not be read, and
 // creditProblem then says why.
 QString PlanCostLine(const smsdesk::sending::CampaignPlan& plan, std::optional<double> credit,

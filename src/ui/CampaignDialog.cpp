@@ -21,11 +21,8 @@
 #include <set>
 #include <utility>
 
-#include <smsdesk/CampaignCounts.h>
-#include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/ReportExport.h>
-#include <smsdesk/SendingDesk.h>
 
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"

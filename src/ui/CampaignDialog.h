@@ -12,11 +12,8 @@
 #include <optional>
 #include <string>
 
-#include <smsdesk/CampaignReport.h>
-#include <smsdesk/CampaignRun.h>
-#include <smsdesk/CampaignStore.h>
 #include <smsdesk/SecretText.h>
-#include <smsdesk/SendJournal.h>
+#include <smsdesk/SendingDesk.h>
 #include <smsdesk/ServiceSettings.h>
 
 #include "BackgroundJob.h"

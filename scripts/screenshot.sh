@@ -18,14 +18,17 @@ fi
 cmake --build "$build_dir" --target smsdesk-screenshot smsdesk-sandbox --parallel "$(nproc)"
 
 log=$(mktemp)
+# The pictures send more than the demo account's daily limit of 1000 recipients allows.
+accounts=$(mktemp)
+sed 's/^daily-limit 1000$/daily-limit 100000/' sandbox/demo-accounts.txt >"$accounts"
 # A minute passes in a tenth of a second, so the delivery report is final at once.
-"$build_dir/sandbox/smsdesk-sandbox" --listen 127.0.0.1:0 --accounts sandbox/demo-accounts.txt \
+"$build_dir/sandbox/smsdesk-sandbox" --listen 127.0.0.1:0 --accounts "$accounts" \
   --time-scale 600 >"$log" 2>&1 &
 sandbox_pid=$!
 stop_sandbox() {
   kill "$sandbox_pid" 2>/dev/null || true
   wait "$sandbox_pid" 2>/dev/null || true
-  rm -f "$log"
+  rm -f "$log" "$accounts"
 }
 trap stop_sandbox EXIT
 

@@ -48,13 +48,16 @@ QString PlanCostLine(const sending::CampaignPlan& plan, std::optional<double> cr
   return line;
 }
 
+QString CountsLine(const sending::CampaignProgress& progress) {
+  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4")
+      .arg(progress.batchesDone)
+      .arg(progress.batches)
+      .arg(progress.recipientsDone)
+      .arg(progress.recipients);
+}
+
 QString ProgressLine(const sending::CampaignProgress& progress) {
-  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4، ")
-             .arg(progress.batchesDone)
-             .arg(progress.batches)
-             .arg(progress.recipientsDone)
-             .arg(progress.recipients) +
-         PaceLine(sending::PaceOf(progress));
+  return CountsLine(progress) + QStringLiteral("، ") + PaceLine(sending::PaceOf(progress));
 }
 
 QString PaceLine(const sending::CampaignPace& pace) {

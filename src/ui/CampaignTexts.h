@@ -29,7 +29,8 @@ QString WrongRowsText(const smsdesk::sending::CampaignPlan& plan);
 // creditProblem then says why.
 QString PlanCostLine(const smsdesk::sending::CampaignPlan& plan, std::optional<double> credit,
                      const QString& creditProblem);
-// Batches and recipients done of all, with the run's pace.
+// Batches and recipients done of all; the same with the run's pace.
+QString CountsLine(const smsdesk::sending::CampaignProgress& progress);
 QString ProgressLine(const smsdesk::sending::CampaignProgress& progress);
 // Batches a minute and the time left, as the command line writes them.
 QString PaceLine(const smsdesk::sending::CampaignPace& pace);

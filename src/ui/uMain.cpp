@@ -772,7 +772,8 @@ void TfrmMain::ShowCampaignStarted() {
 
 void TfrmMain::ShowCampaignProgress(const smsdesk::sending::CampaignProgress& progress) {
   if (closeAfterCampaign_) return;  // the line says the window closes after this batch
-  ShowCampaignLine(ProgressLine(progress));
+  // The counts alone fit the window's line; the dialog shows the pace beside them.
+  ShowCampaignLine(CountsLine(progress));
   ui_->pbCampaign->setRange(0, static_cast<int>(std::max<std::size_t>(progress.recipients, 1)));
   ui_->pbCampaign->setValue(static_cast<int>(progress.recipientsDone));
 }

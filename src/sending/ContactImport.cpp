@@ -77,6 +77,8 @@ std::vector<ImportRow> RowsToImport(const RecipientTable& table, const std::stri
   result.duplicates = table.duplicatesInRows;
   std::vector<ImportRow> rows;
   std::unordered_map<std::string, std::size_t> firstRow;
+  rows.reserve(table.rows.size());
+  firstRow.reserve(table.rows.size());
   for (const TableRow& row : table.rows) {
     const auto cell = [&](std::optional<std::size_t> column) {
       return column && *column < row.cells.size() ? Trimmed(row.cells[*column]) : std::string();
@@ -165,12 +167,13 @@ ImportResult ContactsDesk::Import(const RecipientTable& table, const std::string
         database.Prepare("INSERT OR IGNORE INTO group_members (contact_group, contact) VALUES (?, ?)");
     for (const ImportRow& row : rows) {
       insert.Reset();
-      insert.Bind(1, row.number)
-          .Bind(2, row.name)
-          .Bind(3, FieldsJson(row.fields))
-          .Bind(4, options.source)
-          .Bind(5, now)
-          .Bind(6, now)
+      const std::string fields = FieldsJson(row.fields);
+      insert.BindUncopied(1, row.number)
+          .BindUncopied(2, row.name)
+          .BindUncopied(3, fields)
+          .BindUncopied(4, options.source)
+          .BindUncopied(5, now)
+          .BindUncopied(6, now)
           .Step();
       std::int64_t id = 0;
       if (database.ChangedRows() == 1) {

@@ -5,13 +5,64 @@
 #include <algorithm>
 
 #include "CellText.h"
+#include "Utf8Text.h"
 
 namespace smsdesk::sending {
 
+namespace {
+
+// A JSON string of well-formed UTF-8 (as every list reader hands it over), written directly:
+// an import writes one per contact, and a document built for it costs more than the insert.
+void AppendJsonString(std::string& json, const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  json += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte < 0x20) {
+      json += "\\u00";
+      json += kHex[byte >> 4];
+      json += kHex[byte & 0xF];
+    } else {
+      json += c;
+    }
+  }
+  json += '"';
+}
+
+// As sms::IsWellFormedUtf8 says, without building the text again for each field.
+bool WellFormed(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const sms::Utf8Sequence sequence = sms::DecodeUtf8At(text, at);
+    if (!sequence.wellFormed) return false;
+    at += sequence.length;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string FieldsJson(const std::vector<ContactField>& fields) {
-  nlohmann::json pairs = nlohmann::json::array();
-  for (const ContactField& field : fields) pairs.push_back({field.name, field.value});
-  return pairs.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (!std::all_of(fields.begin(), fields.end(), [](const ContactField& field) {
+        return WellFormed(field.name) && WellFormed(field.value);
+      })) {
+    nlohmann::json pairs = nlohmann::json::array();
+    for (const ContactField& field : fields) pairs.push_back({field.name, field.value});
+    return pairs.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  std::string json = "[";
+  json.reserve(64);
+  for (const ContactField& field : fields) {
+    if (json.size() > 1) json += ',';
+    json += '[';
+    AppendJsonString(json, field.name);
+    json += ',';
+    AppendJsonString(json, field.value);
+    json += ']';
+  }
+  return json + "]";
 }
 
 std::vector<ContactField> FieldsFromJson(const std::string& json) {

@@ -167,12 +167,13 @@ CREATE TABLE contact_groups (
   id INTEGER PRIMARY KEY,
   name TEXT NOT NULL UNIQUE
 );
+-- By contact only: a group's members are read with every contact, and one index less is a
+-- quarter less of an import's writing.
 CREATE TABLE group_members (
-  contact_group INTEGER NOT NULL REFERENCES contact_groups (id) ON DELETE CASCADE,
   contact INTEGER NOT NULL REFERENCES contacts (id) ON DELETE CASCADE,
-  PRIMARY KEY (contact_group, contact)
+  contact_group INTEGER NOT NULL REFERENCES contact_groups (id) ON DELETE CASCADE,
+  PRIMARY KEY (contact, contact_group)
 ) WITHOUT ROWID;
-CREATE INDEX group_members_by_contact ON group_members (contact);
 CREATE TABLE message_templates (
   name TEXT PRIMARY KEY,
   text TEXT NOT NULL,

@@ -55,6 +55,11 @@ std::string FoldedForSearch(std::string_view text) {
 std::vector<std::string> SearchTerms(std::string_view query) {
   std::vector<std::string> terms;
   const std::string folded = FoldedForSearch(query);
+  // A number typed in groups, "+98 912 123 4567", is one number, not four words.
+  if (std::string number = sms::NormaliseRecipient(folded);
+      folded.find_first_of(" \t") != std::string::npos && sms::CheckRecipient(number) == sms::RecipientProblem::None) {
+    return {std::move(number)};
+  }
   std::size_t start = 0;
   while (start < folded.size()) {
     const std::size_t end = std::min(folded.find_first_of(" \t\n\r", start), folded.size());

@@ -153,7 +153,7 @@ CREATE TABLE campaign_schedules (
     // one normalised mobile number; its further fields keep the columns of the list it came
     // from (a JSON array of [name, value] pairs, in the list's order). Removing a contact or
     // a group removes its memberships and nothing else.
-    {6, R"sql(
+    {8, R"sql(
 CREATE TABLE contacts (
   id INTEGER PRIMARY KEY,
   number TEXT NOT NULL UNIQUE,

@@ -170,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"علی", "۰۹۱۲۱۲۳", true},               // Persian digits
                       SearchCase{"علی", "٠٩١٢", true},                  // Arabic-Indic digits
                       SearchCase{"علی", "+989121234567", true},          // the number written another way
+                      SearchCase{"علی", "+98 912 123 4567", true},       // and typed in groups
                       SearchCase{"علی", "tehran", true},                 // a field, any case
                       SearchCase{"علی رضایی", "رضایی علی", true},       // words in any order
                       SearchCase{"علی", "علی 0935", false},              // every word must be there

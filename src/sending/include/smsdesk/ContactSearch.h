@@ -17,7 +17,8 @@ namespace smsdesk::sending {
 std::string FoldedForSearch(std::string_view text);
 
 // The words of a query, folded; a word that is a mobile number written another way
-// (+98…, 98…, Persian digits) becomes the number as contacts keep it.
+// (+98…, 98…, Persian digits) becomes the number as contacts keep it, and so does a whole
+// query that is one number typed in groups.
 std::vector<std::string> SearchTerms(std::string_view query);
 
 // Each contact's name, number and field values folded once, so that a keystroke costs one

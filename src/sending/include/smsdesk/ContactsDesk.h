@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <smsdesk/CampaignReport.h>
 #include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendJournal.h>
 
@@ -112,6 +114,12 @@ class ContactsDesk {
   // The table's rows as contacts, in one transaction: whole or not there. Throws
   // ListFileError when the table has no column of numbers or no such name column.
   ImportResult Import(const RecipientTable& table, const std::string& fileName, const ImportOptions& options);
+
+  // The report's recipients whose final state is one of states (without states: every
+  // final state but delivered) joined to group, with their fields from the campaign's list;
+  // numbers not kept yet become contacts. Throws ContactError when no recipient is in them.
+  ImportResult SaveReportGroup(const CampaignReport& report, const std::optional<std::set<std::int32_t>>& states,
+                               const std::string& group);
 
   // The chosen contacts as a list a campaign is planned from: the columns number, name and
   // every field of theirs, one row each (row 2 the first, as under a header).

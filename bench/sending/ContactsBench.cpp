@@ -1,12 +1,11 @@
 // Importing 100,000 contacts from CSV and from XLSX beside reading the same file as a
-// campaign list (read, planned with a {name} text, fields kept), each in a child process of
-// its own so that its peak memory is its own; and searching the 100,000 as a person types.
+// campaign list (read, planned with a {name} text, fields kept), each in a process of its
+// own so that its peak memory is its own; and searching the 100,000 as a person types.
 // The goals, printed met or not: an import within 2x the list's time and under 128 MB, and
 // at most 20 ms a keystroke.
 //
 //   bench_contacts [--contacts N] [--runs N]
-#include <malloc.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,44 +58,49 @@ struct Measured {
   bool ok = false;
 };
 
-// Runs work in a child process, which times it after its setup (opening the journal, as
-// campaign new and contacts import both do first) and sends the seconds back; the peak
-// resident memory is the child's alone.
-template <typename Setup, typename Work>
-Measured InChild(Setup setup, Work work) {
+// Runs this program again to measure one thing, in a process of its own (spawned, so that it
+// starts with none of this one's memory): it times the work after its setup (opening the
+// journal, as campaign new and contacts import both do first) and prints the seconds and its
+// own peak resident memory (VmHWM: the exec'd program's alone, where a spawned child's
+// rusage would count this one's peak).
+Measured InChild(const std::string& mode, const fs::path& file, const fs::path& folder) {
   int pipe[2];
   if (::pipe(pipe) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe[0]);
-    try {
-      auto prepared = setup();
-      const auto start = Clock::now();
-      work(prepared);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      if (::write(pipe[1], &seconds, sizeof seconds) != sizeof seconds) ::_exit(2);
-      ::_exit(0);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "bench_contacts: %s\n", error.what());
-      ::_exit(1);
-    }
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe[0]);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> words{self, "--measure", mode, file.string(), folder.string()};
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   ::close(pipe[1]);
-  double seconds = 0;
-  const bool read = ::read(pipe[0], &seconds, sizeof seconds) == sizeof seconds;
+  if (spawned != 0) {
+    ::close(pipe[0]);
+    return {};
+  }
+  std::string output;
+  char buffer[64];
+  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
   ::close(pipe[0]);
   int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  return {seconds, usage.ru_maxrss / 1024.0, read && WIFEXITED(status) && WEXITSTATUS(status) == 0};
+  ::waitpid(child, &status, 0);
+  double seconds = 0;
+  double peakKilobytes = 0;
+  const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                  std::sscanf(output.c_str(), "%lf %lf", &seconds, &peakKilobytes) == 2;
+  return {seconds, peakKilobytes / 1024.0, ok};
 }
 
 // The best of runs, as the steadiest figure of a loaded machine; the largest peak.
-template <typename Setup, typename Work>
-Measured Best(int runs, Setup setup, Work work) {
+Measured Best(int runs, const std::string& mode, const fs::path& file, const fs::path& folder) {
   Measured best{1e9, 0, true};
   for (int run = 0; run < runs; ++run) {
-    const Measured one = InChild(setup, work);
+    const Measured one = InChild(mode, file, folder);
     best.seconds = std::min(best.seconds, one.seconds);
     best.peakMegabytes = std::max(best.peakMegabytes, one.peakMegabytes);
     best.ok = best.ok && one.ok;
@@ -169,7 +173,35 @@ bool SearchAsTyped(const fs::path& folder) {
 
 }  // namespace
 
+// --measure list|import FILE FOLDER: one measurement, in the process InChild spawned.
+int Measure(const std::string& mode, const fs::path& file, const fs::path& folder) {
+  const ListFormat format = file.extension() == ".xlsx" ? ListFormat::Xlsx : ListFormat::Csv;
+  SendJournal journal = FreshJournal(folder);
+  const auto start = Clock::now();
+  if (mode == "list") {
+    ReadAsCampaignList(file, format);
+  } else {
+    Import(file, format, journal);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::ifstream status("/proc/self/status");
+  double peakKilobytes = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) peakKilobytes = std::stod(line.substr(6));
+  }
+  std::printf("%.6f %.0f\n", seconds, peakKilobytes);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--measure") == 0) {
+    try {
+      return Measure(argv[2], argv[3], argv[4]);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "bench_contacts: %s\n", error.what());
+      return 1;
+    }
+  }
   std::size_t count = 100000;
   int runs = 3;
   for (int at = 1; at + 1 < argc; at += 2) {
@@ -183,16 +215,14 @@ int main(int argc, char** argv) {
     WriteCsvFile(root / "people.csv", people);
     WriteXlsxFile(root / "people.xlsx", people);
   }
-  ::malloc_trim(0);  // so that no child starts with the parent's sheet in its memory
   std::printf("%zu contacts: people.csv %.1f MB, people.xlsx %.1f MB; best of %d runs each\n", count,
               fs::file_size(root / "people.csv") / 1e6, fs::file_size(root / "people.xlsx") / 1e6, runs);
 
   bool met = true;
-  for (const auto& [name, format] : {std::pair{"csv", ListFormat::Csv}, std::pair{"xlsx", ListFormat::Xlsx}}) {
+  for (const char* name : {"csv", "xlsx"}) {
     const fs::path file = root / (std::string("people.") + name);
-    const auto journal = [&] { return FreshJournal(root / "state"); };
-    const Measured list = Best(runs, journal, [&](SendJournal&) { ReadAsCampaignList(file, format); });
-    const Measured import = Best(runs, journal, [&](SendJournal& opened) { Import(file, format, opened); });
+    const Measured list = Best(runs, "list", file, root / "state");
+    const Measured import = Best(runs, "import", file, root / "state");
     met = CompareImport(name, list, import) && met;
   }
   met = SearchAsTyped(root / "state") && met;

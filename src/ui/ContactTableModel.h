@@ -22,9 +22,14 @@ class ContactTableModel final : public QAbstractTableModel {
 
   explicit ContactTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
+  // Kept in the order of their numbers.
   void SetContacts(std::vector<smsdesk::sending::Contact> contacts);
   const smsdesk::sending::Contact& ContactAt(int row) const { return contacts_.at(static_cast<std::size_t>(row)); }
   const smsdesk::sending::ContactSearch& Search() const { return search_; }
+  // A row's place in the column's order (texts as the reader's language sorts them, numbers
+  // as the rows are kept), found once per column: a keystroke that sorts 100,000 rows again
+  // then compares whole numbers, not texts through the collator.
+  int Rank(int row, int column) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,6 +39,7 @@ class ContactTableModel final : public QAbstractTableModel {
  private:
   std::vector<smsdesk::sending::Contact> contacts_;
   smsdesk::sending::ContactSearch search_;
+  mutable std::vector<int> ranks_[ColumnCount];
 };
 
 class ContactFilterModel final : public QSortFilterProxyModel {
@@ -49,6 +55,8 @@ class ContactFilterModel final : public QSortFilterProxyModel {
 
  protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+  // By the rows' places in the column's order (ContactTableModel::Rank).
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
   ContactTableModel& contacts_;

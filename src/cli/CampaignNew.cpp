@@ -122,7 +122,18 @@ CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const st
     throw UsageError(std::string(error.what()) + " ({" + error.Field() + "|TEXT} gives a text for an empty value; "
                      "--skip-incomplete leaves such rows out)");
   } catch (const ListFileError& error) {
-    throw UsageError(error.what());
+    // A group's list has no rows a person could look up: its first such contact is named.
+    const std::optional<std::size_t>& row = error.Row();
+    if (run.arguments.contacts.groups.empty() || !row || *row < 2 || *row - 2 >= table.rows.size()) {
+      throw UsageError(error.what());
+    }
+    const std::string rowText = "row " + std::to_string(*row) + ": ";
+    std::string message = error.what();
+    if (const std::size_t at = message.find(rowText); at != std::string::npos) {
+      message.replace(at, rowText.size(), "the contact " + table.rows[*row - 2].cells.front() + " (row " +
+                                              std::to_string(*row) + " of the group's list): ");
+    }
+    throw UsageError(message);
   }
 }
 

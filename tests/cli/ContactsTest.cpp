@@ -131,6 +131,22 @@ TEST_F(Contacts, ACampaignToAGroupWithATemplateReachesExactlyItsNumbersWithTheir
   EXPECT_NE(plain.output.find("group customers except staff"), std::string::npos) << plain.output;
 }
 
+TEST_F(Contacts, AGroupsContactWithoutAFieldTheTextUsesStopsTheCampaignNamingIt) {
+  CliJson({"contacts", "import", WritePeople(3).string(), "--group", "customers"});
+  CliJson({"contacts", "edit", Number(1), "--field", "city="});
+  const auto made = Cli({"campaign", "new", "spring", "--from", kLine, "--group", "customers", "--text", "{city}"});
+  EXPECT_EQ(made.exitStatus, 2);
+  EXPECT_TRUE(IsOneErrorLine(made.errorOutput)) << made.errorOutput;
+  EXPECT_NE(made.errorOutput.find("group customers: the contact 09120000001 (row 3 of the group's list): no value for "
+                                  "{city}"),
+            std::string::npos)
+      << made.errorOutput;
+  EXPECT_EQ(CliJson({"campaign", "list"}), json::array()) << "nothing was stored";
+  const auto unknown = Cli({"campaign", "new", "spring", "--from", kLine, "--group", "nobody", "--text", "hi"});
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_NE(unknown.errorOutput.find("there is no group named \"nobody\""), std::string::npos) << unknown.errorOutput;
+}
+
 TEST_F(Contacts, SendAndPartsTakeATemplateAndCountItsPartsAsForText) {
   StartSandboxWith(1000);
   const std::string text(71, 'x');  // 71 GSM characters: one part; with a Persian letter, two

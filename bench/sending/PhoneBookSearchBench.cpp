@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - sortStart).count();
     std::vector<double> keystrokes;
     int shown = 0;
-    for (const QString query : {QStringLiteral("رضاي"), QStringLiteral("كاظمي"), QStringLiteral("نیکنام احمدی"),
+    for (const QString& query : {QStringLiteral("رضاي"), QStringLiteral("كاظمي"), QStringLiteral("نیکنام احمدی"),
                                 QStringLiteral("۰۹۱۲۰۰۵"), QStringLiteral("karaj 1399")}) {
       QString typed;
       for (const QChar c : query) {

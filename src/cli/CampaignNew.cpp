@@ -108,6 +108,20 @@ std::set<std::string> OptOuts(const CommandRun& run, CampaignStore& store) {
   return numbers;
 }
 
+// The refusal as the list's reader wrote it; a group's list has no rows a person could look
+// up, so its first such contact is named by number.
+std::string ContactNamed(const CommandRun& run, const RecipientTable& table, const ListFileError& error) {
+  const std::optional<std::size_t>& row = error.Row();
+  std::string message = error.what();
+  if (run.arguments.contacts.groups.empty() || !row || *row < 2 || *row - 2 >= table.rows.size()) return message;
+  const std::string rowText = "row " + std::to_string(*row) + ": ";
+  if (const std::size_t at = message.find(rowText); at != std::string::npos) {
+    message.replace(at, rowText.size(), "the contact " + table.rows[*row - 2].cells.front() + " (row " +
+                                            std::to_string(*row) + " of the group's list): ");
+  }
+  return message;
+}
+
 CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const std::string& source,
                     const std::string& text, std::set<std::string> optOuts) {
   PlanOptions options;
@@ -119,21 +133,10 @@ CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const st
   try {
     return MakePlan(table, source, options);
   } catch (const IncompleteRowsError& error) {
-    throw UsageError(std::string(error.what()) + " ({" + error.Field() + "|TEXT} gives a text for an empty value; "
-                     "--skip-incomplete leaves such rows out)");
+    throw UsageError(ContactNamed(run, table, error) + " ({" + error.Field() +
+                     "|TEXT} gives a text for an empty value; --skip-incomplete leaves such rows out)");
   } catch (const ListFileError& error) {
-    // A group's list has no rows a person could look up: its first such contact is named.
-    const std::optional<std::size_t>& row = error.Row();
-    if (run.arguments.contacts.groups.empty() || !row || *row < 2 || *row - 2 >= table.rows.size()) {
-      throw UsageError(error.what());
-    }
-    const std::string rowText = "row " + std::to_string(*row) + ": ";
-    std::string message = error.what();
-    if (const std::size_t at = message.find(rowText); at != std::string::npos) {
-      message.replace(at, rowText.size(), "the contact " + table.rows[*row - 2].cells.front() + " (row " +
-                                              std::to_string(*row) + " of the group's list): ");
-    }
-    throw UsageError(message);
+    throw UsageError(ContactNamed(run, table, error));
   }
 }
 

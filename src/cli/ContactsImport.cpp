@@ -28,8 +28,10 @@ RecipientTable ReadContactsList(const CommandRun& run, const std::string& file) 
   const std::string extension = LowerExtension(file);
   const auto& sheet = run.arguments.campaign.sheet;
   if (sheet && extension != ".xlsx") throw UsageError("--sheet is for a spreadsheet (.xlsx)");
-  if (extension == ".xlsx") return ReadListFile(file, ListFormat::Xlsx, sheet);
-  if (extension == ".csv") return ReadListFile(file, ListFormat::Csv);
+  // The numbers' column, when named, also finds the header below any title rows.
+  const ListLayout layout{sheet, std::nullopt, run.arguments.campaign.column};
+  if (extension == ".xlsx") return ReadListFile(file, ListFormat::Xlsx, layout);
+  if (extension == ".csv") return ReadListFile(file, ListFormat::Csv, layout);
   return ReadListFile(file, ListFormat::PlainText);
 }
 

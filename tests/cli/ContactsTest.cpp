@@ -141,7 +141,7 @@ TEST_F(Contacts, AGroupsContactWithoutAFieldTheTextUsesStopsTheCampaignNamingIt)
                                   "{city}"),
             std::string::npos)
       << made.errorOutput;
-  EXPECT_EQ(CliJson({"campaign", "list"}), json::array()) << "nothing was stored";
+  EXPECT_EQ(CliJson({"campaign", "list"})["campaigns"], json::array()) << "nothing was stored";
   const auto unknown = Cli({"campaign", "new", "spring", "--from", kLine, "--group", "nobody", "--text", "hi"});
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_NE(unknown.errorOutput.find("there is no group named \"nobody\""), std::string::npos) << unknown.errorOutput;

@@ -183,7 +183,8 @@ TEST_F(Contacts, ACampaignFromGroupsReachesTheirNumbersLessTheExceptedAndTheOpte
   ContactChange joins;
   joins.joinGroups = {"staff"};
   desk_->Edit("09120000002", joins);
-  CampaignStore(*journal_).AddOptOuts({"09120000001"});
+  const OptOutAccount account{"http://127.0.0.1:1/SendService.svc", "demo"};
+  CampaignStore(*journal_).AddOptOuts(account, {"09120000001"});
 
   const RecipientTable table = desk_->ListOf({{"customers", "staff"}, {"staff"}});
   PlanOptions options;
@@ -191,7 +192,7 @@ TEST_F(Contacts, ACampaignFromGroupsReachesTheirNumbersLessTheExceptedAndTheOpte
     desk_->AddTemplate("hello", "سلام {name} از {city}");
     return "hello";
   }());
-  for (const std::string& number : CampaignStore(*journal_).OptOuts()) options.optOut.insert(number);
+  for (const std::string& number : CampaignStore(*journal_).OptOuts(account)) options.optOut.insert(number);
   const CampaignPlan plan = MakePlan(table, "group customers", options);
   EXPECT_EQ(plan.optedOut, 1u);
   ASSERT_EQ(plan.batches.size(), 0u) << "0912…2 and 0912…3 are staff, 0912…1 opted out";

@@ -1,7 +1,7 @@
 // The contacts a business sends to, their groups and its saved message texts, kept in the
-// send journal's file beside the campaigns. Every front door (the window's phone book, the
-// campaign dialog, smsdesk-cli) keeps them through this one class, as it sends through
-// SendingDesk; its errors are ContactError (what was asked cannot be done), ListFileError (a
+// send journal's file beside the campaigns. The front doors (the window's phone book and
+// smsdesk-cli) keep them through this one class, as they send through SendingDesk; its
+// errors are ContactError (what was asked cannot be done), ListFileError (a
 // list to import cannot be read) and JournalError (the file cannot be used).
 #pragma once
 

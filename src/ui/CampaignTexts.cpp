@@ -208,6 +208,12 @@ QString CampaignsNeedJournalText(const std::string& detail) {
   return text;
 }
 
+QString PhoneBookNeedsJournalText(const std::string& detail) {
+  QString text = QStringLiteral("دفترچه تلفن مخاطبان را در دفتر ارسال نگه می‌دارد و بی آن ممکن نیست");
+  if (!detail.empty()) text += QStringLiteral(":\n") + QString::fromStdString(detail);
+  return text;
+}
+
 const QList<AccessibleText>& CampaignAccessibleTexts() {
   static const QList<AccessibleText> texts{
       {"tabCampaign", QStringLiteral("بخش‌های ارسال به فهرست"), QString()},

@@ -72,6 +72,8 @@ QString UnfinishedCampaignsLine(const QStringList& names);
 
 // Why the campaign dialog does not open: detail is the journal's own line, if any.
 QString CampaignsNeedJournalText(const std::string& detail);
+// The same for the phone book, whose contacts are kept in the journal's file.
+QString PhoneBookNeedsJournalText(const std::string& detail);
 
 // The dialog's controls that take the focus, by object name.
 const QList<AccessibleText>& CampaignAccessibleTexts();

@@ -25,7 +25,8 @@ packages=(
   libcli11-dev              # smsdesk-cli's command line
   libcurl4-openssl-dev      # the sending benchmark's plain HTTP peer: libcurl's multi interface
   qt6-translations-l10n     # Qt's own Persian texts for the window's standard buttons
-  python3-openpyxl          # the tests read the XLSX files the programs write
+  python3-openpyxl          # the tests read the XLSX files the programs write, and write lists as spreadsheets do
+  time                      # GNU time: the most memory one run of smsdesk-cli takes, in a test
   python3-pyatspi at-spi2-core dbus-x11  # the window's accessibility tree, read in a test
   libhowardhinnant-date-dev tzdata  # time zones of scheduled campaigns, from the system's database
   libsecret-1-dev           # passwords kept in the desktop's Secret Service (smsdesk-cli login)

@@ -7,7 +7,8 @@
 // campaign-sends.png, campaign-sends-dark.png (its sends tab mid-run, in a light and a dark
 // colour scheme), and in the light and dark schemes campaign-window.png (the window's line of
 // a campaign mid-run), history.png (what was sent) and opt-out.png (the opt-out list), each
-// dark one with "-dark".
+// dark one with "-dark"; and, without a sandbox too, phone-book.png (the phone book, a group
+// chosen and a name typed).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -34,9 +35,12 @@
 #include <functional>
 #include <memory>
 
+#include <smsdesk/ContactsDesk.h>
+#include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendJournal.h>
 
 #include "CampaignDialog.h"
+#include "PhoneBookDialog.h"
 #include "FixedColours.h"
 #include "HistoryDialog.h"
 #include "OptOutDialog.h"
@@ -230,6 +234,30 @@ class Scenes {
     return Save(*optOuts, qPrintable(QStringLiteral("opt-out%1.png").arg(suffix)));
   }
 
+  // The phone book over the customer list kept in two groups, a name typed with an Arabic yeh.
+  bool PhoneBook() {
+    QTemporaryDir state;
+    if (!state.isValid()) return false;
+    auto journal = std::make_shared<smsdesk::sending::SendJournal>(
+        smsdesk::sending::SendJournal::Open(state.path().toStdString()));
+    smsdesk::sending::ContactsDesk contacts(*journal);
+    smsdesk::sending::ImportOptions customers;
+    customers.groups = {"مشتریان"};
+    contacts.Import(smsdesk::sending::ReadCsvList(kCustomerList.toStdString(), "customers.csv"), "customers.csv",
+                    customers);
+    smsdesk::sending::ContactChange vip;
+    vip.joinGroups = {"ویژه"};
+    contacts.Edit("09351234567", vip);
+    TfrmMain window(sms::BuiltInServiceSettings(), dialogs_);
+    window.show();
+    window.UseSendJournal(journal, "", {});
+    Find<QAbstractButton>(window, "btnPhoneBook")->click();
+    auto* dialog = window.findChild<PhoneBookDialog*>();
+    if (!dialog) return false;
+    dialog->findChild<QLineEdit*>(QStringLiteral("edSearch"))->setText(QStringLiteral("علي"));
+    return Save(*dialog, "phone-book.png");
+  }
+
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
   bool FailureBox(const QString& endpoint) {
     TfrmMain window(SettingsFor(endpoint + QStringLiteral("-no-such-service")), dialogs_);
@@ -344,7 +372,7 @@ int main(int argc, char* argv[]) {
   QtDialogs boxes(QStringLiteral("smsdesk"));
   PictureDialogs dialogs(boxes);
   Scenes scenes(folder, dialogs);
-  bool written = scenes.FirstShow();
+  bool written = scenes.FirstShow() && scenes.PhoneBook();
   if (arguments.size() == 3) {
     written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2)) &&
               scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2)) &&

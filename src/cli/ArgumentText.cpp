@@ -71,4 +71,9 @@ std::string Escaped(std::string_view text) {
   return escaped;
 }
 
+std::string EchoedToken(std::string_view text) {
+  constexpr std::size_t kMostCharacters = 64;
+  return sms::ClippedUtf8(Escaped(text), kMostCharacters);
+}
+
 }  // namespace cli

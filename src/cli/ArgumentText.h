@@ -17,4 +17,8 @@ void CheckSendableText(std::string_view text, const std::string& what, bool secr
 // for C1 controls), and bytes that are not UTF-8 as \xHH.
 std::string Escaped(std::string_view text);
 
+// A token of the input echoed back in a refusal: escaped, and cut to 64 characters, since a
+// file or standard input may hand over megabytes in one token.
+std::string EchoedToken(std::string_view text);
+
 }  // namespace cli

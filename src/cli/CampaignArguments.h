@@ -34,6 +34,8 @@ struct CampaignArguments {
   std::optional<std::string> states;
   std::optional<std::string> column;
   std::optional<std::string> sheet;
+  std::int32_t headerRow = 0;             // the list's row that is its header; 0: found by itself
+  bool skipIncomplete = false;            // rows lacking a value the text uses are left out
   std::optional<std::string> optOutFile;
   bool dryRun = false;
   // new: when it may send (TIME as ParseScheduleTime reads it), its daily hours, its expiry

@@ -1,5 +1,6 @@
 // smsdesk-cli campaign new: a list planned into batches, checked, costed beside the credit
 // and stored for campaign run to send; with --dry-run it is shown and nothing is stored.
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignPlan.h>
+#include <smsdesk/ContactsDesk.h>
 #include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendingDesk.h>
 
@@ -28,34 +30,61 @@ using namespace smsdesk::sending;
 
 void CheckNewNeeds(const CliArguments& a) {
   if (!a.from) throw UsageError("campaign new needs the sender line: --from NUMBER");
-  const int lists = a.toFile.has_value() + a.campaign.csv.has_value() + a.campaign.xlsx.has_value();
+  const bool groups = !a.contacts.groups.empty();
+  const int lists = a.toFile.has_value() + a.campaign.csv.has_value() + a.campaign.xlsx.has_value() + groups;
   if (lists != 1) {
     throw UsageError(std::string(lists == 0 ? "campaign new needs a list: one of " : "give only one of ") +
-                     "--to-file FILE|-, --csv FILE and --xlsx FILE");
+                     "--to-file FILE|-, --csv FILE, --xlsx FILE and --group NAME");
   }
-  if (a.text.has_value() == a.textFile.has_value()) {
-    throw UsageError(std::string(a.text ? "give only one of " : "campaign new needs the text: one of ") +
-                     "--text TEXT and --text-file FILE|-");
+  const int texts = a.text.has_value() + a.textFile.has_value() + a.contacts.templateName.has_value();
+  if (texts != 1) {
+    throw UsageError(std::string(texts > 1 ? "give only one of " : "campaign new needs the text: one of ") +
+                     "--text TEXT, --text-file FILE|- and --template NAME");
   }
   if (a.campaign.sheet && !a.campaign.xlsx) throw UsageError("--sheet is for a list given with --xlsx");
+  if (a.campaign.headerRow > 0 && !a.campaign.csv && !a.campaign.xlsx) {
+    throw UsageError("--header-row is for a list given with --csv or --xlsx: a plain list has no header");
+  }
+  if (!a.contacts.exceptGroups.empty() && !groups) throw UsageError("--except-group is for a list given with --group");
+  if (groups && a.campaign.column) throw UsageError("--column is for a file's list: a group's numbers are its contacts'");
 }
 
 void RefuseTakenName(CampaignStore& store, const std::string& name) {
   if (store.Find(name)) throw UsageError("there is a campaign named \"" + name + "\" already");
 }
 
-// The list of --csv, --xlsx or --to-file, and in `source` the name it goes by.
+// "group customers, vip except staff": where a campaign of groups came from.
+std::string GroupsSource(const std::vector<std::string>& groups, const std::vector<std::string>& except) {
+  std::string source = groups.size() == 1 ? "group " : "groups ";
+  for (std::size_t at = 0; at < groups.size(); ++at) source += (at == 0 ? "" : ", ") + groups[at];
+  for (std::size_t at = 0; at < except.size(); ++at) source += (at == 0 ? " except " : ", ") + except[at];
+  return source;
+}
+
+// The list of --csv, --xlsx, --to-file or --group, and in `source` the name it goes by.
 RecipientTable ReadList(const CommandRun& run, std::string& source) {
   const CampaignArguments& c = run.arguments.campaign;
   const std::optional<std::string>& toFile = run.arguments.toFile;
+  if (const ContactArguments& contacts = run.arguments.contacts; !contacts.groups.empty()) {
+    source = GroupsSource(contacts.groups, contacts.exceptGroups);
+    SendJournal journal = OpenJournal(run);
+    try {
+      return ContactsDesk(journal).ListOf({contacts.groups, contacts.exceptGroups});
+    } catch (const ContactError& error) {
+      throw UsageError(error.what());
+    }
+  }
+  const ListLayout layout{c.sheet,
+                          c.headerRow > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(c.headerRow)) : std::nullopt,
+                          c.column};
   try {
     if (c.csv) {
       source = *c.csv;
-      return ReadListFile(*c.csv, ListFormat::Csv);
+      return ReadListFile(*c.csv, ListFormat::Csv, layout);
     }
     if (c.xlsx) {
       source = *c.xlsx;
-      return ReadListFile(*c.xlsx, ListFormat::Xlsx, c.sheet);
+      return ReadListFile(*c.xlsx, ListFormat::Xlsx, layout);
     }
     source = *toFile;
     if (*toFile == "-") return ReadTextList(ReadInputText("-", run.in), "standard input");
@@ -79,6 +108,20 @@ std::set<std::string> OptOuts(const CommandRun& run, CampaignStore& store) {
   return numbers;
 }
 
+// The refusal as the list's reader wrote it; a group's list has no rows a person could look
+// up, so its first such contact is named by number.
+std::string ContactNamed(const CommandRun& run, const RecipientTable& table, const ListFileError& error) {
+  const std::optional<std::size_t>& row = error.Row();
+  std::string message = error.what();
+  if (run.arguments.contacts.groups.empty() || !row || *row < 2 || *row - 2 >= table.rows.size()) return message;
+  const std::string rowText = "row " + std::to_string(*row) + ": ";
+  if (const std::size_t at = message.find(rowText); at != std::string::npos) {
+    message.replace(at, rowText.size(), "the contact " + table.rows[*row - 2].cells.front() + " (row " +
+                                            std::to_string(*row) + " of the group's list): ");
+  }
+  return message;
+}
+
 CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const std::string& source,
                     const std::string& text, std::set<std::string> optOuts) {
   PlanOptions options;
@@ -86,10 +129,14 @@ CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const st
   options.column = run.arguments.campaign.column;
   options.allowAnyNumber = run.arguments.allowAnyNumber;
   options.optOut = std::move(optOuts);
+  options.skipIncomplete = run.arguments.campaign.skipIncomplete;
   try {
     return MakePlan(table, source, options);
+  } catch (const IncompleteRowsError& error) {
+    throw UsageError(ContactNamed(run, table, error) + " ({" + error.Field() +
+                     "|TEXT} gives a text for an empty value; --skip-incomplete leaves such rows out)");
   } catch (const ListFileError& error) {
-    throw UsageError(error.what());
+    throw UsageError(ContactNamed(run, table, error));
   }
 }
 
@@ -103,7 +150,7 @@ void CheckPlanSendable(const CampaignPlan& plan, const std::string& source, bool
   const std::string list = source == "-" ? "standard input" : Escaped(source);
   for (const LeftOutRow& row : plan.invalid) {
     if (anyNumber) {
-      CheckSendableText(row.number, list + ": row " + std::to_string(row.row) + " (" + Escaped(row.number) + ")");
+      CheckSendableText(row.number, list + ": row " + std::to_string(row.row) + " (" + EchoedToken(row.number) + ")");
     }
   }
   for (const PlannedBatch& batch : plan.batches) {
@@ -141,9 +188,12 @@ int RunCampaignNew(const CommandRun& run) {
   CheckPlanSendable(plan, source, a.allowAnyNumber, run.partLimit);
 
   const Credentials account = run.credentials();
-  // The credit is shown beside the plan's cost; the plan is shown without it when the
-  // exchange fails, but an account the service refuses goes no further.
+  // The credit is shown beside the plan's cost, and how long reading it took is the
+  // estimate of each request; the plan is shown without them when the exchange fails, but
+  // an account the service refuses goes no further.
+  const auto asked = std::chrono::steady_clock::now();
   const sms::Outcome<double> credit = run.service.GetCredit(account.userName, account.password.Text());
+  const std::chrono::duration<double> callTime = std::chrono::steady_clock::now() - asked;
   if (SaidCreditRefused(run, credit)) return kServiceCode;
 
   if (!c.dryRun) {
@@ -153,7 +203,8 @@ int RunCampaignNew(const CommandRun& run) {
     run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
   }
 
-  PrintPlan(run, name, source, plan, credit, schedule);
+  PrintPlan(run, name, source, plan,
+            {table.headerRow, credit, credit ? std::optional<double>(callTime.count()) : std::nullopt, schedule});
   if (schedule.at && *schedule.at <= NowOf(run)) {
     run.err << "smsdesk-cli: its time has come already: smsdesk-cli campaign run-due sends it at its next look\n";
   }
@@ -178,13 +229,18 @@ CommandDeclaration CampaignNewAction() {
       "--from-report, a campaign of the recipients whose final state is one of --states,\n"
       "with the same sender, texts and fields. With --from-campaign CAMPAIGN --unsent,\n"
       "one of CAMPAIGN's refused and pending recipients, which cancels CAMPAIGN.",
-      "{column} in the text is that row's value of the list's header column; {{ and }}\n"
-      "write braces. Rows with the same text share batches; a row without a value the\n"
-      "text uses stops new before anything is stored. Numbers are read as send reads\n"
-      "them; duplicates, opted-out numbers (opt-out and --opt-out) and numbers that do\n"
-      "not look like mobile numbers are left out and counted. A text of more SMS parts\n"
-      "than --max-parts (10 unless the settings file's max-parts says otherwise) stops\n"
-      "new. new reads the credit once and stores the plan.",
+      "{column} in the text is that row's value of the list's header column, and\n"
+      "{column|TEXT} the same with TEXT for an empty value; {{ and }} write braces. The\n"
+      "header is the row above the first number that names the numbers' column (title\n"
+      "rows above it are passed over), or --header-row N. Rows with the same text share\n"
+      "batches, each batch one request: a text of its own for each recipient is one\n"
+      "request each. A row without a value the text uses stops new before anything is\n"
+      "stored (with --skip-incomplete it is left out and named). Numbers are read as\n"
+      "send reads them; duplicates, opted-out numbers (opt-out and --opt-out) and\n"
+      "numbers that do not look like mobile numbers are left out and counted. A text of\n"
+      "more SMS parts than --max-parts (10 unless the settings file's max-parts says\n"
+      "otherwise) stops new. new reads the credit once, estimates the run's time at\n"
+      "--parallel N from how long that took, and stores the plan.",
       {{"the campaign's NAME", {"NAME"}}},
       [](CLI::App& app, CliArguments& a) {
         app.add_option("NAME", a.campaign.name, "the new campaign's name")->type_name("NAME");
@@ -199,7 +255,22 @@ CommandDeclaration CampaignNewAction() {
             ->type_name("COL");
         app.add_option("--sheet", a.campaign.sheet, "the spreadsheet's sheet (default: the first)")
             ->type_name("NAME");
+        WholeNumberOption(app, "--header-row", a.campaign.headerRow, 1, "N",
+                          "the list's row N is its header (default: the row above the\n"
+                          "first number that names the numbers' column)");
+        app.add_option("--group", a.contacts.groups,
+                       "the contacts of this group, with {name} and their fields; may\n"
+                       "be repeated")
+            ->type_name("NAME");
+        app.add_option("--except-group", a.contacts.exceptGroups,
+                       "with --group: leave out the contacts of this group; may be\n"
+                       "repeated")
+            ->type_name("NAME");
         DeclareMessageTextOptions(app, a);
+        DeclareTemplateOption(app, a);
+        app.add_flag("--skip-incomplete", a.campaign.skipIncomplete,
+                     "leave out rows without a value the text uses, and name them,\n"
+                     "rather than stop");
         app.add_flag("--flash", a.flash, "send as flash messages");
         app.add_option("--opt-out", a.campaign.optOutFile, "numbers to leave out, besides the stored opt-out list")
             ->type_name("FILE");
@@ -217,6 +288,12 @@ CommandDeclaration CampaignNewAction() {
                        "09:00-20:00 or 22:00-06:00")
             ->type_name("HH:MM-HH:MM");
         app.add_option("--expire", a.campaign.expire, "give up what is not sent by this TIME")->type_name("TIME");
+        WholeNumberOption(app, "--parallel", a.campaign.parallel, 1, "N",
+                          "the time estimate's calls at once, as campaign run will be\n"
+                          "given them (default 1)");
+        WholeNumberOption(app, "--rate", a.campaign.rate, 1, "N",
+                          "the time estimate's most batches a minute, as campaign run\n"
+                          "will be given them");
         app.add_option("--from-report", a.campaign.fromReport,
                        "the recipients of this campaign's report, with --states")
             ->type_name("CAMPAIGN");

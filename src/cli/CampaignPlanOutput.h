@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +30,24 @@ CreditCoverage CoverageOf(double credit, const std::vector<std::pair<std::size_t
 std::string CreditCovers(double credit, const std::vector<std::pair<std::size_t, std::size_t>>& batches);
 
 // credit: what the account has, or the failure that kept it unread.
+// What is shown beside the plan. credit: what the account has, or the failure that kept it
+// unread; secondsPerRequest: how long the credit call took, when it was made.
+struct PlanSurroundings {
+  std::size_t headerRow = 0;
+  sms::Outcome<double> credit;
+  std::optional<double> secondsPerRequest;
+  smsdesk::sending::CampaignSchedule schedule = {};
+};
+
 void PrintPlan(const CommandRun& run, const std::string& name, const std::string& source,
-               const smsdesk::sending::CampaignPlan& plan, const sms::Outcome<double>& credit,
-               const smsdesk::sending::CampaignSchedule& schedule = {});
+               const smsdesk::sending::CampaignPlan& plan, const PlanSurroundings& around);
+
+// How long sending the requests may take: rounds of --parallel calls, each as long as one
+// request, and no faster than --rate allows. Nothing without a request's time.
+std::optional<double> EstimatedSeconds(std::size_t requests, std::optional<double> secondsPerRequest,
+                                       int parallel, int ratePerMinute);
+
+// "about 4 min", for an estimate.
+std::string RoughDuration(double seconds);
 
 }  // namespace cli

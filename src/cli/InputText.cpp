@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
+
+#include <smsdesk/RecipientTable.h>
 
 #include "CliArguments.h"
 #include "Utf16Text.h"
@@ -40,20 +41,25 @@ std::string AsUtf8(std::string bytes, const std::string& name) {
 }  // namespace
 
 std::string ReadInputText(const std::string& file, std::istream& standardInput) {
-  if (file == "-") {
-    return AsUtf8(std::string(std::istreambuf_iterator<char>(standardInput), {}), "standard input");
-  }
+  const bool fromInput = file == "-";
+  const std::string name = fromInput ? "standard input" : file;
   std::error_code error;
   std::ifstream stream;
-  if (!std::filesystem::is_directory(file, error)) stream.open(file, std::ios::binary);
-  if (!stream.is_open()) {
-    throw UsageError("cannot read " + file);
+  if (!fromInput && !std::filesystem::is_directory(file, error)) stream.open(file, std::ios::binary);
+  if (!fromInput && !stream.is_open()) throw UsageError("cannot read " + file);
+  std::istream& in = fromInput ? standardInput : stream;
+  // Read within the bound a list file has, so that no input takes the machine's memory.
+  std::string text;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > smsdesk::sending::kMaxListFileBytes) {
+      throw UsageError(name + " holds more than " + std::to_string(smsdesk::sending::kMaxListFileBytes >> 20) +
+                       " MiB; nothing was read");
+    }
   }
-  std::string text(std::istreambuf_iterator<char>(stream), {});
-  if (stream.bad()) {
-    throw UsageError("cannot read " + file);
-  }
-  return AsUtf8(std::move(text), file);
+  if (in.bad()) throw UsageError("cannot read " + name);
+  return AsUtf8(std::move(text), name);
 }
 
 std::string WithoutFinalLineBreak(std::string text) {

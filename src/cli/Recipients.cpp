@@ -12,10 +12,10 @@ void CheckRecipientNumbers(const std::vector<std::string>& numbers, bool anyNumb
   std::size_t refusedCount = 0;
   for (std::size_t index = 0; index < numbers.size(); ++index) {
     const std::string& number = numbers[index];
-    CheckSendableText(number, "recipient " + std::to_string(index + 1) + " (" + Escaped(number) + ")");
+    CheckSendableText(number, "recipient " + std::to_string(index + 1) + " (" + EchoedToken(number) + ")");
     const sms::RecipientProblem problem = sms::CheckRecipient(number);
     if (problem != sms::RecipientProblem::None && !anyNumber) {
-      refused += (refusedCount++ == 0 ? " " : ", ") + number + " (" +
+      refused += (refusedCount++ == 0 ? " " : ", ") + EchoedToken(number) + " (" +
                  std::string(sms::RecipientProblemText(problem)) + ")";
     }
   }

@@ -1,5 +1,6 @@
 #include "CampaignPlan.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,13 +43,14 @@ MessageTemplate::MessageTemplate(const std::string& text, const std::vector<std:
       piece.literal += c;
       continue;
     }
-    const std::string name = Trimmed(std::string_view(text).substr(at + 1, close - at - 1));
-    std::optional<std::size_t> column;
-    for (std::size_t index = 0; index < names_.size(); ++index) {
-      if (names_[index] == name && !name.empty()) {
-        column = index;
-        break;
-      }
+    const std::string_view inside = std::string_view(text).substr(at + 1, close - at - 1);
+    std::string name = Trimmed(inside);
+    std::optional<std::size_t> column = ColumnNamed(name);
+    // "{name|text}", unless a column is named so, bar and all.
+    if (const std::size_t bar = inside.find('|'); !column && bar != std::string_view::npos) {
+      name = Trimmed(inside.substr(0, bar));
+      column = ColumnNamed(name);
+      piece.otherwise = Trimmed(inside.substr(bar + 1));
     }
     if (!column) {
       std::string names;
@@ -66,6 +68,13 @@ MessageTemplate::MessageTemplate(const std::string& text, const std::vector<std:
   pieces_.push_back(std::move(piece));
 }
 
+std::optional<std::size_t> MessageTemplate::ColumnNamed(const std::string& name) const {
+  for (std::size_t index = 0; index < names_.size(); ++index) {
+    if (names_[index] == name && !name.empty()) return index;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> MessageTemplate::Render(const std::vector<std::string>& cells,
                                                    std::string& missingField) const {
   std::string text;
@@ -73,11 +82,11 @@ std::optional<std::string> MessageTemplate::Render(const std::vector<std::string
     text += piece.literal;
     if (!piece.column) continue;
     const std::string value = *piece.column < cells.size() ? Trimmed(cells[*piece.column]) : "";
-    if (value.empty()) {
+    if (value.empty() && !piece.otherwise) {
       missingField = names_[*piece.column];
       return std::nullopt;
     }
-    text += value;
+    text += value.empty() ? *piece.otherwise : value;
   }
   return text;
 }
@@ -119,27 +128,35 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
     }
     std::string field;
     std::optional<std::string> text = message.Render(row.cells, field);
-    if (!text) {
-      missing[field].push_back(row.row);
-      continue;
-    }
     // A text's parts are counted once, when it first comes: most campaigns send one text
     // to every row, or a few.
-    const auto [found, added] = textIndex.try_emplace(*text, byText.size());
-    if (added) {
-      partsOf.push_back(sms::CountMessageParts(*text).parts);
-      byText.emplace_back(std::move(*text), std::vector<std::string>{});
+    std::optional<std::size_t> at;  // the text's place in byText
+    if (text) {
+      const auto [found, added] = textIndex.try_emplace(*text, byText.size());
+      if (added) {
+        partsOf.push_back(sms::CountMessageParts(*text).parts);
+        byText.emplace_back(std::move(*text), std::vector<std::string>{});
+      }
+      at = found->second;
     }
-    if (partsOf[found->second] == 0) {
-      emptyTexts.push_back(row.row);
+    if (!at || partsOf[*at] == 0) {
+      // Left out, the number may still come in a later row that has its values.
+      seen.erase(number);
+      if (options.skipIncomplete) {
+        plan.incomplete.push_back({row.row, cell, at ? "the text is empty" : "no value for {" + field + "}"});
+      } else if (!at) {
+        missing[field].push_back(row.row);
+      } else {
+        emptyTexts.push_back(row.row);
+      }
       continue;
     }
-    byText[found->second].second.push_back(number);
+    byText[*at].second.push_back(number);
   }
   if (!missing.empty()) {
     const auto& [field, rows] = *missing.begin();
-    throw ListFileError(fileName, rows.front(),
-                        "no value for {" + field + "}" + RowsText(rows) + "; nothing was sent");
+    throw IncompleteRowsError(fileName, rows.front(), "no value for {" + field + "}" + RowsText(rows) + "; nothing was sent",
+                              field);
   }
   if (!emptyTexts.empty()) {
     throw ListFileError(fileName, emptyTexts.front(), "the text is empty" + RowsText(emptyTexts) + "; nothing was sent");
@@ -154,6 +171,14 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
     plan.recipients += numbers.size();
   }
   return plan;
+}
+
+std::vector<const LeftOutRow*> WrongRows(const CampaignPlan& plan) {
+  std::vector<const LeftOutRow*> rows;
+  for (const LeftOutRow& row : plan.invalid) rows.push_back(&row);
+  for (const LeftOutRow& row : plan.incomplete) rows.push_back(&row);
+  std::stable_sort(rows.begin(), rows.end(), [](const LeftOutRow* a, const LeftOutRow* b) { return a->row < b->row; });
+  return rows;
 }
 
 std::set<std::string> NumbersOf(const RecipientTable& table) {

@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "CellText.h"
 #include "FileReplacement.h"
 #include "ReportExport.h"
 
@@ -7,7 +8,8 @@ namespace smsdesk::sending {
 
 namespace {
 
-void WriteCell(std::ostream& out, const std::string& cell) {
+void WriteCell(std::ostream& out, const std::string& value) {
+  const std::string cell = InertCellText(value);
   if (cell.find_first_of(",\"\r\n") == std::string::npos) {
     out << cell;
     return;

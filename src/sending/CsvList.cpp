@@ -1,26 +1,32 @@
 // Comma-separated lists as spreadsheets write them: quoted fields with doubled quotes and
-// line breaks inside, "," ";" or a tab between fields, CRLF or LF, a byte order mark.
+// line breaks inside, "," ";" "؛" or a tab between fields, CRLF or LF, a byte order mark.
 #include "RecipientTable.h"
 
 #include <array>
 
+#include "SheetRows.h"
 #include "Utf8Text.h"
 
 namespace smsdesk::sending {
 
 namespace {
 
-// The separator the header row uses most (outside quotes); "," when it uses none.
-char DetectSeparator(std::string_view bytes) {
-  std::array<std::size_t, 3> counts{};
-  constexpr std::array<char, 3> kSeparators{',', ';', '\t'};
+// The separator the first lines use most outside quotes ("," when they use none): a title
+// row above the header may hold none, or a comma in its words.
+constexpr std::size_t kLinesToDetectSeparator = 20;
+constexpr std::array<std::string_view, 4> kSeparators{",", ";", "\t", "\xD8\x9B"};  // "؛" is Persian's
+
+std::string_view DetectSeparator(std::string_view bytes) {
+  std::array<std::size_t, kSeparators.size()> counts{};
   bool quoted = false;
-  for (const char c : bytes) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < bytes.size() && lines < kLinesToDetectSeparator; ++at) {
+    const char c = bytes[at];
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
-    if (c == '\n' || c == '\r') break;
-    for (std::size_t at = 0; at < kSeparators.size(); ++at) {
-      if (c == kSeparators[at]) ++counts[at];
+    if (c == '\n') ++lines;
+    for (std::size_t which = 0; which < kSeparators.size(); ++which) {
+      if (bytes.substr(at).starts_with(kSeparators[which])) ++counts[which];
     }
   }
   std::size_t best = 0;
@@ -42,8 +48,9 @@ class CsvReader {
   CsvReader(std::string_view bytes, const std::string& fileName)
       : bytes_(bytes), fileName_(fileName), separator_(DetectSeparator(bytes)) {}
 
-  RecipientTable Read() {
-    RecipientTable table;
+  // Every row that is not blank, as the file wrote it.
+  std::vector<SheetRow> Read() {
+    std::vector<SheetRow> rows;
     std::size_t cells = 0;
     for (std::size_t row = 1; at_ < bytes_.size(); ++row) {
       std::vector<std::string> record = ReadRecord(row);
@@ -51,21 +58,14 @@ class CsvReader {
       if (cells > kMaxListCells) {
         throw ListFileError(fileName_, row, "more than " + std::to_string(kMaxListCells) + " cells");
       }
-      if (row == 1) {
-        table.header = std::move(record);
-        continue;
-      }
       if (IsBlank(record)) continue;
-      while (record.size() > table.header.size() && record.back().empty()) record.pop_back();
-      if (record.size() > table.header.size()) {
-        throw ListFileError(fileName_, row,
-                            std::to_string(record.size()) + " fields, but the header names " +
-                                std::to_string(table.header.size()));
+      SheetRow kept{row, record.size(), {}};
+      for (std::size_t column = 0; column < record.size(); ++column) {
+        if (!record[column].empty()) kept.cells.push_back({column, std::move(record[column])});
       }
-      record.resize(table.header.size());
-      table.rows.push_back({row, std::move(record)});
+      rows.push_back(std::move(kept));
     }
-    return table;
+    return rows;
   }
 
  private:
@@ -74,7 +74,8 @@ class CsvReader {
     bool started = false;  // the field has a character or a quoted part already
     while (at_ < bytes_.size()) {
       const char c = bytes_[at_++];
-      if (c == separator_) {
+      if (AtSeparator(at_ - 1)) {
+        at_ += separator_.size() - 1;
         fields.emplace_back();
         started = false;
       } else if (c == '\n') {
@@ -113,26 +114,26 @@ class CsvReader {
         break;
       }
     }
-    if (at_ < bytes_.size() && bytes_[at_] != separator_ && bytes_[at_] != '\n' && bytes_[at_] != '\r') {
+    if (at_ < bytes_.size() && !AtSeparator(at_) && bytes_[at_] != '\n' && bytes_[at_] != '\r') {
       throw ListFileError(fileName_, row, "text after a closing quote (a quote inside a quoted field is written twice)");
     }
   }
 
+  bool AtSeparator(std::size_t at) const { return bytes_.substr(at).starts_with(separator_); }
+
   std::string_view bytes_;
   const std::string& fileName_;
-  char separator_;
+  std::string_view separator_;
   std::size_t at_ = 0;
 };
 
 }  // namespace
 
-RecipientTable ReadCsvList(std::string_view bytes, const std::string& fileName) {
+RecipientTable ReadCsvList(std::string_view bytes, const std::string& fileName, const ListLayout& layout) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  RecipientTable table = CsvReader(bytes, fileName).Read();
-  if (table.header.empty() || IsBlank(table.header)) {
-    throw ListFileError(fileName, 1, "the first row names no column (it must be the header)");
-  }
-  return table;
+  std::vector<SheetRow> rows = CsvReader(bytes, fileName).Read();
+  if (rows.empty()) throw ListFileError(fileName, 1, "the first row names no column (it must be the header)");
+  return TableOfSheet(std::move(rows), {}, layout, fileName, WiderRows::Refused);
 }
 
 }  // namespace smsdesk::sending

@@ -8,7 +8,9 @@
 
 #include "CellText.h"
 #include "RecipientList.h"
+#include "SheetRows.h"
 #include "Utf16Text.h"
+#include "Utf8Text.h"
 
 namespace smsdesk::sending {
 
@@ -19,20 +21,19 @@ std::string ErrorText(const std::string& file, const std::optional<std::size_t>&
   return file + ": " + (row ? "row " + std::to_string(*row) + ": " : std::string()) + reason;
 }
 
-bool LooksLikeMobile(const std::string& value) {
-  return !value.empty() && sms::CheckRecipient(sms::NormaliseRecipient(value)) == sms::RecipientProblem::None;
-}
+// A header's names for a refusal, each cut short: a cell may hold a whole paragraph.
+constexpr std::size_t kMostCharactersOfAName = 64;
 
 std::string HeaderNames(const std::vector<std::string>& header) {
   std::string names;
-  for (const std::string& name : header) names += (names.empty() ? "" : ", ") + name;
+  for (const std::string& name : header) {
+    names += (names.empty() ? "" : ", ") + sms::ClippedUtf8(name, kMostCharactersOfAName);
+  }
   return names.empty() ? "(none)" : names;
 }
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
+std::string TheHeader(const RecipientTable& table) {
+  return table.headerRow > 1 ? "the header, row " + std::to_string(table.headerRow) + "," : "the header";
 }
 
 }  // namespace
@@ -41,8 +42,7 @@ ListFileError::ListFileError(const std::string& file, std::optional<std::size_t>
                              const std::string& reason)
     : std::runtime_error(ErrorText(file, row, reason)), row_(row) {}
 
-RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format,
-                            const std::optional<std::string>& sheet) {
+RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format, const ListLayout& layout) {
   const std::string name = file.string();
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ListFileError(name, std::nullopt, std::string("cannot be opened: ") + std::strerror(errno));
@@ -66,8 +66,8 @@ RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format
   }
   switch (format) {
     case ListFormat::PlainText: return ReadTextList(bytes, name);
-    case ListFormat::Csv: return ReadCsvList(bytes, name);
-    case ListFormat::Xlsx: return ReadXlsxList(bytes, name, sheet);
+    case ListFormat::Csv: return ReadCsvList(bytes, name, layout);
+    case ListFormat::Xlsx: return ReadXlsxList(bytes, name, layout);
   }
   return {};
 }
@@ -82,7 +82,7 @@ std::size_t NumberColumn(const RecipientTable& table, const std::optional<std::s
     if (error == std::errc() && end == wanted.data() + wanted.size()) {
       if (index >= 1 && index <= table.header.size()) return index - 1;
       throw ListFileError(fileName, std::nullopt,
-                          "there is no column " + wanted + ": the header has " +
+                          "there is no column " + wanted + ": " + TheHeader(table) + " has " +
                               std::to_string(table.header.size()));
     }
     for (const bool anyCase : {false, true}) {
@@ -92,8 +92,8 @@ std::size_t NumberColumn(const RecipientTable& table, const std::optional<std::s
       }
     }
     throw ListFileError(fileName, std::nullopt,
-                        "no column is named \"" + wanted + "\"; the header has " +
-                            HeaderNames(table.header));
+                        "no column is named \"" + sms::ClippedUtf8(wanted, kMostCharactersOfAName) + "\"; " +
+                            TheHeader(table) + " has " + HeaderNames(table.header));
   }
   for (std::size_t at = 0; at < table.header.size(); ++at) {
     std::size_t filled = 0;
@@ -106,8 +106,8 @@ std::size_t NumberColumn(const RecipientTable& table, const std::optional<std::s
     if (filled > 0 && numbers * 2 >= filled) return at;
   }
   throw ListFileError(fileName, std::nullopt,
-                      "no column holds mostly mobile numbers; choose one with --column (the header "
-                      "has " + HeaderNames(table.header) + ")");
+                      "no column holds mostly mobile numbers; choose one with --column, or the header's row "
+                      "with --header-row (" + TheHeader(table) + " has " + HeaderNames(table.header) + ")");
 }
 
 }  // namespace smsdesk::sending

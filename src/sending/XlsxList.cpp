@@ -1,5 +1,6 @@
 // Spreadsheet lists (.xlsx): a zip of XML parts, read with libzip and libxml2's reader.
-// Only what a list needs is read: the workbook's sheets, shared and inline strings, numbers.
+// Only what a list needs is read: the workbook's sheets, shared and inline strings, numbers,
+// and the merged ranges a header's cell may span.
 #include "RecipientTable.h"
 
 #include <libxml/xmlreader.h>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "QuietXmlErrors.h"
+#include "SheetRows.h"
 #include "Utf8Text.h"
 
 namespace smsdesk::sending {
@@ -309,15 +311,16 @@ std::string NumberText(const std::string& text) {
 class SheetReader {
  public:
   SheetReader(Workbook& workbook, const std::string& name, const std::vector<std::string>& strings)
-      : part_(workbook, name), strings_(strings) {}
+      : part_(workbook, name), fileName_(workbook.FileName()), strings_(strings) {}
 
-  RecipientTable Read() {
+  RecipientTable Read(const ListLayout& layout) {
     while (part_.Next()) {
       if (part_.IsStart("dimension")) CheckDimension();
       if (part_.IsStart("row")) ReadRow();
+      if (part_.IsStart("mergeCell")) ReadMerge();
     }
-    if (table_.header.empty()) throw part_.Refused("the sheet has no header row (it is empty)");
-    return std::move(table_);
+    if (rows_.empty()) throw part_.Refused("the sheet has no header row (it is empty)");
+    return TableOfSheet(std::move(rows_), merges_, layout, fileName_, WiderRows::LeftOut);
   }
 
  private:
@@ -327,6 +330,19 @@ class SheetReader {
     if (!ReadReference(last)) {
       throw part_.Refused("it declares the size " + range.substr(0, 40) + ", more than a sheet holds");
     }
+  }
+
+  // A range such as "A1:D1"; one that is not a range of cells is passed over.
+  void ReadMerge() {
+    const std::string range = part_.Attribute("ref").value_or("");
+    const std::size_t colon = range.find(':');
+    if (colon == std::string::npos) return;
+    const auto first = ReadReference(std::string_view(range).substr(0, colon));
+    const auto last = ReadReference(std::string_view(range).substr(colon + 1));
+    if (!first || !last || first->column == 0 || first->row == 0 || last->column == 0 || last->row == 0) return;
+    if (merges_.size() >= kMaxListCells) throw part_.Refused("more than " + std::to_string(kMaxListCells) + " merged ranges");
+    merges_.push_back({std::min(first->row, last->row), std::max(first->row, last->row),
+                       std::min(first->column, last->column) - 1, std::max(first->column, last->column) - 1});
   }
 
   void ReadRow() {
@@ -340,7 +356,8 @@ class SheetReader {
     }
     if (row <= lastRow_ || row > kMaxSheetRows) throw part_.Refused("rows are out of order", row);
     lastRow_ = row;
-    std::vector<std::string> cells;
+    SheetRow kept{row, 0, {}};
+    bool blank = true;
     std::size_t column = 0;
     if (!part_.IsEmptyElement()) {
       while (part_.Next() && !part_.IsEnd("row")) {
@@ -348,13 +365,13 @@ class SheetReader {
         column = CellColumn(row, column);
         std::string value = CellValue(row);
         if (value.empty()) continue;
-        const std::size_t width = table_.header.empty() ? kMaxSheetColumns : table_.header.size();
-        if (column > width) continue;  // a note past the header's columns has no name to use
-        if (cells.size() < column) cells.resize(column);
-        cells[column - 1] = std::move(value);
+        blank = blank && value.find_first_not_of(" \t") == std::string::npos;
+        kept.cells.push_back({column - 1, std::move(value)});
       }
     }
-    Keep(row, std::move(cells));
+    if (blank) return;
+    kept.fields = kept.cells.back().column + 1;
+    rows_.push_back(std::move(kept));
   }
 
   std::size_t CellColumn(std::size_t row, std::size_t previous) {
@@ -407,39 +424,24 @@ class SheetReader {
     return value;
   }
 
-  void Keep(std::size_t row, std::vector<std::string> cells) {
-    const bool blank = std::all_of(cells.begin(), cells.end(), [](const std::string& cell) {
-      return cell.find_first_not_of(" \t") == std::string::npos;
-    });
-    if (blank) return;
-    if (table_.header.empty()) {
-      table_.header = std::move(cells);
-      return;
-    }
-    cells.resize(table_.header.size());
-    keptCells_ += cells.size();
-    if (keptCells_ > kMaxListCells) throw part_.Refused("more than " + std::to_string(kMaxListCells) + " cells", row);
-    table_.rows.push_back({row, std::move(cells)});
-  }
-
   XmlPart part_;
+  std::string fileName_;
   const std::vector<std::string>& strings_;
-  RecipientTable table_;
+  std::vector<SheetRow> rows_;
+  std::vector<SheetMerge> merges_;
   std::size_t lastRow_ = 0;
   std::size_t cells_ = 0;
   std::size_t textBytes_ = 0;
-  std::size_t keptCells_ = 0;
 };
 
 }  // namespace
 
-RecipientTable ReadXlsxList(std::string_view bytes, const std::string& fileName,
-                            const std::optional<std::string>& sheet) {
+RecipientTable ReadXlsxList(std::string_view bytes, const std::string& fileName, const ListLayout& layout) {
   Workbook workbook(bytes, fileName);
   const auto relationships = WorkbookRelationships(workbook);
-  const std::string sheetPart = SheetPart(workbook, relationships, sheet);
+  const std::string sheetPart = SheetPart(workbook, relationships, layout.sheet);
   const std::vector<std::string> strings = SharedStrings(workbook, relationships);
-  return SheetReader(workbook, sheetPart, strings).Read();
+  return SheetReader(workbook, sheetPart, strings).Read(layout);
 }
 
 }  // namespace smsdesk::sending

@@ -73,4 +73,17 @@ bool IsWellFormedUtf8(std::string_view text) {
   return again == text;
 }
 
+std::string ClippedUtf8(std::string_view text, std::size_t characters) {
+  std::size_t end = 0;
+  std::size_t kept = 0;
+  while (end < text.size() && kept + 1 < characters) {
+    end += DecodeUtf8At(text, end).length;
+    ++kept;
+  }
+  if (end >= text.size()) return std::string(text);
+  // The last character fits when it is the text's last.
+  if (end + DecodeUtf8At(text, end).length >= text.size()) return std::string(text);
+  return std::string(text.substr(0, end)) + "\u2026";
+}
+
 }  // namespace sms

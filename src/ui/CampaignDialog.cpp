@@ -21,11 +21,8 @@
 #include <set>
 #include <utility>
 
-#include <smsdesk/CampaignCounts.h>
-#include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/ReportExport.h>
-#include <smsdesk/SendingDesk.h>
 
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"
@@ -197,6 +194,9 @@ QWidget* CampaignDialog::BuildPlanPage() {
   counts_->setObjectName(QStringLiteral("lblCounts"));
   counts_->setWordWrap(true);
   form->addRow(counts_);
+  wrongRows_ = new QPushButton(QStringLiteral("نمایش ردیف‌های نادرست"));
+  wrongRows_->setObjectName(QStringLiteral("btnWrongRows"));
+  form->addRow(wrongRows_);
   preview_ = new QPlainTextEdit;
   preview_->setObjectName(QStringLiteral("memPreview"));
   preview_->setReadOnly(true);
@@ -213,6 +213,7 @@ QWidget* CampaignDialog::BuildPlanPage() {
 
   connect(choose, &QAbstractButton::clicked, this, &CampaignDialog::ChooseList);
   connect(plan_, &QAbstractButton::clicked, this, &CampaignDialog::PlanList);
+  connect(wrongRows_, &QAbstractButton::clicked, this, &CampaignDialog::ShowWrongRows);
   connect(start_, &QAbstractButton::clicked, this, &CampaignDialog::StartCampaign);
   // A plan stands only for the inputs it was made of.
   connect(listFile_, &QLineEdit::textChanged, this, [this] {
@@ -417,6 +418,12 @@ void CampaignDialog::ShowPlan() {
   preview_->setPlainText(texts.join(QStringLiteral("\n—\n")));
   cost_->setText(PlanCostLine(planned.plan, planned.credit, planned.creditProblem));
   UpdateButtons();
+}
+
+// Every row the plan left out, where the counts line gives only how many.
+void CampaignDialog::ShowWrongRows() {
+  if (!planned_ || !planned_->refusal.isEmpty()) return;
+  dialogs_.ShowMessage(WrongRowsText(planned_->plan));
 }
 
 void CampaignDialog::StartCampaign() {
@@ -666,6 +673,8 @@ void CampaignDialog::ShowRunEnd(const sending::CampaignRunResult& result, const 
 void CampaignDialog::UpdateButtons() {
   const bool running = worker_.Running();
   start_->setEnabled(planned_ && planned_->refusal.isEmpty() && !running);
+  wrongRows_->setEnabled(planned_ && planned_->refusal.isEmpty() &&
+                         !(planned_->plan.invalid.empty() && planned_->plan.incomplete.empty()));
   pause_->setEnabled(running);
   const std::optional<sending::CampaignRecord> selected = SelectedCampaign();
   runOn_->setEnabled(selected && !running);

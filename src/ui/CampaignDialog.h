@@ -12,11 +12,8 @@
 #include <optional>
 #include <string>
 
-#include <smsdesk/CampaignReport.h>
-#include <smsdesk/CampaignRun.h>
-#include <smsdesk/CampaignStore.h>
 #include <smsdesk/SecretText.h>
-#include <smsdesk/SendJournal.h>
+#include <smsdesk/SendingDesk.h>
 #include <smsdesk/ServiceSettings.h>
 
 #include "BackgroundJob.h"
@@ -75,6 +72,7 @@ class CampaignDialog final : public QDialog {
   void PlanList();
   void ShowPlan();
   void ForgetPlan();
+  void ShowWrongRows();
   void StartCampaign();
   void RunOn();
   void Run(const smsdesk::sending::CampaignRecord& campaign);
@@ -115,6 +113,7 @@ class CampaignDialog final : public QDialog {
   QPlainTextEdit* template_ = nullptr;
   QPushButton* plan_ = nullptr;
   QLabel* counts_ = nullptr;
+  QPushButton* wrongRows_ = nullptr;
   QPlainTextEdit* preview_ = nullptr;
   QLabel* cost_ = nullptr;
   QPushButton* start_ = nullptr;

@@ -2,8 +2,13 @@
 
 #include <QStringList>
 
+#include <vector>
+
 #include "CodeTexts.h"
 #include "GeneralNumberFormat.h"
+#include "HintTexts.h"
+#include "RecipientList.h"
+#include "Utf8Text.h"
 
 namespace sending = smsdesk::sending;
 
@@ -14,6 +19,21 @@ QString PlanCountsLine(const sending::CampaignPlan& plan) {
       .arg(plan.invalid.size())
       .arg(plan.duplicates)
       .arg(plan.optedOut);
+}
+
+QString WrongRowsText(const sending::CampaignPlan& plan) {
+  const std::vector<const sending::LeftOutRow*> rows = sending::WrongRows(plan);
+  QStringList lines{QStringLiteral("ردیف‌های نادرست: %1").arg(rows.size())};
+  for (const sending::LeftOutRow* row : rows) {
+    const sms::RecipientProblem problem = sms::CheckRecipient(sms::NormaliseRecipient(row->number));
+    const QString why = row->number.empty()                      ? QStringLiteral("شماره‌ای ندارد")
+                        : problem != sms::RecipientProblem::None ? RecipientProblemHint(problem)
+                                                                 : QString::fromStdString(row->reason);
+    lines << QStringLiteral("ردیف %1: %2 — %3")
+                 .arg(row->row)
+                 .arg(QString::fromStdString(sms::ClippedUtf8(row->number, 64)), why);
+  }
+  return lines.join(u'\n');
 }
 
 QString PlanCostLine(const sending::CampaignPlan& plan, std::optional<double> credit,
@@ -28,13 +48,16 @@ QString PlanCostLine(const sending::CampaignPlan& plan, std::optional<double> cr
   return line;
 }
 
+QString CountsLine(const sending::CampaignProgress& progress) {
+  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4")
+      .arg(progress.batchesDone)
+      .arg(progress.batches)
+      .arg(progress.recipientsDone)
+      .arg(progress.recipients);
+}
+
 QString ProgressLine(const sending::CampaignProgress& progress) {
-  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4، ")
-             .arg(progress.batchesDone)
-             .arg(progress.batches)
-             .arg(progress.recipientsDone)
-             .arg(progress.recipients) +
-         PaceLine(sending::PaceOf(progress));
+  return CountsLine(progress) + QStringLiteral("، ") + PaceLine(sending::PaceOf(progress));
 }
 
 QString PaceLine(const sending::CampaignPace& pace) {
@@ -185,6 +208,12 @@ QString CampaignsNeedJournalText(const std::string& detail) {
   return text;
 }
 
+QString PhoneBookNeedsJournalText(const std::string& detail) {
+  QString text = QStringLiteral("دفترچه تلفن مخاطبان را در دفتر ارسال نگه می‌دارد و بی آن ممکن نیست");
+  if (!detail.empty()) text += QStringLiteral(":\n") + QString::fromStdString(detail);
+  return text;
+}
+
 const QList<AccessibleText>& CampaignAccessibleTexts() {
   static const QList<AccessibleText> texts{
       {"tabCampaign", QStringLiteral("بخش‌های ارسال به فهرست"), QString()},
@@ -199,6 +228,8 @@ const QList<AccessibleText>& CampaignAccessibleTexts() {
        QStringLiteral("{نام ستون} مقدار همان ستون از سطر هر گیرنده را می‌گذارد")},
       {"btnPlan", QStringLiteral("بررسی فهرست"),
        QStringLiteral("شمارش سطرها، نخستین متن‌ها، و هزینه کنار مانده اعتبار")},
+      {"btnWrongRows", QStringLiteral("نمایش ردیف‌های نادرست"),
+       QStringLiteral("هر سطری که کنار گذاشته شد، با شماره سطر و چرایی آن")},
       {"memPreview", QStringLiteral("نخستین متن‌ها"), QString()},
       {"btnStart", QStringLiteral("شروع ارسال"), QString()},
       {"tblCampaigns", QStringLiteral("ارسال‌ها به فهرست"), QStringLiteral("هر سطر یک ارسال و وضعیتش")},

@@ -23,11 +23,14 @@
 
 // Rows, valid, invalid, duplicates, opted out.
 QString PlanCountsLine(const smsdesk::sending::CampaignPlan& plan);
+// Each row the plan left out, in the list's order: its row, its number and why, one a line.
+QString WrongRowsText(const smsdesk::sending::CampaignPlan& plan);
 // The parts and batches beside the credit; credit is empty when it could not be read, and
 // creditProblem then says why.
 QString PlanCostLine(const smsdesk::sending::CampaignPlan& plan, std::optional<double> credit,
                      const QString& creditProblem);
-// Batches and recipients done of all, with the run's pace.
+// Batches and recipients done of all; the same with the run's pace.
+QString CountsLine(const smsdesk::sending::CampaignProgress& progress);
 QString ProgressLine(const smsdesk::sending::CampaignProgress& progress);
 // Batches a minute and the time left, as the command line writes them.
 QString PaceLine(const smsdesk::sending::CampaignPace& pace);
@@ -69,6 +72,8 @@ QString UnfinishedCampaignsLine(const QStringList& names);
 
 // Why the campaign dialog does not open: detail is the journal's own line, if any.
 QString CampaignsNeedJournalText(const std::string& detail);
+// The same for the phone book, whose contacts are kept in the journal's file.
+QString PhoneBookNeedsJournalText(const std::string& detail);
 
 // The dialog's controls that take the focus, by object name.
 const QList<AccessibleText>& CampaignAccessibleTexts();

@@ -27,6 +27,7 @@
 #include "CampaignDialog.h"
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"
+#include "PhoneBookDialog.h"
 #include "CodeTexts.h"
 #include "Dialogs.h"
 #include "ErrorBoxText.h"
@@ -277,6 +278,7 @@ void TfrmMain::ConnectHandlers() {
   connect(ui_->btnHistory, &QAbstractButton::clicked, this, &TfrmMain::btnHistoryClick);
   connect(ui_->btnOptOuts, &QAbstractButton::clicked, this, &TfrmMain::btnOptOutsClick);
   connect(ui_->btnCampaignStatus, &QAbstractButton::clicked, this, &TfrmMain::btnCampaignStatusClick);
+  connect(ui_->btnPhoneBook, &QAbstractButton::clicked, this, &TfrmMain::btnPhoneBookClick);
   connect(ui_->lbxToNumbers, &RecipientsListBox::addRequested, this,
           &TfrmMain::btnAddNumberClick);
 
@@ -724,6 +726,27 @@ void TfrmMain::btnGetMessagesClick() {
   });
 }
 
+// The phone book keeps its contacts in the send journal's file, on a connection of its own.
+void TfrmMain::btnPhoneBookClick() {
+  RunHandler([this] {
+    if (phoneBook_) {
+      phoneBook_->raise();
+      phoneBook_->activateWindow();
+      return;
+    }
+    if (!journal_) {
+      dialogs_.ShowMessage(PhoneBookNeedsJournalText(journalUnusable_));
+      return;
+    }
+    auto* dialog = new PhoneBookDialog(journal_->File().parent_path(), dialogs_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &PhoneBookDialog::numbersChosen, this,
+            [this](const QStringList& numbers) { ui_->lbxToNumbers->AddNumbersFrom(numbers.join(u'\n')); });
+    phoneBook_ = dialog;
+    dialog->show();
+  });
+}
+
 void TfrmMain::btnSendToListClick() {
   RunHandler([this] { OpenCampaignDialog(); });
 }
@@ -772,7 +795,8 @@ void TfrmMain::ShowCampaignStarted() {
 
 void TfrmMain::ShowCampaignProgress(const smsdesk::sending::CampaignProgress& progress) {
   if (closeAfterCampaign_) return;  // the line says the window closes after this batch
-  ShowCampaignLine(ProgressLine(progress));
+  // The counts alone fit the window's line; the dialog shows the pace beside them.
+  ShowCampaignLine(CountsLine(progress));
   ui_->pbCampaign->setRange(0, static_cast<int>(std::max<std::size_t>(progress.recipients, 1)));
   ui_->pbCampaign->setValue(static_cast<int>(progress.recipientsDone));
 }

@@ -20,6 +20,7 @@
 #include <smsdesk/SendingDesk.h>
 
 class CampaignDialog;
+class PhoneBookDialog;
 class CampaignWorker;
 class Dialogs;
 class HistoryDialog;
@@ -81,6 +82,7 @@ class TfrmMain : public QWidget {
   void btnOptOutsClick();
   // The line of the campaign running: the campaign dialog, opened on it.
   void btnCampaignStatusClick();
+  void btnPhoneBookClick();
 
  private:
   enum class RequiredInput { UserName, Password, SenderNumber, MessageText, Recipients, SmsId };
@@ -164,5 +166,6 @@ class TfrmMain : public QWidget {
   QPointer<OptOutDialog> optOutDialog_;
   // The user asked to close while a campaign ran: the window closes once its batch is in.
   bool closeAfterCampaign_ = false;
+  QPointer<PhoneBookDialog> phoneBook_;
   std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first
 };

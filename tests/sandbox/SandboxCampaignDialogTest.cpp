@@ -132,6 +132,7 @@ class SandboxCampaignDialogTest : public QObject {
   void init();
   void cleanup();
   void aCsvListIsPlannedRunAndListedByTheServiceWithEachRecipientOnce();
+  void thePlansWrongRowsAreShownBehindTheirButton();
   void aDialogClosedMidRunLeavesTheCampaignRunning();
   void aPausedCampaignAndAWindowClosedMidRunAreRunOnByTheNextWindow();
   void theReportIsRefreshedFilteredExportedAndSentAgainToTheFailed();
@@ -262,6 +263,25 @@ void SandboxCampaignDialogTest::aCsvListIsPlannedRunAndListedByTheServiceWithEac
   QCOMPARE(campaigns->model()->rowCount(), 1);
   QCOMPARE(Cell(campaigns, 0, 0), QStringLiteral("spring"));
   QCOMPARE(Cell(campaigns, 0, 7), QStringLiteral("پایان یافته"));
+}
+
+// The counts line says how many rows are wrong; the button shows which, and why.
+void SandboxCampaignDialogTest::thePlansWrongRowsAreShownBehindTheirButton() {
+  const auto window = OpenWindow();
+  QVERIFY(window);
+  CampaignDialog* dialog = OpenDialog(*window);
+  QVERIFY(dialog);
+  auto* wrongRows = In<QPushButton>(dialog, "btnWrongRows");
+  QVERIFY(wrongRows);
+  QCOMPARE(wrongRows->text(), QStringLiteral("نمایش ردیف‌های نادرست"));
+  QVERIFY(!wrongRows->isEnabled());
+  In<QLineEdit>(dialog, "edListFile")->setText(WriteList(*folder_, 3));
+  Press(dialog, "btnPlan");
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog->Busy(), kRunDeadlineMs);
+  QVERIFY(wrongRows->isEnabled());
+  Press(dialog, "btnWrongRows");
+  QCOMPARE(window->dialogs.messages,
+           QStringList{QStringLiteral("ردیف‌های نادرست: 1\nردیف 6: 12345 — شماره همراه با 09 آغاز می‌شود")});
 }
 
 void SandboxCampaignDialogTest::aDialogClosedMidRunLeavesTheCampaignRunning() {

@@ -104,6 +104,45 @@ TEST(CampaignPlan, ARowWithoutAValueTheTextUsesRefusesTheWholeList) {
   EXPECT_EQ(MakePlan(table, "l.csv", Text("Hi")).recipients, 3u);
 }
 
+TEST(CampaignPlan, AFieldsDefaultStandsInForAnEmptyValue) {
+  const RecipientTable table = Table({"name", "mobile", "a|b"},
+                                     {{"Ali", "09121234561", "x"}, {" ", "09121234562", "z"}, {"", "09121234563", "y"}});
+  const CampaignPlan plan = MakePlan(table, "l.csv", Text("سلام { name | مشتری گرامی }،{name|}!{a|b}"));
+  ASSERT_EQ(plan.batches.size(), 3u);
+  EXPECT_EQ(plan.batches[0].text, "سلام Ali،Ali!x");
+  EXPECT_EQ(plan.batches[1].text, "سلام مشتری گرامی،!z");  // a column named with a bar is that column
+  EXPECT_EQ(plan.batches[2].text, "سلام مشتری گرامی،!y");
+  EXPECT_NE(RefusalOf(table, Text("{nmae|x}")).find("uses {nmae}, which is not a column"), std::string::npos);
+}
+
+TEST(CampaignPlan, RowsLackingAValueAreLeftOutAndNamedWhenAskedAndTheirNumberMayComeAgain) {
+  const RecipientTable table = Table({"name", "mobile"}, {{"Ali", "09121234561"},
+                                                          {"", "09121234562"},
+                                                          {"", "bad"},
+                                                          {"Reza", "09121234562"},  // its values this time
+                                                          {"", "09121234563"}});
+  PlanOptions options = Text("Hi {name}");
+  try {
+    MakePlan(table, "l.csv", options);
+    ADD_FAILURE() << "planned without a word";
+  } catch (const IncompleteRowsError& error) {
+    EXPECT_EQ(error.Field(), "name");
+    EXPECT_EQ(error.Row(), 3u);
+  }
+  options.skipIncomplete = true;
+  const CampaignPlan plan = MakePlan(table, "l.csv", options);
+  EXPECT_EQ(plan.recipients, 2u);
+  ASSERT_EQ(plan.batches.size(), 2u);
+  EXPECT_EQ(plan.batches[1], (PlannedBatch{"Hi Reza", {"09121234562"}, 1}));
+  EXPECT_EQ(plan.duplicates, 0u);
+  ASSERT_EQ(plan.incomplete.size(), 2u);
+  EXPECT_EQ(plan.incomplete[0].row, 3u);
+  EXPECT_EQ(plan.incomplete[0].number, "09121234562");
+  EXPECT_EQ(plan.incomplete[0].reason, "no value for {name}");
+  EXPECT_EQ(plan.incomplete[1].row, 6u);
+  EXPECT_EQ(plan.invalid.size(), 1u);  // a bad number is invalid first, whatever its values
+}
+
 TEST(CampaignPlan, RefusesAFieldTheHeaderLacksAndReadsDoubledBracesAsBraces) {
   const RecipientTable table = Table({"name", "mobile"}, {{"Ali", "09121234567"}});
   EXPECT_NE(RefusalOf(table, Text("Hi {nmae}"))

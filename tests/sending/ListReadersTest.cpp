@@ -102,13 +102,95 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CsvRefusal,
     ::testing::Values(
         RefusalCase{"Empty", "", 1, "names no column"},
-        RefusalCase{"BlankHeader", "\n09121234567\n", 1, "names no column"},
+        RefusalCase{"BlankRowsAboveAHeaderOfNumbers", "\n09121234567\n", 2, "names no column"},
         RefusalCase{"QuoteNeverClosed", "name,mobile\nAli,0912\n\"Reza,0935\n", 3, "never closed"},
         RefusalCase{"TextAfterClosingQuote", "name,mobile\n\"Ali\"x,0912\n", 2, "after a closing quote"},
         RefusalCase{"MoreFieldsThanTheHeader", "name,mobile\nAli,0912,Tehran\n", 2, "3 fields, but the header names 2"},
         RefusalCase{"NulByte", std::string("name,mobile\nAli,09\0" "12\n", 19), 2, "NUL"},
         RefusalCase{"NotUtf8", "name,mobile\n\xE1li,0912\n", 2, "not UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where the header is: below a sheet's title rows unless told, and what is read below it.
+struct HeaderCase {
+  const char* name;
+  std::string csv;
+  ListLayout layout;
+  std::vector<std::string> header;
+  std::size_t headerRow;
+  Rows rows;
+  friend void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CsvHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(CsvHeader, IsTheRowThatNamesTheNumbersColumn) {
+  const RecipientTable table = ReadCsvList(GetParam().csv, "list.csv", GetParam().layout);
+  EXPECT_EQ(table.header, GetParam().header);
+  EXPECT_EQ(table.headerRow, GetParam().headerRow);
+  EXPECT_EQ(table.rows, GetParam().rows);
+}
+
+ListLayout HeaderRow(std::size_t row) { return {std::nullopt, row, std::nullopt}; }
+ListLayout Column(std::string column) { return {std::nullopt, std::nullopt, std::move(column)}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvHeader,
+    ::testing::Values(
+        HeaderCase{"NoTitle", "name,mobile\nAli,09121234567\n", {}, {"name", "mobile"}, 1, {{2, {"Ali", "09121234567"}}}},
+        HeaderCase{"TitleAndBlankRowAbove", "Spring customers,,\n\nname,mobile,city\nAli,09121234567,Tehran\n", {},
+                   {"name", "mobile", "city"}, 3, {{4, {"Ali", "09121234567", "Tehran"}}}},
+        // The title names column 1 too, but the header names more columns.
+        HeaderCase{"TitleOverTheNumbersColumn", "Customers 1405\nmobile,name\n09121234567,Ali\n", {},
+                   {"mobile", "name"}, 2, {{3, {"09121234567", "Ali"}}}},
+        HeaderCase{"TitleOverAOneColumnList", "Customers\nmobile\n09121234567\n", {}, {"mobile"}, 2,
+                   {{3, {"09121234567"}}}},
+        // A row whose number is a word comes below the header, not in its place.
+        HeaderCase{"ARowWithAWordForItsNumber", "name,mobile\nSara,ندارد\nAli,09121234567\n", {}, {"name", "mobile"}, 1,
+                   {{2, {"Sara", "ندارد"}}, {3, {"Ali", "09121234567"}}}},
+        HeaderCase{"ARowWithAShortNumberFirst", "Customers\nname,mobile\nSara,0912100000\nAli,09121234567\n", {},
+                   {"name", "mobile"}, 2, {{3, {"Sara", "0912100000"}}, {4, {"Ali", "09121234567"}}}},
+        HeaderCase{"NamedByItsRow", "a,b\nname,mobile\nAli,0912\n", HeaderRow(2), {"name", "mobile"}, 2,
+                   {{3, {"Ali", "0912"}}}},
+        HeaderCase{"FoundByTheColumnsName", "List of\nid,notes\nname,tel\nAli,09121234567\n", Column("TEL"),
+                   {"name", "tel"}, 3, {{4, {"Ali", "09121234567"}}}},
+        HeaderCase{"FoundByTheColumnsNumber", "Customers\nname,mobile,other\nAli,09121234567,x\n", Column("2"),
+                   {"name", "mobile", "other"}, 2, {{3, {"Ali", "09121234567", "x"}}}},
+        HeaderCase{"PersianSeparator", "نام؛موبایل\nعلی؛09121234567\n", {}, {"نام", "موبایل"}, 1,
+                   {{2, {"علی", "09121234567"}}}},
+        // The title's comma is outnumbered by the semicolons below it.
+        HeaderCase{"SeparatorOfTheRowsBelowATitle", "Customers, Tehran\nname;mobile\nAli;09121234567\nReza;09351234567\n",
+                   {}, {"name", "mobile"}, 2, {{3, {"Ali", "09121234567"}}, {4, {"Reza", "09351234567"}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvHeader, ARowThatIsNotThereOrNamesNothingIsRefused) {
+  ExpectRefused([] { ReadCsvList("name,mobile\nAli,0912\n\n", "list.csv", HeaderRow(3)); },
+                {"", "", 3, "blank or past the list's end (the list's rows are 1 to 2)"}, "list.csv");
+  ExpectRefused([] { ReadCsvList("09121234567\n09121234568\n", "list.csv"); }, {"", "", 1, "names no column"},
+                "list.csv");
+  // Rows above the header may be as wide as they like; those below may not be wider.
+  ExpectRefused([] { ReadCsvList("a,b,c,d\nname,mobile\nAli,0912,x\n", "list.csv", HeaderRow(2)); },
+                {"", "", 3, "3 fields, but the header names 2"}, "list.csv");
+  ExpectRefused([] { NumberColumn(ReadCsvList("Title\nname,x\nAli,y\n", "l.csv", HeaderRow(2)), "5", "l.csv"); },
+                {"", "", std::nullopt, "there is no column 5: the header, row 2, has 2"}, "l.csv");
+}
+
+TEST(XlsxList, FindsTheHeaderBelowAMergedTitleAndNamesEachColumnAMergedHeaderCellSpans) {
+  const std::string sheet =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Customers of the spring sale</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>name</t></is></c>"
+      "<c r=\"B2\" t=\"inlineStr\"><is><t>phone</t></is></c><c r=\"D2\" t=\"inlineStr\"><is><t>city</t></is></c></row>"
+      "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Ali</t></is></c><c r=\"B3\"><v>9121234567</v></c>"
+      "<c r=\"C3\" t=\"inlineStr\"><is><t>021 1234 5678</t></is></c><c r=\"D3\" t=\"inlineStr\"><is><t>Tehran</t></is></c>"
+      "<c r=\"F3\"><v>7</v></c></row>";
+  const std::string merges =
+      "<mergeCells count=\"2\"><mergeCell ref=\"A1:D1\"/><mergeCell ref=\"B2:C2\"/><mergeCell ref=\"bad\"/></mergeCells>";
+  const RecipientTable table = ReadXlsxList(smsdesk::testing::XlsxOf(sheet, {}, "", "", merges), "l.xlsx");
+  EXPECT_EQ(table.header, (std::vector<std::string>{"name", "phone", "phone", "city"}));
+  EXPECT_EQ(table.headerRow, 2u);
+  EXPECT_EQ(table.rows, (Rows{{3, {"Ali", "9121234567", "021 1234 5678", "Tehran"}}}));
+  EXPECT_EQ(NumberColumn(table, std::nullopt, "l.xlsx"), 1u);
+  EXPECT_EQ(NumberColumn(table, "3", "l.xlsx"), 2u);
+}
 
 TEST(TextList, ReadsEachLineAsThePasteDoesAndKeepsLineNumbers) {
   const RecipientTable table =
@@ -194,7 +276,7 @@ class XlsxFile : public ::testing::Test {
 };
 
 TEST_F(XlsxFile, ReadsTheSheetByNameWithNumberCellsAsASpreadsheetShowsThem) {
-  const RecipientTable table = ReadListFile(WriteWorkbook(), ListFormat::Xlsx, "Customers");
+  const RecipientTable table = ReadListFile(WriteWorkbook(), ListFormat::Xlsx, ListLayout{"Customers", std::nullopt, std::nullopt});
   EXPECT_EQ(table.header, (std::vector<std::string>{"name", "mobile", "amount"}));
   EXPECT_EQ(table.rows, (Rows{{2, {"علی", "9121234567", "1500"}}, {4, {"Reza", "0935 123 4567", "12.5"}}}));
   const std::size_t column = NumberColumn(table, std::nullopt, "people.xlsx");
@@ -205,7 +287,7 @@ TEST_F(XlsxFile, ReadsTheSheetByNameWithNumberCellsAsASpreadsheetShowsThem) {
 TEST_F(XlsxFile, ReadsTheFirstSheetUnlessToldAndRefusesASheetThatIsNotThere) {
   const std::filesystem::path file = WriteWorkbook();
   EXPECT_EQ(ReadListFile(file, ListFormat::Xlsx).header, std::vector<std::string>{"not a list"});
-  ExpectRefused([&] { ReadListFile(file, ListFormat::Xlsx, "People"); },
+  ExpectRefused([&] { ReadListFile(file, ListFormat::Xlsx, ListLayout{"People", std::nullopt, std::nullopt}); },
                 {"", "", std::nullopt, "no sheet is named \"People\"; it has Notes, Customers"}, file.string());
 }
 

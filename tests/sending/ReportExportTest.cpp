@@ -71,6 +71,33 @@ TEST_F(ReportExportTest, CsvToAStreamStartsWithTheByteOrderMark) {
   EXPECT_EQ(out.str(), "\xEF\xBB\xBF" "a,b\r\n1,\"x,y\"\r\n");
 }
 
+// Cells a spreadsheet program would run as formulas are read back by another program as
+// the text they were, behind one quote; plain numbers, signed or not, stay numbers.
+TEST_F(ReportExportTest, CsvCellsThatWouldRunAsFormulasAreWrittenInert) {
+  const std::vector<std::pair<std::string, std::string>> cells{
+      {"=HYPERLINK(\"http://x\",\"click\")", "'=HYPERLINK(\"http://x\",\"click\")"},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+      {"\t=1+1", "'\t=1+1"},
+      {"\r=1+1", "'\r=1+1"},
+      {"+98 912 123 4567", "'+98 912 123 4567"},
+      {"-", "'-"},
+      {"-5", "-5"},
+      {"+989121234567", "+989121234567"},
+      {"-2.5", "-2.5"},
+      {"1-2", "1-2"},
+      {"a=b", "a=b"},
+  };
+  Sheet sheet{{"cell"}, {}};
+  for (const auto& [cell, written] : cells) sheet.rows.push_back({cell});
+  const fs::path file = folder_ / "formulas.csv";
+  WriteCsvFile(file, sheet);
+  const json rows = ReadBack("csv", file)["rows"];
+  ASSERT_EQ(rows.size(), cells.size() + 1);
+  for (std::size_t at = 0; at < cells.size(); ++at) EXPECT_EQ(rows[at + 1][0], cells[at].second) << cells[at].first;
+}
+
 TEST_F(ReportExportTest, XlsxReadsBackAsTextWithFrozenHeaderAndRightToLeft) {
   const fs::path file = folder_ / "report.xlsx";
   WriteXlsxFile(file, ReportSheet(kFieldNames, kLines));

@@ -38,7 +38,7 @@ std::string ZipOf(const ZipEntries& entries) {
 }
 
 std::string XlsxOf(const std::string& sheetData, const std::vector<std::string>& sharedStrings,
-                   const std::string& worksheetHead, const std::string& prolog) {
+                   const std::string& worksheetHead, const std::string& prolog, const std::string& worksheetTail) {
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   std::string strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"" + main + "\">";
@@ -56,7 +56,7 @@ std::string XlsxOf(const std::string& sheetData, const std::vector<std::string>&
       {"xl/sharedStrings.xml", strings},
       {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + prolog + "<worksheet xmlns=\"" +
                                        main + "\">" + worksheetHead + "<sheetData>" + sheetData +
-                                       "</sheetData></worksheet>"},
+                                       "</sheetData>" + worksheetTail + "</worksheet>"},
   });
 }
 

@@ -12,6 +12,9 @@ CommandDeclaration PartsCommand();
 CommandDeclaration HistoryCommand();
 CommandDeclaration CampaignCommand();
 CommandDeclaration OptOutCommand();
+CommandDeclaration ContactsCommand();
+CommandDeclaration GroupsCommand();
+CommandDeclaration TemplateCommand();
 
 const std::vector<CommandDeclaration>& AllCommands() {
   static const std::vector<CommandDeclaration> commands{
@@ -20,6 +23,7 @@ const std::vector<CommandDeclaration>& AllCommands() {
       HistoryCommand(),
       CampaignCommand(), OptOutCommand(),
       LoginCommand(),    LogoutCommand(),
+      ContactsCommand(), GroupsCommand(), TemplateCommand(),
   };
   return commands;
 }

@@ -27,4 +27,8 @@ void AppendUtf8(std::string& text, char32_t codePoint);
 // No byte of the text is outside a well-formed sequence.
 bool IsWellFormedUtf8(std::string_view text);
 
+// At most `characters` characters of the text, for echoing input back: a longer one keeps
+// its first characters and ends in "…" (which counts as one).
+std::string ClippedUtf8(std::string_view text, std::size_t characters);
+
 }  // namespace sms

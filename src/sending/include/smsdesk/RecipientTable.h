@@ -21,8 +21,17 @@ struct TableRow {
 
 struct RecipientTable {
   std::vector<std::string> header;  // empty for a plain list
-  std::vector<TableRow> rows;
+  std::vector<TableRow> rows;       // below the header; rows above it (titles) are left out
   std::size_t duplicatesInRows = 0;  // numbers a plain list's line held twice, already left out
+  std::size_t headerRow = 0;        // the row the header was found in; 0 for a plain list
+};
+
+// How to find a table's header. By default it is the row above the first number that names
+// the numbers' column, so that a sheet's title rows above it are passed over.
+struct ListLayout {
+  std::optional<std::string> sheet;      // a workbook's sheet; the first without it
+  std::optional<std::size_t> headerRow;  // the file's row N is the header
+  std::optional<std::string> column;     // as NumberColumn takes it: a header name is looked for
 };
 
 // What any list may hold, so that no file can take the memory of the machine.
@@ -43,13 +52,11 @@ enum class ListFormat { PlainText, Csv, Xlsx };
 
 // The readers take the file's bytes and the name to give in a refusal.
 RecipientTable ReadTextList(std::string_view bytes, const std::string& fileName);
-RecipientTable ReadCsvList(std::string_view bytes, const std::string& fileName);
-RecipientTable ReadXlsxList(std::string_view bytes, const std::string& fileName,
-                            const std::optional<std::string>& sheet = std::nullopt);
+RecipientTable ReadCsvList(std::string_view bytes, const std::string& fileName, const ListLayout& layout = {});
+RecipientTable ReadXlsxList(std::string_view bytes, const std::string& fileName, const ListLayout& layout = {});
 
 // Reads the file ("-" is not a file here) within kMaxListFileBytes and hands it to its reader.
-RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format,
-                            const std::optional<std::string>& sheet = std::nullopt);
+RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format, const ListLayout& layout = {});
 
 // The column of the numbers: `column` is a header name or a 1-based index; without it, the
 // first column whose values mostly look like mobile numbers. A plain list's is column 0.

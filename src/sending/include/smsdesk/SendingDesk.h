@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <smsdesk/CampaignCounts.h>
 #include <smsdesk/CampaignFields.h>
+#include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignReport.h>
 #include <smsdesk/CampaignRun.h>

@@ -1,0 +1,121 @@
+#include "ContactSearch.h"
+
+#include <algorithm>
+
+#include "RecipientList.h"
+#include "Utf8Text.h"
+
+namespace smsdesk::sending {
+
+namespace {
+
+// Between the parts of a contact's folded text: no folded query word holds it, so a word
+// never matches across two parts.
+constexpr char kPartBreak = '\x1F';
+
+// The character as a search compares it, or 0 for one it ignores.
+char32_t Folded(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c - U'A' + U'a';
+  if (c >= U'\u06F0' && c <= U'\u06F9') return U'0' + (c - U'\u06F0');  // Persian digits
+  if (c >= U'\u0660' && c <= U'\u0669') return U'0' + (c - U'\u0660');  // Arabic-Indic digits
+  switch (c) {
+    case U'\u064A':  // Arabic yeh
+    case U'\u0649':  // alef maksura
+      return U'\u06CC';
+    case U'\u0643':  // Arabic kaf
+      return U'\u06A9';
+    case U'\u200C':  // zero-width non-joiner
+    case U'\u0640':  // tatweel
+      return 0;
+    default: break;
+  }
+  if (c >= U'\u064B' && c <= U'\u0652') return 0;  // short vowels, tanwin, shadda, sukun
+  return c;
+}
+
+}  // namespace
+
+std::string FoldedForSearch(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {  // most of a number or a Latin name: no decoding
+      folded += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+      ++at;
+      continue;
+    }
+    const sms::Utf8Sequence sequence = sms::DecodeUtf8At(text, at);
+    if (const char32_t c = Folded(sequence.codePoint); c != 0) sms::AppendUtf8(folded, c);
+    at += sequence.length;
+  }
+  return folded;
+}
+
+std::vector<std::string> SearchTerms(std::string_view query) {
+  std::vector<std::string> terms;
+  const std::string folded = FoldedForSearch(query);
+  // A number typed in groups, "+98 912 123 4567", is one number, not four words.
+  if (std::string number = sms::NormaliseRecipient(folded);
+      folded.find_first_of(" \t") != std::string::npos && sms::CheckRecipient(number) == sms::RecipientProblem::None) {
+    return {std::move(number)};
+  }
+  std::size_t start = 0;
+  while (start < folded.size()) {
+    const std::size_t end = std::min(folded.find_first_of(" \t\n\r", start), folded.size());
+    if (end > start) {
+      std::string term = folded.substr(start, end - start);
+      term.erase(std::remove(term.begin(), term.end(), kPartBreak), term.end());
+      if (std::string number = sms::NormaliseRecipient(term);
+          number != term && sms::CheckRecipient(number) == sms::RecipientProblem::None) {
+        term = std::move(number);
+      }
+      if (!term.empty()) terms.push_back(std::move(term));
+    }
+    start = end + 1;
+  }
+  return terms;
+}
+
+namespace {
+
+std::string FoldedContact(const Contact& contact) {
+  std::string text = FoldedForSearch(contact.name);
+  text += kPartBreak;
+  text += contact.number;
+  for (const ContactField& field : contact.fields) {
+    text += kPartBreak;
+    text += FoldedForSearch(field.value);
+  }
+  return text;
+}
+
+}  // namespace
+
+ContactSearch::ContactSearch(const std::vector<Contact>& contacts) {
+  folded_.reserve(contacts.size());
+  for (const Contact& contact : contacts) Append(contact);
+}
+
+void ContactSearch::Append(const Contact& contact) { folded_.push_back(FoldedContact(contact)); }
+
+void ContactSearch::Replace(std::size_t index, const Contact& contact) { folded_.at(index) = FoldedContact(contact); }
+
+void ContactSearch::Erase(std::size_t index) { folded_.erase(folded_.begin() + static_cast<std::ptrdiff_t>(index)); }
+
+bool ContactSearch::Matches(std::size_t index, const std::vector<std::string>& terms) const {
+  const std::string& text = folded_.at(index);
+  return std::all_of(terms.begin(), terms.end(),
+                     [&](const std::string& term) { return text.find(term) != std::string::npos; });
+}
+
+std::vector<std::size_t> ContactSearch::Matching(std::string_view query) const {
+  const std::vector<std::string> terms = SearchTerms(query);
+  std::vector<std::size_t> found;
+  for (std::size_t index = 0; index < folded_.size(); ++index) {
+    if (Matches(index, terms)) found.push_back(index);
+  }
+  return found;
+}
+
+}  // namespace smsdesk::sending

@@ -85,6 +85,7 @@ CampaignScheduleFields::CampaignScheduleFields(QFormLayout& form, std::string zo
   for (QTimeEdit* hour : {from_, to_}) {
     hour->setDisplayFormat(QStringLiteral("HH:mm"));
     hour->setLayoutDirection(Qt::LeftToRight);
+    hour->setLocale(QLocale::c());  // ASCII digits, as the date box has them
     hour->setEnabled(false);
   }
   auto* hours = new QHBoxLayout;

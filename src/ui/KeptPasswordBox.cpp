@@ -17,7 +17,7 @@ namespace {
 
 // Under the account's boxes, between the message and the labels' edge, where the panel has
 // room: below the sender number, above the batch id.
-const QRect kPlace(414, 110, 281, 20);
+const QRect kPlace(414, 110, 240, 20);
 
 }  // namespace
 

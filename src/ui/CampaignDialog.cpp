@@ -748,7 +748,8 @@ void CampaignDialog::UpdateButtons() {
   pause_->setEnabled(running);
   const std::optional<sending::CampaignRecord> selected = SelectedCampaign();
   runOn_->setEnabled(selected && !running);
-  const bool scheduled = selected && sendsModel_.Row(sendsModel_.RowOf(selected->id)).schedule.has_value();
+  const int selectedRow = selected ? sendsModel_.RowOf(selected->id) : -1;
+  const bool scheduled = selectedRow >= 0 && sendsModel_.Row(selectedRow).schedule.has_value();
   const bool open = selected && !selected->cancelledUtc;
   runNow_->setEnabled(scheduled && open && !running);
   move_->setEnabled(scheduled && open && !running);

@@ -273,6 +273,16 @@ bool CampaignStore::MarkExpired(std::int64_t campaign, UtcTime now) {
   });
 }
 
+bool CampaignStore::MoveTo(std::int64_t campaign, UtcTime at, const std::string& zone) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteStatement move = database.Prepare(
+        "INSERT INTO campaign_schedules (campaign, time_zone, at_utc_ms) SELECT id, ?, ? FROM campaigns "
+        "WHERE id = ? ON CONFLICT (campaign) DO UPDATE SET at_utc_ms = excluded.at_utc_ms");
+    Bind(move, zone, at.time_since_epoch().count(), campaign).Step();
+    return database.ChangedRows() > 0;
+  });
+}
+
 void CampaignStore::AddOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers) {
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);

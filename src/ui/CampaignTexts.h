@@ -17,6 +17,7 @@
 #include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignRun.h>
+#include <smsdesk/CampaignSchedule.h>
 #include <smsdesk/DeliveryStates.h>
 
 #include "AccessibleTexts.h"
@@ -66,6 +67,15 @@ QString ReportHeader(int column);
 QString ReportSearchPlaceholder();
 // The exports' column of the seen time in the Solar Hijri calendar, beside the ISO one.
 std::string SolarHijriSeenAtHeader();
+
+// A scheduled campaign's time in its zone and the locale's calendar; empty when it has none.
+QString ScheduledTimeText(const smsdesk::sending::CampaignSchedule& schedule);
+// Its send window's hours in its zone; empty when it has none.
+QString SendWindowLine(const smsdesk::sending::CampaignSchedule& schedule);
+// A campaign kept for its time, as the run bar tells it.
+QString ScheduledLine(const QString& time);
+// Asked before a campaign is cancelled.
+QString CancelCampaignQuestion(const QString& name);
 
 // At start, in the window's result area: campaigns left unfinished, to be run on.
 QString UnfinishedCampaignsLine(const QStringList& names);

@@ -27,6 +27,8 @@
 #include "CampaignDialog.h"
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"
+#include "DueCampaigns.h"
+#include "KeptPasswordBox.h"
 #include "PhoneBookDialog.h"
 #include "CodeTexts.h"
 #include "Dialogs.h"
@@ -140,6 +142,8 @@ TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* par
   ApplyAccessibleTexts();
   ConnectHandlers();
   UpdateMessageCost();
+  keptPassword_ = std::make_unique<KeptPasswordBox>(*ui_->edUserName, *ui_->edPassword, settings_, trace_, dialogs_,
+                                                    [this](const QString& line) { result_.Append(line); });
   ui_->edUserName->setFocus();
 }
 
@@ -147,6 +151,7 @@ TfrmMain::~TfrmMain() {
   delete historyDialog_;
   delete optOutDialog_;
   delete campaignDialog_;
+  dueCampaigns_.reset();
   campaigns_.reset();
   calls_.reset();
   // The controls go after this object's own parts: what they signal then is not for us.
@@ -182,6 +187,9 @@ void TfrmMain::UseCampaigns() {
   connect(campaigns_.get(), &CampaignWorker::started, this, &TfrmMain::ShowCampaignStarted);
   connect(campaigns_.get(), &CampaignWorker::progressed, this, &TfrmMain::ShowCampaignProgress);
   connect(campaigns_.get(), &CampaignWorker::finished, this, &TfrmMain::ShowCampaignEnd);
+  dueCampaigns_ = std::make_unique<DueCampaigns>(*campaigns_, settings_.endpointUrl, [this] {
+    return DueCampaigns::Account{UserName(), sms::SecretText(Password())};
+  }, this);
   QStringList unfinished;
   try {
     sending::CampaignStore store(*journal_);
@@ -194,6 +202,8 @@ void TfrmMain::UseCampaigns() {
   if (!unfinished.isEmpty()) result_.Append(UnfinishedCampaignsLine(unfinished));
 }
 
+void TfrmMain::UseTimeZone(std::string zone) { timeZone_ = std::move(zone); }
+
 bool TfrmMain::CallInProgress() const { return calls_->Busy(); }
 
 bool TfrmMain::CampaignInProgress() const { return campaigns_ && campaigns_->Running(); }
@@ -202,6 +212,7 @@ void TfrmMain::PrefillAccount(const QString& userName, const QString& senderNumb
   if (!userName.isEmpty()) {
     ui_->edUserName->setText(userName);
     ui_->edPassword->setFocus();  // what is left to type
+    keptPassword_->FillFromKeyring();
   }
   if (!senderNumber.isEmpty()) ui_->edSenderNumber->setText(WithAsciiDigits(senderNumber));
 }
@@ -765,7 +776,7 @@ bool TfrmMain::OpenCampaignDialog() {
     return false;
   }
   CampaignAccount account{UserName(), sms::SecretText(Password()), ui_->edSenderNumber->text().toStdString(), MessageText(),
-                          ui_->chkFlash->isChecked(), RecipientNumbers()};
+                          ui_->chkFlash->isChecked(), RecipientNumbers(), timeZone_};
   auto* dialog = new CampaignDialog(*campaigns_, dialogs_, settings_, trace_, std::move(account), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   campaignDialog_ = dialog;

@@ -249,13 +249,13 @@ class WindowTest : public QObject {
                             "btnSendSMS",     "btnGetCredit",     "btnGetDelivery",
                             "btnGetInboxCount", "btnGetMessages", "memResult",
                             "btnSendToList",  "btnHistory",       "btnOptOuts",
-                            "btnPhoneBook",   "edUserName"};
+                            "btnPhoneBook",   "chkKeepPassword",  "edUserName"};
     for (const QString& next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), next);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnPhoneBook"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkKeepPassword"));
   }
 
   void settingsFillTheUserNameAndSenderButNeverThePassword() {

@@ -23,6 +23,7 @@ packages=(
   libzip-dev                # reading XLSX recipient lists (a zip of sheet XML)
   libxlsxwriter-dev         # writing delivery reports as XLSX
   libcli11-dev              # smsdesk-cli's command line
+  libcurl4-openssl-dev      # the sending benchmark's plain HTTP peer: libcurl's multi interface
   qt6-translations-l10n     # Qt's own Persian texts for the window's standard buttons
   python3-openpyxl          # the tests read the XLSX files the programs write, and write lists as spreadsheets do
   time                      # GNU time: the most memory one run of smsdesk-cli takes, in a test

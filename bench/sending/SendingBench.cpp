@@ -3,9 +3,12 @@
 // one at a time and 8 at a time, each with keep-alive off and on, in two ways: the client's
 // calls alone, and a stored campaign run through the send journal as `campaign run` runs it.
 // Each run's time is printed against its floor in round trips: a new connection costs three
-// (TCP, TLS resumed, the request), a kept one one. The goals are the campaign's, met or not.
+// (TCP, TLS resumed, the request), a kept one one. After each campaign run its delivery
+// report is read through the same relay, as `campaign report --parallel N` reads it. Then
+// 1,000 batches on loopback set the journal against a plain libcurl peer (LoopbackJournal.h).
+// The goals are the campaign's and the report's, met or not.
 //
-//   bench_sending [--parallel N]...   (1 and 8 by default)
+//   bench_sending [--parallel N]... [--rounds N] [--only relay|loopback]   (1 and 8; 3 rounds)
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,46 +19,39 @@
 #include <thread>
 #include <vector>
 
+#include <smsdesk/BatchDelivery.h>
+#include <smsdesk/CampaignReport.h>
 #include <smsdesk/CampaignRun.h>
 #include <smsdesk/CampaignStore.h>
 #include <smsdesk/Client.h>
 #include <smsdesk/SendJournal.h>
 
 #include "Accounts.h"
+#include "BenchCampaign.h"
+#include "LoopbackJournal.h"
 #include "Clock.h"
 #include "DelayRelay.h"
 #include "HttpServer.h"
-#include "PasswordHash.h"
 #include "SmsService.h"
 #include "SoapEndpoint.h"
 #include "TestCertificates.h"
 #include "TlsClientContext.h"
 
-#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
+using bench::kBenchPassword;
+using bench::kBenchUser;
 
 constexpr std::chrono::milliseconds kOneWay{25};
 constexpr double kRoundTrip = 2 * 0.025;
 constexpr int kBatches = 100;
 constexpr int kRecipientsEach = 100;
-constexpr char kUser[] = "bench";
-constexpr char kPassword[] = "bench-pass";
-
-std::string Accounts() {
-  return std::string("account ") + kUser + "\npassword-hash " +
-         sandbox::PasswordHash::Create(kPassword, sandbox::PasswordHash::kMinIterations).ToString() +
-         "\nstate active\ncredit 10000000\ntariff 1\ndaily-limit 1000000\n"
-         "line 30001 private active flash Bench\n";
-}
-
-sms::ArrayOfString Recipients(int batch) {
-  sms::ArrayOfString numbers;
-  for (int i = 0; i < kRecipientsEach; ++i) numbers.push_back("0912" + std::to_string(1000000 + batch * kRecipientsEach + i));
-  return numbers;
-}
+// The sandbox's clock runs this much faster, so the batches' reports are final a moment
+// after the run rather than two minutes.
+constexpr double kServiceTimeScale = 1000;
+constexpr auto kUntilReportsFinal = 150ms;
 
 // Round trips the fastest run of this design can take: each of `parallel` calls at once
 // opens its connection (two round trips) and then sends, every call on a new one or, kept
@@ -75,56 +71,36 @@ struct Run {
   std::size_t connections = 0;
   std::size_t resumed = 0;
   int failures = 0;
+  // The campaign's report read afterwards, `parallel` batches at once.
+  double reportSeconds = 0;
+  std::size_t reportConnections = 0;
+  std::size_t reportRequests = 0;
+  bool reportFinal = false;
 };
 
-// Each of `parallel` threads takes the next batch and sends it with the one client.
-int SendAsCalls(const sms::Client& client, int parallel, const std::vector<sms::ArrayOfString>& batches) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<int> failures{0};
-  std::vector<std::jthread> senders;
-  for (int t = 0; t < parallel; ++t) {
-    senders.emplace_back([&] {
-      for (std::size_t batch; (batch = next++) < batches.size();) {
-        const auto sent = client.SendBatchSms(kUser, kPassword, batches[batch], "30001", "bench", false);
-        if (!sent || sent.value().code != 0) ++failures;
-      }
-    });
-  }
-  senders.clear();  // joins
-  return failures;
-}
-
-// The batches as a stored campaign in a fresh journal, run as `campaign run --parallel N`
-// runs it, progress told after each batch; the journal's writes are part of the time.
-// Returns the batches not accepted.
-int SendAsCampaign(const sms::Client& client, int parallel, const std::vector<sms::ArrayOfString>& batches,
-                   const std::filesystem::path& folder, const std::string& endpoint) {
+// The campaign's report, asked of the service as `campaign report --parallel N` asks it.
+void ReadReport(Run& run, const sms::Client& client, const test_support::DelayRelay& relay,
+                smsdesk::sending::SendJournal& journal, const smsdesk::sending::CampaignRecord& campaign) {
   namespace sending = smsdesk::sending;
-  sending::SendJournal journal = sending::SendJournal::Open(folder);
-  sending::CampaignStore store(journal);
-  sending::CampaignPlan plan;
-  for (const sms::ArrayOfString& recipients : batches) {
-    plan.batches.push_back({"bench", recipients, 1});
-    plan.recipients += recipients.size();
-  }
-  plan.rows = plan.recipients;
-  const sending::CampaignRecord campaign =
-      store.Create({"bench", endpoint, kUser, "30001", false, "bench"}, plan);
-  const sending::CampaignService service = sending::ClientCampaignService(client, kUser, kPassword, campaign);
-  sending::CampaignRunOptions options;
-  options.parallel = parallel;
-  const auto progress = [](const sending::CampaignProgress&) {};
-  const sending::CampaignRunResult result =
-      sending::RunCampaign(store, journal, campaign, service, options, {}, progress);
-  int failures = 0;
-  for (const sending::CampaignBatch& batch : store.Batches(campaign.id)) {
-    if (batch.state != sending::CampaignBatchState::Sent) ++failures;
-  }
-  return result.end == sending::CampaignRunEnd::Done ? failures : std::max(failures, 1);
+  std::this_thread::sleep_for(kUntilReportsFinal);
+  const sending::DeliveryPageFetch fetch = sending::FetchWith(client, kBenchUser, kBenchPassword);
+  std::atomic<std::size_t> requests{0};
+  const sending::DeliveryPageFetch counted = [&](std::int32_t id, std::int32_t index, std::int32_t count) {
+    ++requests;
+    return fetch(id, index, count);
+  };
+  const std::size_t connectionsBefore = relay.Connections();
+  const auto started = std::chrono::steady_clock::now();
+  const auto failure = sending::RefreshCampaignReport(journal, campaign, counted, run.parallel);
+  run.reportSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  run.reportConnections = relay.Connections() - connectionsBefore;
+  run.reportRequests = requests;
+  run.reportFinal = !failure && sending::ReadCampaignReport(journal, campaign).totals.AllFinal();
+  if (!run.reportFinal) ++run.failures;
 }
 
 void Measure(Run& run, std::uint16_t serverPort, const std::string& caFile,
-             const std::vector<sms::ArrayOfString>& batches, const std::filesystem::path& journalFolder) {
+             const std::vector<sms::ArrayOfString>& batches, bench::ScratchFolder& journals) {
   const test_support::DelayRelay relay(serverPort, kOneWay);
   sms::ServiceSettings settings = sms::BuiltInServiceSettings();
   settings.endpointUrl = "https://127.0.0.1:" + std::to_string(relay.Port()) + "/SendService.svc";
@@ -136,52 +112,28 @@ void Measure(Run& run, std::uint16_t serverPort, const std::string& caFile,
   const auto tls = sms::TlsClientContext::ForProgram(caFile);
   const std::size_t resumedBefore = tls->ResumedHandshakes();
 
-  const auto started = std::chrono::steady_clock::now();
-  run.failures = run.way == Way::Calls
-                     ? SendAsCalls(client, run.parallel, batches)
-                     : SendAsCampaign(client, run.parallel, batches, journalFolder, settings.endpointUrl);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (run.way == Way::Calls) {
+    const auto started = std::chrono::steady_clock::now();
+    run.failures = bench::SendAsCalls(client, run.parallel, batches);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  } else {
+    smsdesk::sending::SendJournal journal = smsdesk::sending::SendJournal::Open(journals.Next());
+    const bench::CampaignSent sent = bench::SendAsCampaign(client, run.parallel, batches, journal, settings.endpointUrl);
+    run.seconds = sent.seconds;
+    run.failures = sent.failures;
+    run.connections = relay.Connections();
+    run.resumed = tls->ResumedHandshakes() - resumedBefore;
+    ReadReport(run, client, relay, journal, sent.campaign);
+    return;
+  }
   run.connections = relay.Connections();
   run.resumed = tls->ResumedHandshakes() - resumedBefore;
 }
 
-// A journal folder of its own for each campaign run, removed with the benchmark.
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(std::filesystem::temp_directory_path() / ("bench_sending." + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::filesystem::path Next() { return path_ / std::to_string(++runs_); }
-
- private:
-  std::filesystem::path path_;
-  int runs_ = 0;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<int> parallels;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--parallel") == 0 && i + 1 < argc) {
-      parallels.push_back(std::max(1, std::atoi(argv[++i])));
-    } else {
-      std::fprintf(stderr, "usage: %s [--parallel N]...\n", argv[0]);
-      return 2;
-    }
-  }
-  if (parallels.empty()) parallels = {1, 8};
-
+bool RunThroughRelay(const std::vector<int>& parallels) {
   const sms::testing::TestCertificates certificates;
-  const sandbox::ScaledClock clock(1.0);
-  sandbox::SmsService service(sandbox::ParseAccounts(Accounts()), clock);
+  const sandbox::ScaledClock clock(kServiceTimeScale);
+  sandbox::SmsService service(sandbox::ParseAccounts(bench::BenchAccounts()), clock);
   const sandbox::SoapEndpoint endpoint(service);
   sandbox::ServerOptions options{"127.0.0.1", 0, 10s, 8};
   options.keepAliveIdle = 5s;
@@ -189,10 +141,8 @@ int main(int argc, char** argv) {
   sandbox::HttpServer server(endpoint, options, nullptr);
   const std::string caFile = certificates.CaFile().string();
 
-  std::vector<sms::ArrayOfString> batches;
-  for (int b = 0; b < kBatches; ++b) batches.push_back(Recipients(b));
-
-  ScratchFolder journals;
+  const std::vector<sms::ArrayOfString> batches = bench::BenchBatches(kBatches, kRecipientsEach);
+  bench::ScratchFolder journals(std::filesystem::temp_directory_path());
   std::vector<Run> runs;
   for (Way way : {Way::Calls, Way::Campaign}) {
     for (int parallel : parallels) {
@@ -201,7 +151,7 @@ int main(int argc, char** argv) {
   }
   bool failed = false;
   for (Run& run : runs) {
-    Measure(run, server.Port(), caFile, batches, journals.Next());
+    Measure(run, server.Port(), caFile, batches, journals);
     failed = failed || run.failures > 0;
   }
 
@@ -217,15 +167,57 @@ int main(int argc, char** argv) {
                 run.seconds, floorTrips, floorTrips * kRoundTrip, run.seconds / (floorTrips * kRoundTrip),
                 run.connections, run.resumed, run.failures);
   }
-  std::printf("goals (the campaign run):\n");
+  std::printf("\nthe campaign's report, all final, read afterwards through the same relay\n");
+  std::printf("%-9s %-11s %9s %13s %9s %7s %12s %9s\n", "parallel", "keep-alive", "time", "floor (trips)", "floor",
+              "ratio", "connections", "requests");
+  for (const Run& run : runs) {
+    if (run.way != Way::Campaign) continue;
+    const double floorTrips = FloorRoundTrips(run.parallel, run.keepAlive);
+    std::printf("%-9d %-11s %8.2fs %13.0f %8.2fs %6.2f× %12zu %9zu%s\n", run.parallel,
+                run.keepAlive ? "on" : "off", run.reportSeconds, floorTrips, floorTrips * kRoundTrip,
+                run.reportSeconds / (floorTrips * kRoundTrip), run.reportConnections, run.reportRequests,
+                run.reportFinal ? "" : "  (not final)");
+  }
+  std::printf("goals (the campaign run, and its report):\n");
   for (const Run& run : runs) {
     if (run.way != Way::Campaign || run.parallel != 8) continue;
     const double bound = run.keepAlive ? 1.0 : 2.5;
-    std::printf("  --parallel 8, keep-alive %-3s within %.1f s: %-7s (%.2f s, %.2f× its floor of %.0f trips)\n",
+    const double floorTrips = FloorRoundTrips(run.parallel, run.keepAlive);
+    std::printf("  run --parallel 8, keep-alive %-3s within %.1f s: %-7s (%.2f s, %.2f× its floor of %.0f trips)\n",
                 run.keepAlive ? "on" : "off", bound, run.seconds <= bound && run.failures == 0 ? "met" : "NOT met",
-                run.seconds, run.seconds / (FloorRoundTrips(run.parallel, run.keepAlive) * kRoundTrip),
-                FloorRoundTrips(run.parallel, run.keepAlive));
+                run.seconds, run.seconds / (floorTrips * kRoundTrip), floorTrips);
+    const bool onePerBatch = run.reportRequests == static_cast<std::size_t>(kBatches);
+    std::printf("  report --parallel 8, keep-alive %-3s within %.1f s, one request a batch: %-7s "
+                "(%.2f s, %.2f× the floor; %zu requests for %d batches)\n",
+                run.keepAlive ? "on" : "off", bound,
+                run.reportSeconds <= bound && onePerBatch && run.reportFinal ? "met" : "NOT met", run.reportSeconds,
+                run.reportSeconds / (floorTrips * kRoundTrip), run.reportRequests, kBatches);
   }
-  if (failed) std::fprintf(stderr, "some batches were not accepted; the times above are not comparable\n");
-  return failed ? 1 : 0;
+  if (failed) std::fprintf(stderr, "some batches were not accepted or reports not read; the times above are not comparable\n");
+  return !failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> parallels;
+  bench::LoopbackOptions loopback;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--parallel") == 0 && i + 1 < argc) {
+      parallels.push_back(std::max(1, std::atoi(argv[++i])));
+    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      loopback.rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--parallel N]... [--rounds N] [--only relay|loopback]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (parallels.empty()) parallels = {1, 8};
+  bool ok = true;
+  if (only.empty() || only == "relay") ok = RunThroughRelay(parallels) && ok;
+  if (only.empty() || only == "loopback") ok = bench::RunLoopbackJournal(loopback) && ok;
+  return ok ? 0 : 1;
 }

@@ -51,6 +51,7 @@ struct CampaignArguments {
   // new from a campaign: its unsent recipients
   std::optional<std::string> fromCampaign;
   bool unsent = false;
+  std::int32_t reportParallel = 0;  // 0: not given, the settings' report-parallel
   // list: the names alone
   bool namesOnly = false;
   // opt-out

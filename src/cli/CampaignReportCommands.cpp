@@ -69,15 +69,18 @@ void PrintReport(const CommandRun& run, const CampaignReport& report) {
   printer.Table({"batch", "batch id", "sent", "report", "delivered", "not delivered", "pending", "other"}, rows);
 }
 
-void Export(const CommandRun& run, const CampaignReport& report) {
+// Streamed from the journal as it is read, whatever the campaign's size.
+void Export(const CommandRun& run, SendingDesk& desk, const CampaignRecord& campaign) {
   const CampaignArguments& c = run.arguments.campaign;
   try {
     if (c.csv && *c.csv == "-") {
-      WriteCsv(run.out, ReportSheetOf(report));
+      desk.ExportReport(campaign, [&](const auto& header) { return CsvStreamWriter(run.out, header); });
     } else if (c.csv) {
-      WriteCsvFile(*c.csv, ReportSheetOf(report));
+      desk.ExportReport(campaign, [&](const auto& header) { return CsvFileWriter(*c.csv, header); });
     }
-    if (c.xlsx) WriteXlsxFile(*c.xlsx, ReportSheetOf(report));
+    if (c.xlsx) {
+      desk.ExportReport(campaign, [&](const auto& header) { return XlsxFileWriter(*c.xlsx, header); });
+    }
   } catch (const ExportError& error) {
     throw UsageError(error.what());
   }
@@ -149,12 +152,13 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   if (c.xlsx && *c.xlsx == "-") throw UsageError("--xlsx writes a file; - (standard output) is for --csv");
 
   const Credentials account = run.credentials();
+  const std::int32_t parallel = c.reportParallel > 0 ? c.reportParallel : run.settings.reportParallel;
   SendingDesk desk(&journal, run.service, {campaign.endpoint, account.userName, account.password});
   std::optional<sms::Failure> failure;
   const auto round = [&] {
-    failure = desk.RefreshReport(campaign);
+    failure = desk.RefreshReport(campaign, parallel);
     if (failure) return RoundEnd::Failed;
-    return desk.Report(campaign).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
+    return desk.Report(campaign, false).totals.AllFinal() ? RoundEnd::Final : RoundEnd::Pending;
   };
   if (a.waitSeconds >= 0) {
     AskUntilFinal(round, std::chrono::seconds(a.waitSeconds), run.serviceTimeScale);
@@ -163,8 +167,9 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
   }
   if (failure) return FailedExchange(run, "campaign report", *failure);
 
-  const CampaignReport report = desk.Report(campaign);
-  Export(run, report);
+  Export(run, desk, campaign);
+  // The recipients are read only for a document that lists them, or a group kept of them.
+  const CampaignReport report = desk.Report(campaign, a.json || a.contacts.saveGroup.has_value());
   json savedGroup = nullptr;
   if (a.contacts.saveGroup) savedGroup = SaveGroup(run, journal, report);
   if (a.json) {
@@ -252,6 +257,9 @@ CommandDeclaration CampaignReportAction() {
                        "- standard output)")
             ->type_name("FILE|-");
         app.add_option("--xlsx", a.campaign.xlsx, "write the report there as a spreadsheet")->type_name("FILE");
+        WholeNumberOption(app, "--parallel", a.campaign.reportParallel, 1, "N",
+                          "ask N batches' reports at once (default 1, or report-parallel\n"
+                          "in the settings file)");
         app.add_option("--save-group", a.contacts.saveGroup,
                        "keep the recipients not delivered (or those of --states) as\n"
                        "this group of contacts")

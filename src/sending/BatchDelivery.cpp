@@ -41,11 +41,15 @@ DeliveryPageFetch FetchWith(const sms::Client& client, std::string userName, std
   };
 }
 
-sms::Outcome<BatchDelivery> CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId) {
+sms::Outcome<BatchDelivery> CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId,
+                                                 std::optional<std::size_t> size) {
   BatchDelivery delivery{batchId, 0, {}};
   std::int64_t index = 1;
   for (int page = 0; page < kMaxPages && index <= INT32_MAX; ++page) {
-    sms::Outcome<sms::DeliveryPage> reply = fetch(batchId, static_cast<std::int32_t>(index), kDeliveryPageSize);
+    const std::size_t left = size ? *size - std::min(*size, delivery.recipients.size()) : kDeliveryPageSize;
+    if (size && left == 0) return delivery;
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(left, kDeliveryPageSize));
+    sms::Outcome<sms::DeliveryPage> reply = fetch(batchId, static_cast<std::int32_t>(index), count);
     if (!reply) return reply.failure();
     sms::DeliveryPage& got = reply.value();
     // A later page that is refused leaves the report unread as a whole.

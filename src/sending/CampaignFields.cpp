@@ -31,39 +31,56 @@ void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const 
       database.Prepare("INSERT INTO campaign_columns (campaign, position, name) VALUES (?, ?, ?)");
   for (std::size_t i = 0; i < fields.columns.size(); ++i) {
     column.Reset();
-    column.Bind(1, campaign).Bind(2, static_cast<std::int64_t>(i)).Bind(3, fields.columns[i]);
-    column.Step();
+    Bind(column, campaign, i, fields.columns[i]).Step();
   }
   SqliteStatement recipient =
       database.Prepare("INSERT INTO campaign_recipients (campaign, number, cells) VALUES (?, ?, ?)");
   for (const auto& [number, cells] : fields.cellsByNumber) {
     recipient.Reset();
-    recipient.Bind(1, campaign)
-        .Bind(2, number)
-        .Bind(3, nlohmann::json(cells).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    recipient.Step();
+    Bind(recipient, campaign, number,
+         nlohmann::json(cells).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+        .Step();
   }
 }
 
-CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign) {
+namespace {
+
+std::vector<std::string> CellsOfJson(const std::string& text) {
+  const nlohmann::json cells = nlohmann::json::parse(text, nullptr, false);
+  std::vector<std::string> values;
+  if (cells.is_array()) {
+    for (const auto& cell : cells) values.push_back(cell.is_string() ? cell.get<std::string>() : "");
+  }
+  return values;
+}
+
+}  // namespace
+
+std::vector<std::string> CampaignColumnsOf(SendJournal& journal, std::int64_t campaign) {
   return Guarded(journal, [&](SqliteDatabase& database) {
-    CampaignFields fields;
-    SqliteStatement columns =
-        database.Prepare("SELECT name FROM campaign_columns WHERE campaign = ? ORDER BY position");
-    columns.Bind(1, campaign);
-    while (columns.Step()) fields.columns.push_back(columns.Text(0));
-    SqliteStatement recipients =
-        database.Prepare("SELECT number, cells FROM campaign_recipients WHERE campaign = ?");
-    recipients.Bind(1, campaign);
-    while (recipients.Step()) {
-      const nlohmann::json cells = nlohmann::json::parse(recipients.Text(1), nullptr, false);
-      std::vector<std::string> values;
-      if (cells.is_array()) {
-        for (const auto& cell : cells) values.push_back(cell.is_string() ? cell.get<std::string>() : "");
-      }
-      fields.cellsByNumber[recipients.Text(0)] = std::move(values);
-    }
-    return fields;
+    std::vector<std::string> columns;
+    SqliteStatement query = database.Prepare("SELECT name FROM campaign_columns WHERE campaign = ? ORDER BY position");
+    Bind(query, campaign);
+    while (query.Step()) columns.push_back(query.Text(0));
+    return columns;
+  });
+}
+
+CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign) {
+  CampaignFields fields{CampaignColumnsOf(journal, campaign), {}};
+  Guarded(journal, [&](SqliteDatabase& database) {
+    SqliteStatement recipients = database.Prepare("SELECT number, cells FROM campaign_recipients WHERE campaign = ?");
+    Bind(recipients, campaign);
+    while (recipients.Step()) fields.cellsByNumber[recipients.Text(0)] = CellsOfJson(recipients.Text(1));
+  });
+  return fields;
+}
+
+std::vector<std::string> CampaignFieldLookup::CellsOf(const std::string& number) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    KeptStatement query = database.Kept("SELECT cells FROM campaign_recipients WHERE campaign = ? AND number = ?");
+    if (!Bind(query, campaign_, number).Step()) return std::vector<std::string>{};
+    return CellsOfJson(query->Text(0));
   });
 }
 

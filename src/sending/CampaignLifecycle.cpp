@@ -16,14 +16,13 @@ namespace {
 // on the way. Inside the caller's transaction, so that no run can start in between.
 bool RunningElsewhere(SqliteDatabase& database, std::int64_t campaign) {
   SqliteStatement runner = database.Prepare("SELECT runner_process FROM campaigns WHERE id = ?");
-  runner.Bind(1, campaign);
-  if (!runner.Step()) throw CampaignError("the campaign is gone");
+  if (!Bind(runner, campaign).Step()) throw CampaignError("the campaign is gone");
   const std::int64_t process = runner.Integer(0);
   if (process != 0 && process != ::getpid() && ProcessIsRunning(process)) return true;
   SqliteStatement sending = database.Prepare(
       "SELECT b.owner_process FROM campaign_batches c JOIN batches b ON b.id = c.journal_batch "
       "WHERE c.campaign = ? AND b.state = 'sending'");
-  sending.Bind(1, campaign);
+  Bind(sending, campaign);
   while (sending.Step()) {
     const std::int64_t owner = sending.Integer(0);
     if (owner != ::getpid() && ProcessIsRunning(owner)) return true;
@@ -37,10 +36,8 @@ CampaignChange CancelCampaign(SendJournal& journal, std::int64_t campaign) {
   return Guarded(journal, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     if (RunningElsewhere(database, campaign)) return CampaignChange::Running;
-    database.Prepare("UPDATE campaigns SET cancelled_utc = ? WHERE id = ? AND cancelled_utc IS NULL")
-        .Bind(1, UtcText(UtcNow()))
-        .Bind(2, campaign)
-        .Step();
+    SqliteStatement cancel = database.Prepare("UPDATE campaigns SET cancelled_utc = ? WHERE id = ? AND cancelled_utc IS NULL");
+    Bind(cancel, UtcText(UtcNow()), campaign).Step();
     transaction.Commit();
     return CampaignChange::Done;
   });
@@ -51,9 +48,11 @@ CampaignChange DeleteCampaign(SendJournal& journal, std::int64_t campaign) {
     SqliteTransaction transaction(database);
     if (RunningElsewhere(database, campaign)) return CampaignChange::Running;
     for (const char* table : {"campaign_batches", "campaign_columns", "campaign_recipients"}) {
-      database.Prepare(std::string("DELETE FROM ") + table + " WHERE campaign = ?").Bind(1, campaign).Step();
+      SqliteStatement remove = database.Prepare(std::string("DELETE FROM ") + table + " WHERE campaign = ?");
+      Bind(remove, campaign).Step();
     }
-    database.Prepare("DELETE FROM campaigns WHERE id = ?").Bind(1, campaign).Step();
+    SqliteStatement remove = database.Prepare("DELETE FROM campaigns WHERE id = ?");
+    Bind(remove, campaign).Step();
     transaction.Commit();
     return CampaignChange::Done;
   });
@@ -84,17 +83,14 @@ PurgedHistory PurgeHistory(SendJournal& journal, const std::string& beforeUtc) {
     PurgedHistory purged;
     database.Execute("CREATE TEMP TABLE IF NOT EXISTS purged (id INTEGER PRIMARY KEY)");
     database.Execute("DELETE FROM purged");
-    database
-        .Prepare(
-            "INSERT INTO purged SELECT id FROM batches WHERE written_utc < ? "
-            "AND state IN ('accepted', 'refused', 'not-sent') "
-            "AND id NOT IN (SELECT journal_batch FROM campaign_batches WHERE journal_batch IS NOT NULL)")
-        .Bind(1, beforeUtc)
-        .Step();
+    SqliteStatement gather = database.Prepare(
+        "INSERT INTO purged SELECT id FROM batches WHERE written_utc < ? "
+        "AND state IN ('accepted', 'refused', 'not-sent') "
+        "AND id NOT IN (SELECT journal_batch FROM campaign_batches WHERE journal_batch IS NOT NULL)");
+    Bind(gather, beforeUtc).Step();
     purged.batches = static_cast<std::size_t>(database.IntegerOf("SELECT count(*) FROM purged"));
     SqliteStatement kept = database.Prepare("SELECT count(*) FROM batches WHERE written_utc < ?");
-    kept.Bind(1, beforeUtc);
-    kept.Step();
+    Bind(kept, beforeUtc).Step();
     purged.kept = static_cast<std::size_t>(kept.Integer(0)) - purged.batches;
     database.Execute("DELETE FROM batch_recipients WHERE batch IN (SELECT id FROM purged)");
     database.Execute("DELETE FROM claimed_messages WHERE batch IN (SELECT id FROM purged)");

@@ -106,6 +106,7 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
   std::unordered_set<std::string> seen;
   std::vector<std::pair<std::string, std::vector<std::string>>> byText;  // in first-row order
   std::unordered_map<std::string, std::size_t> textIndex;
+  std::vector<std::size_t> partsOf;  // of each text in byText
   std::map<std::string, std::vector<std::size_t>> missing;  // field, rows
   std::vector<std::size_t> emptyTexts;
   for (const TableRow& row : table.rows) {
@@ -127,21 +128,30 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
     }
     std::string field;
     std::optional<std::string> text = message.Render(row.cells, field);
-    if (!text || sms::CountMessageParts(*text).parts == 0) {
+    // A text's parts are counted once, when it first comes: most campaigns send one text
+    // to every row, or a few.
+    std::optional<std::size_t> at;  // the text's place in byText
+    if (text) {
+      const auto [found, added] = textIndex.try_emplace(*text, byText.size());
+      if (added) {
+        partsOf.push_back(sms::CountMessageParts(*text).parts);
+        byText.emplace_back(std::move(*text), std::vector<std::string>{});
+      }
+      at = found->second;
+    }
+    if (!at || partsOf[*at] == 0) {
       // Left out, the number may still come in a later row that has its values.
       seen.erase(number);
       if (options.skipIncomplete) {
-        plan.incomplete.push_back({row.row, cell, text ? "the text is empty" : "no value for {" + field + "}"});
-      } else if (!text) {
+        plan.incomplete.push_back({row.row, cell, at ? "the text is empty" : "no value for {" + field + "}"});
+      } else if (!at) {
         missing[field].push_back(row.row);
       } else {
         emptyTexts.push_back(row.row);
       }
       continue;
     }
-    const auto [found, added] = textIndex.try_emplace(*text, byText.size());
-    if (added) byText.emplace_back(std::move(*text), std::vector<std::string>{});
-    byText[found->second].second.push_back(number);
+    byText[*at].second.push_back(number);
   }
   if (!missing.empty()) {
     const auto& [field, rows] = *missing.begin();
@@ -151,8 +161,9 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
   if (!emptyTexts.empty()) {
     throw ListFileError(fileName, emptyTexts.front(), "the text is empty" + RowsText(emptyTexts) + "; nothing was sent");
   }
-  for (auto& [text, numbers] : byText) {
-    const std::size_t parts = sms::CountMessageParts(text).parts;
+  for (std::size_t index = 0; index < byText.size(); ++index) {
+    const auto& [text, numbers] = byText[index];
+    const std::size_t parts = partsOf[index];
     for (std::size_t first = 0; first < numbers.size(); first += kMaxBatchRecipients) {
       const std::size_t last = std::min(numbers.size(), first + kMaxBatchRecipients);
       plan.batches.push_back({text, {numbers.begin() + first, numbers.begin() + last}, parts});

@@ -1,10 +1,16 @@
 #include "CampaignReport.h"
 
-#include "CampaignLifecycle.h"
-
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "CampaignFields.h"
+#include "CampaignLifecycle.h"
 #include "CodeTexts.h"
 #include "DeliveryRecords.h"
 #include "JournalTime.h"
@@ -58,10 +64,17 @@ void Count(const ReportBatch& batch, DeliveryState state, bool reportFinal, Deli
 
 }  // namespace
 
-CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign) {
+namespace {
+
+// Each batch of the campaign in order, its recipients one at a time with their states and,
+// when withFields, their cells: told to each recipient, then to its batch's summary once
+// its recipients are through. Nothing but the batch at hand is held.
+void ForEachRecipient(SendJournal& journal, const CampaignRecord& campaign, bool withFields,
+                      const std::function<void(const ReportBatch&, ReportRecipient&&)>& recipientTold,
+                      const std::function<void(ReportBatch&&)>& batchTold) {
   CampaignStore store(journal);
-  const CampaignFields fields = CampaignFieldsOf(journal, campaign.id);
-  CampaignReport report{campaign, fields.columns, {}, {}, {}};
+  std::optional<CampaignFieldLookup> fields;
+  if (withFields) fields.emplace(journal, campaign.id);
   for (const CampaignBatch& batch : store.Batches(campaign.id)) {
     ReportBatch summary{batch.index, batch.state, batch.batchId, std::nullopt, {}};
     RecordedDelivery recorded;
@@ -81,10 +94,7 @@ CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& ca
     for (const std::string& number : batch.recipients) {
       ReportRecipient recipient;
       recipient.number = number;
-      if (const auto cells = fields.cellsByNumber.find(number); cells != fields.cellsByNumber.end()) {
-        recipient.fields = cells->second;
-      }
-      recipient.fields.resize(fields.columns.size());
+      if (fields) recipient.fields = fields->CellsOf(number);
       recipient.batchId = batch.batchId;
       recipient.text = batch.text;
       if (const auto found = byNumber.find(number); found != byNumber.end()) {
@@ -94,25 +104,104 @@ CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& ca
       recipient.meaning = recipient.state == kNoStateYet ? NoStateMeaning(summary)
                                                          : std::string(StateMeaning(recipient.state));
       Count(summary, recipient.state, recorded.final, summary.totals);
-      report.recipients.push_back(std::move(recipient));
+      if (recipientTold) recipientTold(summary, std::move(recipient));
     }
-    report.totals += summary.totals;
-    report.batches.push_back(std::move(summary));
+    batchTold(std::move(summary));
   }
+}
+
+ReportLine LineOf(const ReportRecipient& r) {
+  return {r.number, r.fields, r.batchId, r.state, r.meaning, r.seenUtc ? UtcText(*r.seenUtc) : ""};
+}
+
+}  // namespace
+
+CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign, bool withRecipients) {
+  CampaignReport report{campaign, CampaignColumnsOf(journal, campaign.id), {}, {}, {}};
+  std::function<void(const ReportBatch&, ReportRecipient&&)> keep;
+  if (withRecipients) {
+    keep = [&](const ReportBatch&, ReportRecipient&& recipient) {
+      recipient.fields.resize(report.columns.size());
+      report.recipients.push_back(std::move(recipient));
+    };
+  }
+  ForEachRecipient(journal, campaign, withRecipients, keep, [&](ReportBatch&& batch) {
+    report.totals += batch.totals;
+    report.batches.push_back(std::move(batch));
+  });
   return report;
 }
 
+void ExportCampaignReport(SendJournal& journal, const CampaignRecord& campaign, const SheetWriterMaker& writerFor) {
+  const std::vector<std::string> columns = CampaignColumnsOf(journal, campaign.id);
+  const std::unique_ptr<SheetWriter> writer = writerFor(ReportHeader(columns));
+  ForEachRecipient(
+      journal, campaign, true,
+      [&](const ReportBatch&, ReportRecipient&& recipient) { writer->Row(ReportRow(columns.size(), LineOf(recipient))); },
+      [](ReportBatch&&) {});
+  writer->Finish();
+}
+
 std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const CampaignRecord& campaign,
-                                                  const DeliveryPageFetch& fetch) {
-  CampaignStore store(journal);
-  for (const CampaignBatch& batch : store.Batches(campaign.id)) {
+                                                  const DeliveryPageFetch& fetch, int parallel) {
+  std::vector<CampaignBatch> asked;
+  for (CampaignBatch& batch : CampaignStore(journal).Batches(campaign.id)) {
     if (batch.state != CampaignBatchState::Sent || !batch.journalRow || !batch.batchId) continue;
-    if (RecordedDeliveryOf(journal, *batch.journalRow).final) continue;
-    sms::Outcome<BatchDelivery> read = CollectBatchDelivery(fetch, *batch.batchId);
-    if (!read) return read.failure();
-    RecordDelivery(journal, *batch.journalRow, read.value(), UtcNow());
+    if (IsReportFinal(journal, *batch.journalRow)) continue;
+    asked.push_back(std::move(batch));
   }
-  return std::nullopt;
+  // The calls run at once; the journal is one connection, written by one thread at a time:
+  // whichever finds no other writing writes every report read meanwhile, in one transaction.
+  std::mutex mutex;
+  std::vector<std::pair<std::int64_t, BatchDelivery>> unwritten;
+  bool writing = false;
+  std::size_t next = 0;
+  std::optional<sms::Failure> failure;
+  std::exception_ptr journalFailure;
+  std::atomic<bool> failed{false};  // seen at once, without waiting for the journal's lock
+  const auto work = [&] {
+    for (;;) {
+      const CampaignBatch* batch = nullptr;
+      {
+        std::scoped_lock lock(mutex);
+        if (failed || next >= asked.size()) return;
+        batch = &asked[next++];
+      }
+      sms::Outcome<BatchDelivery> read = CollectBatchDelivery(fetch, *batch->batchId, batch->recipients.size());
+      if (!read) failed = true;
+      std::unique_lock lock(mutex);
+      if (!read) {
+        if (!failure) failure = read.failure();
+        return;
+      }
+      unwritten.emplace_back(*batch->journalRow, std::move(read.value()));
+      if (writing) continue;
+      writing = true;
+      while (!unwritten.empty() && !journalFailure) {
+        const auto group = std::exchange(unwritten, {});
+        lock.unlock();
+        try {
+          RecordDeliveries(journal, group, UtcNow());
+        } catch (const JournalError&) {
+          failed = true;
+          lock.lock();
+          if (!journalFailure) journalFailure = std::current_exception();
+          break;
+        }
+        lock.lock();
+      }
+      writing = false;
+    }
+  };
+  const int threads = static_cast<int>(std::min<std::size_t>(std::max(1, parallel), asked.size()));
+  if (threads <= 1) {
+    work();
+  } else {
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < threads; ++i) workers.emplace_back(work);
+  }
+  if (journalFailure) std::rethrow_exception(journalFailure);
+  return failure;
 }
 
 CampaignPlan PlanFromReport(const CampaignReport& report, const std::set<std::int32_t>& states) {
@@ -145,9 +234,7 @@ CampaignRecord CreateCampaignFromReport(SendJournal& journal, const std::string&
 
 Sheet ReportSheetOf(const CampaignReport& report) {
   std::vector<ReportLine> lines;
-  for (const ReportRecipient& r : report.recipients) {
-    lines.push_back({r.number, r.fields, r.batchId, r.state, r.meaning, r.seenUtc ? UtcText(*r.seenUtc) : ""});
-  }
+  for (const ReportRecipient& r : report.recipients) lines.push_back(LineOf(r));
   return ReportSheet(report.columns, lines);
 }
 

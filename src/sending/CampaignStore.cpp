@@ -91,16 +91,10 @@ void WriteSchedule(SqliteDatabase& database, std::int64_t campaign, const Campai
     start = schedule.window->start.count();
     end = schedule.window->end.count();
   }
-  database
-      .Prepare(
-          "INSERT INTO campaign_schedules (campaign, time_zone, at_utc_ms, window_start, window_end, expire_utc_ms) "
-          "VALUES (?, ?, ?, ?, ?, ?)")
-      .Bind(1, campaign)
-      .Bind(2, schedule.timeZone)
-      .Bind(3, MillisecondsOf(schedule.at))
-      .Bind(4, start)
-      .Bind(5, end)
-      .Bind(6, MillisecondsOf(schedule.expire))
+  SqliteStatement insert = database.Prepare(
+      "INSERT INTO campaign_schedules (campaign, time_zone, at_utc_ms, window_start, window_end, expire_utc_ms) "
+      "VALUES (?, ?, ?, ?, ?, ?)");
+  Bind(insert, campaign, schedule.timeZone, MillisecondsOf(schedule.at), start, end, MillisecondsOf(schedule.expire))
       .Step();
 }
 
@@ -129,23 +123,12 @@ CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const Campaign
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     SqliteStatement taken = database.Prepare("SELECT 1 FROM campaigns WHERE name = ?");
-    taken.Bind(1, campaign.name);
-    if (taken.Step()) throw CampaignError("there is a campaign named \"" + campaign.name + "\" already");
-    database
-        .Prepare(
-            "INSERT INTO campaigns (name, endpoint, user_name, sender, flash, source, list_rows, "
-            "duplicates, opted_out, invalid, created_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .Bind(1, campaign.name)
-        .Bind(2, campaign.endpoint)
-        .Bind(3, campaign.userName)
-        .Bind(4, campaign.sender)
-        .Bind(5, std::int64_t{campaign.flash})
-        .Bind(6, campaign.source)
-        .Bind(7, static_cast<std::int64_t>(plan.rows))
-        .Bind(8, static_cast<std::int64_t>(plan.duplicates))
-        .Bind(9, static_cast<std::int64_t>(plan.optedOut))
-        .Bind(10, static_cast<std::int64_t>(plan.invalid.size()))
-        .Bind(11, UtcText(UtcNow()))
+    if (Bind(taken, campaign.name).Step()) throw CampaignError("there is a campaign named \"" + campaign.name + "\" already");
+    SqliteStatement insert = database.Prepare(
+        "INSERT INTO campaigns (name, endpoint, user_name, sender, flash, source, list_rows, "
+        "duplicates, opted_out, invalid, created_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Bind(insert, campaign.name, campaign.endpoint, campaign.userName, campaign.sender, campaign.flash,
+         campaign.source, plan.rows, plan.duplicates, plan.optedOut, plan.invalid.size(), UtcText(UtcNow()))
         .Step();
     const std::int64_t id = database.LastInsertedRow();
     SqliteStatement batch = database.Prepare(
@@ -153,12 +136,7 @@ CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const Campaign
     for (std::size_t index = 0; index < plan.batches.size(); ++index) {
       const PlannedBatch& planned = plan.batches[index];
       batch.Reset();
-      batch.Bind(1, id)
-          .Bind(2, static_cast<std::int64_t>(index))
-          .Bind(3, planned.text)
-          .Bind(4, static_cast<std::int64_t>(planned.parts))
-          .Bind(5, JoinedLines(planned.recipients))
-          .Step();
+      Bind(batch, id, index, planned.text, planned.parts, JoinedLines(planned.recipients)).Step();
     }
     WriteCampaignFields(database, id, fields);
     WriteSchedule(database, id, schedule);
@@ -171,8 +149,7 @@ std::optional<CampaignRecord> CampaignStore::Find(const std::string& name) {
   return Guarded(journal_, [&](SqliteDatabase& database) -> std::optional<CampaignRecord> {
     SqliteStatement query =
         database.Prepare(std::string("SELECT ") + kCampaignColumns + " FROM campaigns WHERE name = ?");
-    query.Bind(1, name);
-    if (!query.Step()) return std::nullopt;
+    if (!Bind(query, name).Step()) return std::nullopt;
     return ReadCampaign(query);
   });
 }
@@ -192,7 +169,7 @@ std::vector<CampaignBatch> CampaignStore::Batches(std::int64_t campaign) {
         "SELECT c.position, c.text, c.parts, c.recipients, c.journal_batch, b.state, b.batch_id, b.code, "
         "b.owner_process FROM campaign_batches c LEFT JOIN batches b ON b.id = c.journal_batch "
         "WHERE c.campaign = ? ORDER BY c.position");
-    query.Bind(1, campaign);
+    Bind(query, campaign);
     std::vector<CampaignBatch> batches;
     while (query.Step()) {
       CampaignBatch batch;
@@ -219,17 +196,14 @@ bool CampaignStore::Claim(std::int64_t campaign) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     SqliteStatement holder = database.Prepare("SELECT runner_process, name, cancelled_utc FROM campaigns WHERE id = ?");
-    holder.Bind(1, campaign);
-    if (!holder.Step()) throw CampaignError("the campaign is gone");
+    if (!Bind(holder, campaign).Step()) throw CampaignError("the campaign is gone");
     if (const auto cancelled = holder.OptionalText(2)) {
       throw CampaignError("campaign \"" + holder.Text(1) + "\" was cancelled (" + *cancelled + "); it sends no more batches");
     }
     const std::int64_t process = holder.Integer(0);
     if (process != 0 && process != ::getpid() && ProcessIsRunning(process)) return false;
-    database.Prepare("UPDATE campaigns SET runner_process = ? WHERE id = ?")
-        .Bind(1, std::int64_t{::getpid()})
-        .Bind(2, campaign)
-        .Step();
+    SqliteStatement claim = database.Prepare("UPDATE campaigns SET runner_process = ? WHERE id = ?");
+    Bind(claim, ::getpid(), campaign).Step();
     transaction.Commit();
     return true;
   });
@@ -237,31 +211,33 @@ bool CampaignStore::Claim(std::int64_t campaign) {
 
 void CampaignStore::Release(std::int64_t campaign) {
   Guarded(journal_, [&](SqliteDatabase& database) {
-    database.Prepare("UPDATE campaigns SET runner_process = 0 WHERE id = ? AND runner_process = ?")
-        .Bind(1, campaign)
-        .Bind(2, std::int64_t{::getpid()})
-        .Step();
+    SqliteStatement release = database.Prepare("UPDATE campaigns SET runner_process = 0 WHERE id = ? AND runner_process = ?");
+    Bind(release, campaign, ::getpid()).Step();
   });
 }
 
 std::optional<std::int64_t> CampaignStore::BeginBatch(std::int64_t campaign, const CampaignBatch& batch,
                                                       const BatchDraft& draft) {
-  bool linked = false;
-  const std::int64_t row = journal_.Begin(draft, [&](SqliteDatabase& database, std::int64_t newRow) {
-    database
-        .Prepare(
+  std::vector<BatchOutcome> none;
+  return BeginBatches(campaign, {{&batch, &draft}}, none).front();
+}
+
+std::vector<std::optional<std::int64_t>> CampaignStore::BeginBatches(
+    std::int64_t campaign, const std::vector<std::pair<const CampaignBatch*, const BatchDraft*>>& batches,
+    std::vector<BatchOutcome>& outcomes) {
+  std::vector<const BatchDraft*> drafts;
+  for (const auto& [batch, draft] : batches) drafts.push_back(draft);
+  const std::vector<std::int64_t> rows =
+      journal_.BeginMany(drafts, outcomes, [&](SqliteDatabase& database, std::size_t index, std::int64_t newRow) {
+        KeptStatement link = database.Kept(
             "UPDATE campaign_batches SET journal_batch = ? WHERE campaign = ? AND position = ? AND "
-            "journal_batch IS ?")
-        .Bind(1, newRow)
-        .Bind(2, campaign)
-        .Bind(3, static_cast<std::int64_t>(batch.index))
-        .Bind(4, batch.journalRow)
-        .Step();
-    linked = database.ChangedRows() == 1;
-    return linked;  // false rolls the new row back: another program moved first
-  });
-  if (!linked) return std::nullopt;
-  return row;
+            "journal_batch IS ?");
+        Bind(link, newRow, campaign, batches[index].first->index, batches[index].first->journalRow).Step();
+        return database.ChangedRows() == 1;  // false rolls the new row back: another program moved first
+      });
+  std::vector<std::optional<std::int64_t>> linked;
+  for (const std::int64_t row : rows) linked.push_back(row != 0 ? std::optional(row) : std::nullopt);
+  return linked;
 }
 
 std::optional<CampaignSchedule> CampaignStore::Schedule(std::int64_t campaign) {
@@ -269,8 +245,7 @@ std::optional<CampaignSchedule> CampaignStore::Schedule(std::int64_t campaign) {
     SqliteStatement query = database.Prepare(
         "SELECT time_zone, at_utc_ms, window_start, window_end, expire_utc_ms FROM campaign_schedules "
         "WHERE campaign = ?");
-    query.Bind(1, campaign);
-    if (!query.Step()) return std::nullopt;
+    if (!Bind(query, campaign).Step()) return std::nullopt;
     CampaignSchedule schedule;
     schedule.timeZone = query.Text(0);
     schedule.at = TimeOf(query.OptionalInteger(1));
@@ -285,32 +260,25 @@ std::optional<CampaignSchedule> CampaignStore::Schedule(std::int64_t campaign) {
 std::optional<UtcTime> CampaignStore::Expired(std::int64_t campaign) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteStatement query = database.Prepare("SELECT expired_utc_ms FROM campaign_schedules WHERE campaign = ?");
-    query.Bind(1, campaign);
-    return query.Step() ? TimeOf(query.OptionalInteger(0)) : std::nullopt;
+    return Bind(query, campaign).Step() ? TimeOf(query.OptionalInteger(0)) : std::nullopt;
   });
 }
 
 bool CampaignStore::MarkExpired(std::int64_t campaign, UtcTime now) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
-    database
-        .Prepare("UPDATE campaign_schedules SET expired_utc_ms = ? WHERE campaign = ? AND expired_utc_ms IS NULL")
-        .Bind(1, std::int64_t{now.time_since_epoch().count()})
-        .Bind(2, campaign)
-        .Step();
+    SqliteStatement expire =
+        database.Prepare("UPDATE campaign_schedules SET expired_utc_ms = ? WHERE campaign = ? AND expired_utc_ms IS NULL");
+    Bind(expire, now.time_since_epoch().count(), campaign).Step();
     return database.ChangedRows() > 0;
   });
 }
 
 bool CampaignStore::MoveTo(std::int64_t campaign, UtcTime at, const std::string& zone) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
-    database
-        .Prepare(
-            "INSERT INTO campaign_schedules (campaign, time_zone, at_utc_ms) SELECT id, ?, ? FROM campaigns "
-            "WHERE id = ? ON CONFLICT (campaign) DO UPDATE SET at_utc_ms = excluded.at_utc_ms")
-        .Bind(1, zone)
-        .Bind(2, std::int64_t{at.time_since_epoch().count()})
-        .Bind(3, campaign)
-        .Step();
+    SqliteStatement move = database.Prepare(
+        "INSERT INTO campaign_schedules (campaign, time_zone, at_utc_ms) SELECT id, ?, ? FROM campaigns "
+        "WHERE id = ? ON CONFLICT (campaign) DO UPDATE SET at_utc_ms = excluded.at_utc_ms");
+    Bind(move, zone, at.time_since_epoch().count(), campaign).Step();
     return database.ChangedRows() > 0;
   });
 }
@@ -322,7 +290,7 @@ void CampaignStore::AddOptOuts(const OptOutAccount& account, const std::vector<s
         "INSERT OR IGNORE INTO account_opt_outs (endpoint, user_name, number, added_utc) VALUES (?, ?, ?, ?)");
     for (const std::string& number : numbers) {
       insert.Reset();
-      insert.Bind(1, account.endpoint).Bind(2, account.userName).Bind(3, number).Bind(4, UtcText(UtcNow())).Step();
+      Bind(insert, account.endpoint, account.userName, number, UtcText(UtcNow())).Step();
     }
     transaction.Commit();
   });
@@ -336,7 +304,7 @@ void CampaignStore::RemoveOptOuts(const OptOutAccount& account, const std::vecto
         "((endpoint = ? AND user_name = ?) OR (endpoint = '' AND user_name = ''))");
     for (const std::string& number : numbers) {
       remove.Reset();
-      remove.Bind(1, number).Bind(2, account.endpoint).Bind(3, account.userName).Step();
+      Bind(remove, number, account.endpoint, account.userName).Step();
     }
     transaction.Commit();
   });
@@ -347,7 +315,7 @@ std::vector<std::string> CampaignStore::OptOuts(const OptOutAccount& account) {
     SqliteStatement query = database.Prepare(
         "SELECT DISTINCT number FROM account_opt_outs WHERE (endpoint = ? AND user_name = ?) "
         "OR (endpoint = '' AND user_name = '') ORDER BY number");
-    query.Bind(1, account.endpoint).Bind(2, account.userName);
+    Bind(query, account.endpoint, account.userName);
     std::vector<std::string> numbers;
     while (query.Step()) numbers.push_back(query.Text(0));
     return numbers;

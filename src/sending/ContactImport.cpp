@@ -181,7 +181,7 @@ ImportResult ContactsDesk::Import(const RecipientTable& table, const std::string
         ++result.imported;
       } else {
         kept.Reset();
-        kept.Bind(1, row.number);
+        kept.BindAt(1, row.number);
         kept.Step();
         id = kept.Integer(0);
         std::string name = kept.Text(1);
@@ -189,13 +189,13 @@ ImportResult ContactsDesk::Import(const RecipientTable& table, const std::string
         const MergeChange merged = Merge(name, fields, row, options.update);
         if (merged != MergeChange::None) {
           change.Reset();
-          change.Bind(1, name).Bind(2, FieldsJson(fields)).Bind(3, now).Bind(4, id).Step();
+          change.BindAt(1, name).BindAt(2, FieldsJson(fields)).BindAt(3, now).BindAt(4, id).Step();
         }
         ++(merged == MergeChange::ValuesReplaced ? result.updated : result.merged);
       }
       const auto joinGroup = [&](std::int64_t group) {
         join.Reset();
-        join.Bind(1, group).Bind(2, id).Step();
+        join.BindAt(1, group).BindAt(2, id).Step();
       };
       for (const std::int64_t group : everyRowJoins) joinGroup(group);
       for (const std::string& group : row.groups) joinGroup(groups.Of(group));

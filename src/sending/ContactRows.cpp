@@ -88,17 +88,17 @@ std::string CheckedGroupName(const std::string& name) {
 
 std::int64_t GroupId(SqliteDatabase& database, const std::string& name, bool make) {
   SqliteStatement find = database.Prepare("SELECT id FROM contact_groups WHERE name = ?");
-  find.Bind(1, name);
+  find.BindAt(1, name);
   if (find.Step()) return find.Integer(0);
   if (!make) throw ContactError("there is no group named \"" + name + "\"");
-  database.Prepare("INSERT INTO contact_groups (name) VALUES (?)").Bind(1, name).Step();
+  database.Prepare("INSERT INTO contact_groups (name) VALUES (?)").BindAt(1, name).Step();
   return database.LastInsertedRow();
 }
 
 void JoinGroup(SqliteDatabase& database, std::int64_t contact, std::int64_t group) {
   database.Prepare("INSERT OR IGNORE INTO group_members (contact_group, contact) VALUES (?, ?)")
-      .Bind(1, group)
-      .Bind(2, contact)
+      .BindAt(1, group)
+      .BindAt(2, contact)
       .Step();
 }
 

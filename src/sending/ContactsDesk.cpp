@@ -31,7 +31,7 @@ std::vector<std::string> GroupsOf(SqliteDatabase& database, std::int64_t contact
   SqliteStatement query = database.Prepare(
       "SELECT g.name FROM group_members m JOIN contact_groups g ON g.id = m.contact_group "
       "WHERE m.contact = ? ORDER BY g.name");
-  query.Bind(1, contact);
+  query.BindAt(1, contact);
   std::vector<std::string> groups;
   while (query.Step()) groups.push_back(query.Text(0));
   return groups;
@@ -60,7 +60,7 @@ std::vector<Contact> AllContacts(SqliteDatabase& database) {
 std::optional<Contact> ContactOf(SqliteDatabase& database, const std::string& number) {
   SqliteStatement query =
       database.Prepare(std::string("SELECT ") + kContactColumns + " FROM contacts WHERE number = ?");
-  query.Bind(1, number);
+  query.BindAt(1, number);
   if (!query.Step()) return std::nullopt;
   Contact contact = ReadContact(query);
   contact.groups = GroupsOf(database, contact.id);
@@ -97,18 +97,18 @@ void WriteChange(SqliteDatabase& database, Contact& contact, const ContactChange
   if (change.name) contact.name = Trimmed(*change.name);
   ApplyFields(contact.fields, change.fields);
   database.Prepare("UPDATE contacts SET name = ?, fields = ?, changed_utc = ? WHERE id = ?")
-      .Bind(1, contact.name)
-      .Bind(2, FieldsJson(contact.fields))
-      .Bind(3, UtcText(UtcNow()))
-      .Bind(4, contact.id)
+      .BindAt(1, contact.name)
+      .BindAt(2, FieldsJson(contact.fields))
+      .BindAt(3, UtcText(UtcNow()))
+      .BindAt(4, contact.id)
       .Step();
   for (const std::string& group : change.joinGroups) {
     JoinGroup(database, contact.id, GroupId(database, CheckedGroupName(group), true));
   }
   for (const std::string& group : change.leaveGroups) {
     database.Prepare("DELETE FROM group_members WHERE contact_group = ? AND contact = ?")
-        .Bind(1, GroupId(database, Trimmed(group), false))
-        .Bind(2, contact.id)
+        .BindAt(1, GroupId(database, Trimmed(group), false))
+        .BindAt(2, contact.id)
         .Step();
   }
 }
@@ -154,9 +154,9 @@ Contact ContactsDesk::Add(const std::string& typed, const ContactChange& change)
     if (ContactOf(database, number)) throw ContactError(number + " is kept already (contacts edit changes it)");
     const std::string now = UtcText(UtcNow());
     database.Prepare("INSERT INTO contacts (number, source, added_utc, changed_utc) VALUES (?, 'added', ?, ?)")
-        .Bind(1, number)
-        .Bind(2, now)
-        .Bind(3, now)
+        .BindAt(1, number)
+        .BindAt(2, now)
+        .BindAt(3, now)
         .Step();
     Contact contact = *ContactOf(database, number);
     WriteChange(database, contact, change);
@@ -185,7 +185,7 @@ std::vector<std::string> ContactsDesk::Remove(const std::vector<std::string>& nu
     for (const std::string& typed : numbers) {
       const std::string number = sms::NormaliseRecipient(Trimmed(typed));
       remove.Reset();
-      remove.Bind(1, number).Step();
+      remove.BindAt(1, number).Step();
       if (database.ChangedRows() == 0) notKept.push_back(number);
     }
     transaction.Commit();
@@ -225,7 +225,7 @@ void ContactsDesk::AddGroup(const std::string& typed) {
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     SqliteStatement taken = database.Prepare("SELECT 1 FROM contact_groups WHERE name = ?");
-    taken.Bind(1, name);
+    taken.BindAt(1, name);
     if (taken.Step()) throw ContactError("there is a group named \"" + name + "\" already");
     GroupId(database, name, true);
     transaction.Commit();
@@ -238,9 +238,9 @@ void ContactsDesk::RenameGroup(const std::string& from, const std::string& typed
     SqliteTransaction transaction(database);
     const std::int64_t id = GroupId(database, Trimmed(from), false);
     SqliteStatement taken = database.Prepare("SELECT id FROM contact_groups WHERE name = ?");
-    taken.Bind(1, to);
+    taken.BindAt(1, to);
     if (taken.Step() && taken.Integer(0) != id) throw ContactError("there is a group named \"" + to + "\" already");
-    database.Prepare("UPDATE contact_groups SET name = ? WHERE id = ?").Bind(1, to).Bind(2, id).Step();
+    database.Prepare("UPDATE contact_groups SET name = ? WHERE id = ?").BindAt(1, to).BindAt(2, id).Step();
     transaction.Commit();
   });
 }
@@ -249,7 +249,7 @@ void ContactsDesk::RemoveGroup(const std::string& name) {
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     const std::int64_t id = GroupId(database, Trimmed(name), false);
-    database.Prepare("DELETE FROM contact_groups WHERE id = ?").Bind(1, id).Step();
+    database.Prepare("DELETE FROM contact_groups WHERE id = ?").BindAt(1, id).Step();
     transaction.Commit();
   });
 }

@@ -3,8 +3,7 @@
 #include <smsdesk/SecretText.h>
 
 #include <memory>
-
-#include "BatchIdCheck.h"
+#include <vector>
 
 namespace smsdesk::sending {
 
@@ -14,26 +13,22 @@ constexpr std::int32_t kSentMessages = 2;
 
 }  // namespace
 
-BatchState RecordSendOutcome(SendJournal& journal, std::int64_t row,
-                             const sms::Outcome<sms::SendResult>& outcome) {
+BatchOutcome SendOutcomeRow(std::int64_t row, const sms::Outcome<sms::SendResult>& outcome) {
   if (outcome) {
     const sms::SendResult& result = outcome.value();
-    if (result.code == 0) {
-      const AcceptResult accepted = journal.MarkAccepted(row, result.batchId);
-      if (accepted.outcome != AcceptOutcome::IdHeld) return BatchState::Accepted;
-      journal.MarkUnknown(row, HeldBatchIdDetail(result.batchId, accepted.holder));
-      return BatchState::Unknown;
-    }
-    journal.MarkRefused(row, result.code);
-    return BatchState::Refused;
+    if (result.code == 0) return {row, BatchState::Accepted, result.batchId, std::nullopt, ""};
+    return {row, BatchState::Refused, std::nullopt, result.code, ""};
   }
   const sms::Failure& failure = outcome.failure();
-  if (failure.requestSentInFull) {
-    journal.MarkUnknown(row, failure.detail);
-    return BatchState::Unknown;
-  }
-  journal.MarkNotSent(row, failure.detail);
-  return BatchState::NotSent;
+  return {row, failure.requestSentInFull ? BatchState::Unknown : BatchState::NotSent, std::nullopt, std::nullopt,
+          failure.detail};
+}
+
+BatchState RecordSendOutcome(SendJournal& journal, std::int64_t row,
+                             const sms::Outcome<sms::SendResult>& outcome) {
+  std::vector<BatchOutcome> written{SendOutcomeRow(row, outcome)};
+  journal.WriteOutcomes(written);  // an accepted answer under an id already given comes back unknown
+  return written.front().state;
 }
 
 SentListing ClientListing(const sms::Client& client, std::string userName, std::string password) {

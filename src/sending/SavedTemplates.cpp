@@ -19,7 +19,7 @@ std::vector<SavedTemplate> ContactsDesk::Templates() {
 std::optional<SavedTemplate> ContactsDesk::FindTemplate(const std::string& name) {
   return Guarded(journal_, [&](SqliteDatabase& database) -> std::optional<SavedTemplate> {
     SqliteStatement query = database.Prepare("SELECT name, text, changed_utc FROM message_templates WHERE name = ?");
-    query.Bind(1, Trimmed(name));
+    query.BindAt(1, Trimmed(name));
     if (!query.Step()) return std::nullopt;
     return SavedTemplate{query.Text(0), query.Text(1), query.Text(2)};
   });
@@ -32,9 +32,9 @@ void ContactsDesk::AddTemplate(const std::string& typed, const std::string& text
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     database.Prepare("INSERT INTO message_templates (name, text, changed_utc) VALUES (?, ?, ?) ON CONFLICT DO NOTHING")
-        .Bind(1, name)
-        .Bind(2, text)
-        .Bind(3, UtcText(UtcNow()))
+        .BindAt(1, name)
+        .BindAt(2, text)
+        .BindAt(3, UtcText(UtcNow()))
         .Step();
     if (database.ChangedRows() == 0) {
       throw ContactError("there is a template named \"" + name + "\" already (template remove it first)");
@@ -45,7 +45,7 @@ void ContactsDesk::AddTemplate(const std::string& typed, const std::string& text
 
 void ContactsDesk::RemoveTemplate(const std::string& name) {
   Guarded(journal_, [&](SqliteDatabase& database) {
-    database.Prepare("DELETE FROM message_templates WHERE name = ?").Bind(1, Trimmed(name)).Step();
+    database.Prepare("DELETE FROM message_templates WHERE name = ?").BindAt(1, Trimmed(name)).Step();
     if (database.ChangedRows() == 0) throw ContactError("there is no template named \"" + Trimmed(name) + "\"");
   });
 }

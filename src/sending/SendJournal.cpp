@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "BatchIdCheck.h"
 #include "JournalGuard.h"
 #include "JournalFileCheck.h"
 #include "JournalSchema.h"
@@ -100,6 +102,8 @@ void PrepareFolder(const fs::path& folder, const fs::path& file) {
   }
 }
 
+constexpr char kClaimedByOther[] = "SELECT batch FROM claimed_messages WHERE message_id = ? AND batch <> ?";
+
 constexpr char kBatchColumns[] =
     "id, endpoint, user_name, sender, text, flash, written_utc, written_service_clock, state, "
     "batch_id, code, detail, reconciled, checks, updated_utc, owner_process";
@@ -133,12 +137,11 @@ JournalBatch ReadBatch(const SqliteStatement& row) {
 std::vector<JournalBatch> ReadBatches(SqliteDatabase& database, SqliteStatement& query) {
   std::vector<JournalBatch> batches;
   while (query.Step()) batches.push_back(ReadBatch(query));
-  SqliteStatement recipients =
-      database.Prepare("SELECT number FROM batch_recipients WHERE batch = ? ORDER BY position");
+  KeptStatement recipients = database.Kept("SELECT number FROM batch_recipients WHERE batch = ? ORDER BY position");
   for (JournalBatch& batch : batches) {
-    recipients.Reset();
-    recipients.Bind(1, batch.row);
-    while (recipients.Step()) batch.batch.recipients.push_back(recipients.Text(0));
+    recipients->Reset();
+    Bind(recipients, batch.row);
+    while (recipients->Step()) batch.batch.recipients.push_back(recipients->Text(0));
   }
   return batches;
 }
@@ -213,122 +216,173 @@ auto SendJournal::Guarded(Work&& work) {
 
 SendJournal SendJournal::OpenAnother() const { return Open(file_.parent_path(), options_); }
 
+namespace {
+
+constexpr char kInsertBatch[] =
+    "INSERT INTO batches (endpoint, user_name, sender, text, flash, written_utc, "
+    "written_service_clock, state, updated_utc, owner_process) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, 'sending', ?, ?)";
+constexpr std::size_t kRecipientsAStatement = 100;  // a batch's most
+
+std::string InsertRecipientsSql(std::size_t count) {
+  std::string sql = "INSERT INTO batch_recipients (batch, position, number) VALUES (?, ?, ?)";
+  for (std::size_t i = 1; i < count; ++i) sql += ", (?, ?, ?)";
+  return sql;
+}
+constexpr char kClaim[] = "INSERT OR IGNORE INTO claimed_messages (message_id, batch) VALUES (?, ?)";
+
+// Moves the row on to a state other than accepted, only while it is still sending or
+// unknown; says whether it did.
+bool MoveOnIn(SqliteDatabase& database, const BatchOutcome& outcome, bool reconciled, const std::string& now) {
+  KeptStatement update = database.Kept(
+      "UPDATE batches SET state = ?, batch_id = NULL, code = ?, detail = ?, reconciled = ?, "
+      "checks = checks + ?, updated_utc = ? "
+      "WHERE id = ? AND state IN ('sending', 'unknown')");
+  Bind(update, StateName(outcome.state), outcome.code, outcome.detail, reconciled, reconciled, now, outcome.row)
+      .Step();
+  return database.ChangedRows() == 1;
+}
+
+std::optional<std::int64_t> HolderOf(SqliteDatabase& database, std::int64_t row, std::int32_t batchId) {
+  KeptStatement query = database.Kept(
+      "SELECT other.id FROM batches AS this JOIN batches AS other "
+      "ON other.endpoint = this.endpoint AND other.user_name = this.user_name "
+      "WHERE this.id = ? AND other.id <> this.id AND other.state = 'accepted' AND other.batch_id = ? "
+      "LIMIT 1");
+  if (!Bind(query, row, batchId).Step()) return std::nullopt;
+  return query->Integer(0);
+}
+
+// The checks and the change inside the caller's write transaction, so no other program comes
+// between them; the unique index on accepted ids stands behind the check.
+AcceptResult AcceptIn(SqliteDatabase& database, std::int64_t row, std::int32_t batchId,
+                      const std::vector<std::int32_t>& messageIds, bool reconciled, const std::string& now) {
+  {
+    KeptStatement open = database.Kept("SELECT 1 FROM batches WHERE id = ? AND state IN ('sending', 'unknown')");
+    if (!Bind(open, row).Step()) return AcceptResult{AcceptOutcome::AlreadySettled};
+  }
+  if (const auto holder = HolderOf(database, row, batchId)) return AcceptResult{AcceptOutcome::IdHeld, *holder};
+  // A record of the list belongs to one batch; the service's own reply is taken as it says.
+  if (reconciled) {
+    KeptStatement claimed = database.Kept(kClaimedByOther);
+    for (const std::int32_t id : messageIds) {
+      claimed->Reset();
+      if (Bind(claimed, id, row).Step()) return AcceptResult{AcceptOutcome::MessageClaimed, claimed->Integer(0)};
+    }
+  }
+  KeptStatement accept = database.Kept(
+      "UPDATE batches SET state = 'accepted', batch_id = ?, code = NULL, detail = '', "
+      "reconciled = ?, checks = checks + ?, updated_utc = ? WHERE id = ?");
+  Bind(accept, batchId, reconciled, reconciled, now, row).Step();
+  // The service lists an accepted batch under its id; no other row may take that record.
+  KeptStatement claim = database.Kept(kClaim);
+  for (const std::int32_t id : messageIds) {
+    claim->Reset();
+    Bind(claim, id, row).Step();
+  }
+  return AcceptResult{AcceptOutcome::Accepted};
+}
+
+// One outcome of a call as the journal keeps it: an accepted answer under an id another row
+// holds is not the service's answer, so the batch is a maybe that says why.
+void WriteOutcomeIn(SqliteDatabase& database, BatchOutcome& outcome, const std::string& now) {
+  if (outcome.state != BatchState::Accepted) {
+    MoveOnIn(database, outcome, false, now);
+    return;
+  }
+  const std::int32_t batchId = outcome.batchId.value();
+  const AcceptResult accepted = AcceptIn(database, outcome.row, batchId, {batchId}, false, now);
+  if (accepted.outcome != AcceptOutcome::IdHeld) return;
+  outcome = {outcome.row, BatchState::Unknown, std::nullopt, std::nullopt, HeldBatchIdDetail(batchId, accepted.holder)};
+  MoveOnIn(database, outcome, false, now);
+}
+
+std::int64_t InsertBatch(SqliteDatabase& database, const BatchDraft& draft, UtcTime now, std::int64_t process) {
+  KeptStatement insert = database.Kept(kInsertBatch);
+  Bind(insert, draft.endpoint, draft.userName, draft.sender, draft.text, draft.flash, UtcText(now),
+       ServiceClockText(now), UtcText(now), process)
+      .Step();
+  const std::int64_t row = database.LastInsertedRow();
+  // A whole batch's recipients in one statement, rather than one step each: a batch's
+  // numbers are most of a busy journal's writing.
+  for (std::size_t first = 0; first < draft.recipients.size(); first += kRecipientsAStatement) {
+    const std::size_t count = std::min(kRecipientsAStatement, draft.recipients.size() - first);
+    KeptStatement insert = database.Kept(InsertRecipientsSql(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      const int at = static_cast<int>(3 * i);
+      insert->BindAt(at + 1, row).BindAt(at + 2, static_cast<std::int64_t>(first + i));
+      insert->BindAt(at + 3, draft.recipients[first + i]);
+    }
+    insert->Step();
+  }
+  return row;
+}
+
+void DeleteBatch(SqliteDatabase& database, std::int64_t row) {
+  KeptStatement recipients = database.Kept("DELETE FROM batch_recipients WHERE batch = ?");
+  Bind(recipients, row).Step();
+  KeptStatement batch = database.Kept("DELETE FROM batches WHERE id = ?");
+  Bind(batch, row).Step();
+}
+
+}  // namespace
+
 std::int64_t SendJournal::Begin(const BatchDraft& draft,
                                 const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord) {
+  AlsoRecordEach each;
+  if (alsoRecord) each = [&](SqliteDatabase& database, std::size_t, std::int64_t row) { return alsoRecord(database, row); };
+  std::vector<BatchOutcome> none;
+  return BeginMany({&draft}, none, each).front();
+}
+
+std::vector<std::int64_t> SendJournal::BeginMany(const std::vector<const BatchDraft*>& drafts,
+                                                 std::vector<BatchOutcome>& outcomes,
+                                                 const AlsoRecordEach& alsoRecord) {
   return Guarded([&](SqliteDatabase& database) {
     // A row written into a file that is no longer there is lost with it, and the batch would
     // be sent with nothing to say so.
-    if (database.FileHasMoved()) {
+    if (!drafts.empty() && database.FileHasMoved()) {
       throw JournalError(file_, "it was deleted or replaced while in use; no more batches are sent");
     }
     const UtcTime now = UtcNow();
+    const std::string nowText = UtcText(now);
+    const std::int64_t process = ::getpid();
     SqliteTransaction transaction(database);
-    database
-        .Prepare(
-            "INSERT INTO batches (endpoint, user_name, sender, text, flash, written_utc, "
-            "written_service_clock, state, updated_utc, owner_process) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, 'sending', ?, ?)")
-        .Bind(1, draft.endpoint)
-        .Bind(2, draft.userName)
-        .Bind(3, draft.sender)
-        .Bind(4, draft.text)
-        .Bind(5, std::int64_t{draft.flash})
-        .Bind(6, UtcText(now))
-        .Bind(7, ServiceClockText(now))
-        .Bind(8, UtcText(now))
-        .Bind(9, std::int64_t{::getpid()})
-        .Step();
-    const std::int64_t row = database.LastInsertedRow();
-    SqliteStatement recipient =
-        database.Prepare("INSERT INTO batch_recipients (batch, position, number) VALUES (?, ?, ?)");
-    for (std::size_t i = 0; i < draft.recipients.size(); ++i) {
-      recipient.Reset();
-      recipient.Bind(1, row).Bind(2, static_cast<std::int64_t>(i)).Bind(3, draft.recipients[i]).Step();
+    for (BatchOutcome& outcome : outcomes) WriteOutcomeIn(database, outcome, nowText);
+    std::vector<std::int64_t> rows;
+    for (std::size_t index = 0; index < drafts.size(); ++index) {
+      const std::int64_t row = InsertBatch(database, *drafts[index], now, process);
+      const bool kept = !alsoRecord || alsoRecord(database, index, row);
+      // A draft another program moved first leaves no row, and the others stand.
+      if (!kept) DeleteBatch(database, row);
+      rows.push_back(kept ? row : 0);
     }
-    if (alsoRecord && !alsoRecord(database, row)) return std::int64_t{0};  // rolled back
     transaction.Commit();
-    return row;
+    return rows;
   });
 }
 
-bool SendJournal::MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> code,
-                         const std::string& detail, bool reconciled) {
+void SendJournal::WriteOutcomes(std::vector<BatchOutcome>& outcomes) {
+  if (outcomes.empty()) return;
+  BeginMany({}, outcomes);
+}
+
+bool SendJournal::MoveOn(const BatchOutcome& outcome, bool reconciled) {
   return Guarded([&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    database
-        .Prepare(
-            "UPDATE batches SET state = ?, batch_id = NULL, code = ?, detail = ?, reconciled = ?, "
-            "checks = checks + ?, updated_utc = ? "
-            "WHERE id = ? AND state IN ('sending', 'unknown')")
-        .Bind(1, StateName(state))
-        .Bind(2, code)
-        .Bind(3, detail)
-        .Bind(4, std::int64_t{reconciled})
-        .Bind(5, std::int64_t{reconciled})
-        .Bind(6, UtcText(UtcNow()))
-        .Bind(7, row)
-        .Step();
-    const bool moved = database.ChangedRows() == 1;
+    const bool moved = MoveOnIn(database, outcome, reconciled, UtcText(UtcNow()));
     transaction.Commit();
     return moved;
   });
 }
 
-namespace {
-
-std::optional<std::int64_t> HolderOf(SqliteDatabase& database, std::int64_t row, std::int32_t batchId) {
-  SqliteStatement query = database.Prepare(
-      "SELECT other.id FROM batches AS this JOIN batches AS other "
-      "ON other.endpoint = this.endpoint AND other.user_name = this.user_name "
-      "WHERE this.id = ? AND other.id <> this.id AND other.state = 'accepted' AND other.batch_id = ? "
-      "LIMIT 1");
-  query.Bind(1, row).Bind(2, std::int64_t{batchId});
-  if (!query.Step()) return std::nullopt;
-  return query.Integer(0);
-}
-
-}  // namespace
-
-// The checks and the change in one write transaction, so no other program comes between them;
-// the unique index on accepted ids stands behind the check.
-AcceptResult SendJournal::Accept(std::int64_t row, std::int32_t batchId,
-                                 const std::vector<std::int32_t>& messageIds, bool reconciled) {
+AcceptResult SendJournal::Accept(std::int64_t row, std::int32_t batchId, const std::vector<std::int32_t>& messageIds,
+                                 bool reconciled) {
   return Guarded([&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    SqliteStatement open =
-        database.Prepare("SELECT 1 FROM batches WHERE id = ? AND state IN ('sending', 'unknown')");
-    open.Bind(1, row);
-    if (!open.Step()) return AcceptResult{AcceptOutcome::AlreadySettled};
-    if (const auto holder = HolderOf(database, row, batchId)) {
-      return AcceptResult{AcceptOutcome::IdHeld, *holder};
-    }
-    // A record of the list belongs to one batch; the service's own reply is taken as it says.
-    SqliteStatement claimed =
-        database.Prepare("SELECT batch FROM claimed_messages WHERE message_id = ? AND batch <> ?");
-    for (const std::int32_t id : reconciled ? messageIds : std::vector<std::int32_t>{}) {
-      claimed.Reset();
-      claimed.Bind(1, std::int64_t{id}).Bind(2, row);
-      if (claimed.Step()) return AcceptResult{AcceptOutcome::MessageClaimed, claimed.Integer(0)};
-    }
-    database
-        .Prepare(
-            "UPDATE batches SET state = 'accepted', batch_id = ?, code = NULL, detail = '', "
-            "reconciled = ?, checks = checks + ?, updated_utc = ? WHERE id = ?")
-        .Bind(1, std::int64_t{batchId})
-        .Bind(2, std::int64_t{reconciled})
-        .Bind(3, std::int64_t{reconciled})
-        .Bind(4, UtcText(UtcNow()))
-        .Bind(5, row)
-        .Step();
-    // The service lists an accepted batch under its id; no other row may take that record.
-    SqliteStatement claim =
-        database.Prepare("INSERT OR IGNORE INTO claimed_messages (message_id, batch) VALUES (?, ?)");
-    for (const std::int32_t id : messageIds) {
-      claim.Reset();
-      claim.Bind(1, std::int64_t{id}).Bind(2, row).Step();
-    }
-    transaction.Commit();
-    return AcceptResult{AcceptOutcome::Accepted};
+    const AcceptResult accepted = AcceptIn(database, row, batchId, messageIds, reconciled, UtcText(UtcNow()));
+    if (accepted) transaction.Commit();
+    return accepted;
   });
 }
 
@@ -337,15 +391,15 @@ AcceptResult SendJournal::MarkAccepted(std::int64_t row, std::int32_t batchId) {
 }
 
 bool SendJournal::MarkRefused(std::int64_t row, std::int32_t code) {
-  return MoveOn(row, BatchState::Refused, code, "", false);
+  return MoveOn({row, BatchState::Refused, std::nullopt, code, ""}, false);
 }
 
 bool SendJournal::MarkNotSent(std::int64_t row, const std::string& detail, bool reconciled) {
-  return MoveOn(row, BatchState::NotSent, std::nullopt, detail, reconciled);
+  return MoveOn({row, BatchState::NotSent, std::nullopt, std::nullopt, detail}, reconciled);
 }
 
 bool SendJournal::MarkUnknown(std::int64_t row, const std::string& detail) {
-  return MoveOn(row, BatchState::Unknown, std::nullopt, detail, false);
+  return MoveOn({row, BatchState::Unknown, std::nullopt, std::nullopt, detail}, false);
 }
 
 AcceptResult SendJournal::SettleFound(std::int64_t row, std::int32_t batchId,
@@ -356,20 +410,17 @@ AcceptResult SendJournal::SettleFound(std::int64_t row, std::int32_t batchId,
 void SendJournal::CountCheck(std::int64_t row) {
   Guarded([&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
-    database.Prepare("UPDATE batches SET checks = checks + 1, updated_utc = ? WHERE id = ?")
-        .Bind(1, UtcText(UtcNow()))
-        .Bind(2, row)
-        .Step();
+    KeptStatement count = database.Kept("UPDATE batches SET checks = checks + 1, updated_utc = ? WHERE id = ?");
+    Bind(count, UtcText(UtcNow()), row).Step();
     transaction.Commit();
   });
 }
 
 std::optional<JournalBatch> SendJournal::Find(std::int64_t row) {
   return Guarded([&](SqliteDatabase& database) -> std::optional<JournalBatch> {
-    SqliteStatement query =
-        database.Prepare(std::string("SELECT ") + kBatchColumns + " FROM batches WHERE id = ?");
-    query.Bind(1, row);
-    std::vector<JournalBatch> found = ReadBatches(database, query);
+    KeptStatement query = database.Kept(std::string("SELECT ") + kBatchColumns + " FROM batches WHERE id = ?");
+    Bind(query, row);
+    std::vector<JournalBatch> found = ReadBatches(database, *query);
     if (found.empty()) return std::nullopt;
     return std::move(found.front());
   });
@@ -379,7 +430,7 @@ std::vector<JournalBatch> SendJournal::Newest(std::size_t count) {
   return Guarded([&](SqliteDatabase& database) {
     SqliteStatement query = database.Prepare(std::string("SELECT ") + kBatchColumns +
                                              " FROM batches ORDER BY id DESC LIMIT ?");
-    query.Bind(1, static_cast<std::int64_t>(count));
+    Bind(query, count);
     return ReadBatches(database, query);
   });
 }
@@ -392,7 +443,7 @@ std::vector<JournalBatch> SendJournal::InStates(const std::vector<BatchState>& s
                                              " FROM batches WHERE state IN (" + marks +
                                              ") ORDER BY id");
     for (std::size_t i = 0; i < states.size(); ++i) {
-      query.Bind(static_cast<int>(i + 1), StateName(states[i]));
+      query.BindAt(static_cast<int>(i + 1), StateName(states[i]));
     }
     return ReadBatches(database, query);
   });
@@ -400,22 +451,20 @@ std::vector<JournalBatch> SendJournal::InStates(const std::vector<BatchState>& s
 
 bool SendJournal::IsClaimedByOther(std::int32_t messageId, std::int64_t row) {
   return Guarded([&](SqliteDatabase& database) {
-    SqliteStatement query =
-        database.Prepare("SELECT 1 FROM claimed_messages WHERE message_id = ? AND batch <> ?");
-    query.Bind(1, std::int64_t{messageId}).Bind(2, row);
-    return query.Step();
+    KeptStatement query = database.Kept(kClaimedByOther);
+    return Bind(query, messageId, row).Step();
   });
 }
 
 std::optional<JournalBatch> SendJournal::ClaimantOf(std::int32_t messageId, const std::string& endpoint,
                                                     const std::string& userName) {
   return Guarded([&](SqliteDatabase& database) -> std::optional<JournalBatch> {
-    SqliteStatement query = database.Prepare(
+    KeptStatement query = database.Kept(
         std::string("SELECT ") + kBatchColumns +
         " FROM batches WHERE state = 'accepted' AND endpoint = ? AND user_name = ? AND id = "
         "(SELECT batch FROM claimed_messages WHERE message_id = ?)");
-    query.Bind(1, endpoint).Bind(2, userName).Bind(3, std::int64_t{messageId});
-    std::vector<JournalBatch> found = ReadBatches(database, query);
+    Bind(query, endpoint, userName, messageId);
+    std::vector<JournalBatch> found = ReadBatches(database, *query);
     if (found.empty()) return std::nullopt;
     return std::move(found.front());
   });

@@ -171,11 +171,17 @@ CampaignRunResult SendingDesk::RunCampaign(const CampaignRecord& campaign, const
   return sending::RunCampaign(store, Journal(), campaign, service, options, choices.interrupt, choices.progress);
 }
 
-CampaignReport SendingDesk::Report(const CampaignRecord& campaign) { return ReadCampaignReport(Journal(), campaign); }
+CampaignReport SendingDesk::Report(const CampaignRecord& campaign, bool withRecipients) {
+  return ReadCampaignReport(Journal(), campaign, withRecipients);
+}
 
-std::optional<sms::Failure> SendingDesk::RefreshReport(const CampaignRecord& campaign) {
-  return RefreshCampaignReport(Journal(), campaign,
-                               FetchWith(Service(), account_.userName, account_.password.Text()));
+std::optional<sms::Failure> SendingDesk::RefreshReport(const CampaignRecord& campaign, int parallel) {
+  return RefreshCampaignReport(Journal(), campaign, FetchWith(Service(), account_.userName, account_.password.Text()),
+                               parallel);
+}
+
+void SendingDesk::ExportReport(const CampaignRecord& campaign, const SheetWriterMaker& writerFor) {
+  ExportCampaignReport(Journal(), campaign, writerFor);
 }
 
 void SendingDesk::AddOptOuts(const std::vector<std::string>& numbers) {

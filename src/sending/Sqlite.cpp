@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <utility>
 
 namespace smsdesk::sending {
 
@@ -37,12 +38,12 @@ SqliteStatement::SqliteStatement(sqlite3* database, std::string_view sql) : data
   Check(database_, result);
 }
 
-SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
+SqliteStatement& SqliteStatement::BindAt(int index, std::int64_t value) {
   Check(database_, sqlite3_bind_int64(statement_.get(), index, value));
   return *this;
 }
 
-SqliteStatement& SqliteStatement::Bind(int index, std::string_view text) {
+SqliteStatement& SqliteStatement::BindAt(int index, std::string_view text) {
   Check(database_, sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(),
                                        SQLITE_TRANSIENT, SQLITE_UTF8));
   return *this;
@@ -53,8 +54,8 @@ SqliteStatement& SqliteStatement::BindUncopied(int index, std::string_view text)
   return *this;
 }
 
-SqliteStatement& SqliteStatement::Bind(int index, std::optional<std::int64_t> value) {
-  if (value) return Bind(index, *value);
+SqliteStatement& SqliteStatement::BindAt(int index, std::optional<std::int64_t> value) {
+  if (value) return BindAt(index, *value);
   Check(database_, sqlite3_bind_null(statement_.get(), index));
   return *this;
 }
@@ -120,6 +121,37 @@ SqliteStatement SqliteDatabase::Prepare(std::string_view sql) {
   return SqliteStatement(database_.get(), sql);
 }
 
+KeptStatement SqliteDatabase::Kept(std::string_view sql) {
+  auto found = kept_.find(std::string(sql));
+  if (found == kept_.end()) {
+    auto entry = std::make_unique<KeptEntry>(KeptEntry{Prepare(sql), false});
+    found = kept_.emplace(std::string(sql), std::move(entry)).first;
+  }
+  KeptEntry& entry = *found->second;
+  if (entry.inUse) return KeptStatement(Prepare(sql));
+  return KeptStatement(entry.statement, &entry.inUse);
+}
+
+KeptStatement::KeptStatement(SqliteStatement& kept, bool* inUse) : statement_(&kept), inUse_(inUse) {
+  *inUse_ = true;
+}
+
+KeptStatement::KeptStatement(SqliteStatement fresh)
+    : fresh_(std::move(fresh)), statement_(&*fresh_), inUse_(nullptr) {}
+
+KeptStatement::KeptStatement(KeptStatement&& other) noexcept
+    : fresh_(std::move(other.fresh_)),
+      statement_(fresh_ ? &*fresh_ : other.statement_),
+      inUse_(std::exchange(other.inUse_, nullptr)) {
+  other.statement_ = nullptr;
+}
+
+KeptStatement::~KeptStatement() {
+  if (!inUse_) return;  // a statement of its own is finalized with it
+  statement_->Reset();
+  *inUse_ = false;
+}
+
 void SqliteDatabase::BusyTimeout(std::chrono::milliseconds timeout) {
   Check(database_.get(), sqlite3_busy_timeout(database_.get(), static_cast<int>(timeout.count())));
 }
@@ -146,8 +178,9 @@ std::string SqliteDatabase::TextOf(std::string_view sql) {
   return statement.Step() ? statement.Text(0) : std::string();
 }
 
+// Kept prepared, as every commit of a busy journal begins and ends with them.
 SqliteTransaction::SqliteTransaction(SqliteDatabase& database) : database_(database) {
-  database_.Execute("BEGIN IMMEDIATE");
+  database_.Kept("BEGIN IMMEDIATE")->Step();
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -160,7 +193,7 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::Commit() {
-  database_.Execute("COMMIT");
+  database_.Kept("COMMIT")->Step();
   open_ = false;
 }
 

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,12 +33,13 @@ class SqliteStatement {
  public:
   SqliteStatement(sqlite3* database, std::string_view sql);
 
-  SqliteStatement& Bind(int index, std::int64_t value);
-  SqliteStatement& Bind(int index, std::string_view text);
+  // One value at one position, counting from 1; Bind below numbers them itself.
+  SqliteStatement& BindAt(int index, std::int64_t value);
+  SqliteStatement& BindAt(int index, std::string_view text);
   // Without a copy, for a statement run once per row of a large list: the text must stay as
   // it is until the statement is reset.
   SqliteStatement& BindUncopied(int index, std::string_view text);
-  SqliteStatement& Bind(int index, std::optional<std::int64_t> value);
+  SqliteStatement& BindAt(int index, std::optional<std::int64_t> value);
 
   // true while there is a row to read, false once the statement is done.
   bool Step();
@@ -55,6 +58,66 @@ class SqliteStatement {
   std::unique_ptr<sqlite3_stmt, Finalize> statement_;
 };
 
+namespace sqlite_detail {
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <typename Value>
+void BindOne(SqliteStatement& statement, int index, const Value& value) {
+  if constexpr (std::is_integral_v<Value>) {
+    statement.BindAt(index, static_cast<std::int64_t>(value));
+  } else if constexpr (IsOptional<Value>::value) {
+    std::optional<std::int64_t> number;
+    if (value) number = static_cast<std::int64_t>(*value);
+    statement.BindAt(index, number);
+  } else {
+    statement.BindAt(index, std::string_view(value));
+  }
+}
+
+}  // namespace sqlite_detail
+
+// Binds the values to positions 1, 2, 3, ... in order: integers and bools as integers, an
+// empty optional as NULL, anything else as text. A free function, so that a call written
+// for the numbered form (statement.Bind(1, x)) cannot compile into a different meaning.
+template <typename... Values>
+SqliteStatement& Bind(SqliteStatement& statement, const Values&... values) {
+  int index = 0;
+  (sqlite_detail::BindOne(statement, ++index, values), ...);
+  return statement;
+}
+
+class SqliteDatabase;
+
+// A statement the connection keeps prepared between uses: lent with no bindings, and reset
+// when given back, so a query read only in part never holds the file's snapshot open.
+class KeptStatement {
+ public:
+  KeptStatement(SqliteStatement& kept, bool* inUse);
+  explicit KeptStatement(SqliteStatement fresh);  // the kept one is lent already
+  KeptStatement(KeptStatement&& other) noexcept;
+  KeptStatement(const KeptStatement&) = delete;
+  KeptStatement& operator=(const KeptStatement&) = delete;
+  KeptStatement& operator=(KeptStatement&&) = delete;
+  ~KeptStatement();
+
+  SqliteStatement& operator*() { return *statement_; }
+  SqliteStatement* operator->() { return statement_; }
+
+ private:
+  std::optional<SqliteStatement> fresh_;
+  SqliteStatement* statement_;
+  bool* inUse_;
+};
+
+template <typename... Values>
+SqliteStatement& Bind(KeptStatement& statement, const Values&... values) {
+  return Bind(*statement, values...);
+}
+
 class SqliteDatabase {
  public:
   // Opens, or creates when create is set, the file read-write.
@@ -62,6 +125,9 @@ class SqliteDatabase {
 
   void Execute(const std::string& sql);
   SqliteStatement Prepare(std::string_view sql);
+  // The statement of sql, prepared at its first use and kept with the connection; a second
+  // use while the first is still lent gets one of its own.
+  KeptStatement Kept(std::string_view sql);
   // Waits this long for another connection's lock before a statement fails as busy.
   void BusyTimeout(std::chrono::milliseconds timeout);
   std::int64_t LastInsertedRow() const;
@@ -76,7 +142,13 @@ class SqliteDatabase {
   struct Close {
     void operator()(sqlite3* database) const;
   };
+  struct KeptEntry {
+    SqliteStatement statement;
+    bool inUse = false;
+  };
+  // Declared after the connection so its statements are finalized before it closes.
   std::unique_ptr<sqlite3, Close> database_;
+  std::unordered_map<std::string, std::unique_ptr<KeptEntry>> kept_;
 };
 
 // BEGIN IMMEDIATE: takes the write lock at once, so two programs never deadlock upgrading a

@@ -65,34 +65,65 @@ void WriteRow(lxw_worksheet* worksheet, lxw_row_t row, const std::vector<std::st
   }
 }
 
+// Rows go to libxlsxwriter's temporary file as they come (constant memory mode), so the
+// workbook never holds more than the row being written; the columns' widths, kept as the
+// rows pass, are set when the sheet is finished.
+class XlsxWriter final : public SheetWriter {
+ public:
+  XlsxWriter(const std::filesystem::path& file, const std::vector<std::string>& header)
+      : file_(file), replacement_(file) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    // libxlsxwriter's temporary files go beside the file, not to a shared folder.
+    tmpdir_ = file_.parent_path().empty() ? std::string(".") : file_.parent_path().string();
+    options.tmpdir = tmpdir_.data();
+    workbook_.reset(workbook_new_opt(replacement_.TemporaryPath().c_str(), &options));
+    if (!workbook_) throw ExportError("cannot write " + file_.string());
+    worksheet_ = workbook_add_worksheet(workbook_.get(), nullptr);
+    lxw_format* bold = workbook_add_format(workbook_.get());
+    if (!worksheet_ || !bold) throw ExportError("cannot write " + file_.string());
+    format_set_bold(bold);
+    worksheet_freeze_panes(worksheet_, 1, 0);
+    worksheet_right_to_left(worksheet_);
+    WriteRow(worksheet_, 0, header, bold, widths_, file_);
+  }
+
+  void Row(const std::vector<std::string>& cells) override {
+    if (++row_ >= LXW_ROW_MAX) throw ExportError("cannot write " + file_.string() + ": too many rows");
+    WriteRow(worksheet_, static_cast<lxw_row_t>(row_), cells, nullptr, widths_, file_);
+  }
+
+  void Finish() override {
+    for (std::size_t column = 0; column < widths_.size(); ++column) {
+      const double width = std::min(kWidestColumn, static_cast<double>(widths_[column]) + 2);
+      Check(worksheet_set_column(worksheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+                                 width, nullptr),
+            file_);
+    }
+    Check(workbook_close(workbook_.release()), file_);
+    replacement_.Commit();
+  }
+
+ private:
+  std::filesystem::path file_;
+  FileReplacement replacement_;
+  std::string tmpdir_;
+  Workbook workbook_;
+  lxw_worksheet* worksheet_ = nullptr;
+  std::size_t row_ = 0;
+  std::vector<std::size_t> widths_;
+};
+
 }  // namespace
 
+std::unique_ptr<SheetWriter> XlsxFileWriter(const std::filesystem::path& file, const std::vector<std::string>& header) {
+  return std::make_unique<XlsxWriter>(file, header);
+}
+
 void WriteXlsxFile(const std::filesystem::path& file, const Sheet& sheet) {
-  FileReplacement replacement(file);
-  Workbook workbook(workbook_new(replacement.TemporaryPath().c_str()));
-  if (!workbook) throw ExportError("cannot write " + file.string());
-  lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), nullptr);
-  lxw_format* bold = workbook_add_format(workbook.get());
-  if (!worksheet || !bold) throw ExportError("cannot write " + file.string());
-  format_set_bold(bold);
-
-  std::vector<std::size_t> widths;
-  WriteRow(worksheet, 0, sheet.header, bold, widths, file);
-  for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
-    if (i + 1 >= LXW_ROW_MAX) throw ExportError("cannot write " + file.string() + ": too many rows");
-    WriteRow(worksheet, static_cast<lxw_row_t>(i + 1), sheet.rows[i], nullptr, widths, file);
-  }
-  for (std::size_t column = 0; column < widths.size(); ++column) {
-    const double width = std::min(kWidestColumn, static_cast<double>(widths[column]) + 2);
-    Check(worksheet_set_column(worksheet, static_cast<lxw_col_t>(column),
-                               static_cast<lxw_col_t>(column), width, nullptr),
-          file);
-  }
-  worksheet_freeze_panes(worksheet, 1, 0);
-  worksheet_right_to_left(worksheet);
-
-  Check(workbook_close(workbook.release()), file);
-  replacement.Commit();
+  XlsxWriter writer(file, sheet.header);
+  for (const auto& row : sheet.rows) writer.Row(row);
+  writer.Finish();
 }
 
 }  // namespace smsdesk::sending

@@ -49,6 +49,7 @@ std::string SettingsHelp(const Environment& environment) {
          "    user (the account name: the command line's, and the window's first box),\n"
          "    sender (the window's sender number box); the window never writes the file;\n"
          "    max-parts (the most SMS parts the command line sends one text in; built in: 10),\n"
+         "    report-parallel (the batches campaign report asks at once; built in: 1),\n"
          "    state-dir (relative to the file), listing-tolerance-minutes (how far around a\n"
          "    batch's time the check of a lost reply looks in the service's list; built in: 10),\n"
          "    service-time-scale (SMSDESK_SERVICE_TIME_SCALE: how many times faster the service's\n"

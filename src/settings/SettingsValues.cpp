@@ -87,14 +87,29 @@ std::chrono::milliseconds CheckedMinutes(std::string_view value, std::string_vie
   return std::chrono::minutes(minutes);
 }
 
-std::int32_t CheckedPartLimit(std::string_view value, std::string_view source) {
-  std::int32_t parts = 0;
+namespace {
+
+// A whole number from lowest to highest; `what` names it in the refusal.
+std::int32_t CheckedWholeNumber(std::string_view value, std::string_view source, std::int32_t lowest,
+                                std::int32_t highest, const std::string& what) {
+  std::int32_t number = 0;
   const char* const end = value.data() + value.size();
-  const auto read = std::from_chars(value.data(), end, parts);
-  if (value.empty() || read.ec != std::errc() || read.ptr != end || parts < 1 || parts > 255) {
-    Refuse(source, "a number of SMS parts must be whole, from 1 to 255, not " + Quoted(value));
+  const auto read = std::from_chars(value.data(), end, number);
+  if (value.empty() || read.ec != std::errc() || read.ptr != end || number < lowest || number > highest) {
+    Refuse(source, what + " must be whole, from " + std::to_string(lowest) + " to " + std::to_string(highest) +
+                       ", not " + Quoted(value));
   }
-  return parts;
+  return number;
+}
+
+}  // namespace
+
+std::int32_t CheckedPartLimit(std::string_view value, std::string_view source) {
+  return CheckedWholeNumber(value, source, 1, 255, "a number of SMS parts");
+}
+
+std::int32_t CheckedParallel(std::string_view value, std::string_view source) {
+  return CheckedWholeNumber(value, source, 1, 64, "a number of calls at once");
 }
 
 std::string CheckedCaFile(std::string_view value, std::string_view source) {

@@ -20,6 +20,8 @@ std::chrono::milliseconds CheckedMinutes(std::string_view value, std::string_vie
 
 // The most SMS parts of one text: a whole number from 1 to 255 (the most a long SMS can have).
 std::int32_t CheckedPartLimit(std::string_view value, std::string_view source);
+// Calls at once: 1 to 64.
+std::int32_t CheckedParallel(std::string_view value, std::string_view source);
 
 // A file that can be opened for reading; the empty text (no extra CA) passes.
 std::string CheckedCaFile(std::string_view value, std::string_view source);

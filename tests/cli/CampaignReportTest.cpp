@@ -107,6 +107,43 @@ TEST_F(CampaignReport, WaitEndsWhenAllAreFinalWithTheSandboxsTotalsAndFilesToHan
   EXPECT_EQ(CliJson({"campaign", "status", "spring"}), before);
 }
 
+// Batches asked at once (--parallel, or report-parallel in the settings file), each in one
+// request: a batch's size is in the journal, so no empty page is asked after it.
+TEST_F(CampaignReport, ManyBatchesAreAskedAtOnceEachInOneRequest) {
+  Start("600");
+  std::string list = "mobile\n";
+  for (int i = 0; i < 450; ++i) list += "0912" + std::to_string(3000000 + i) + "\n";
+  const auto made = Cli({"campaign", "new", "autumn", "--from", kDemoLine, "--csv", Write("l.csv", list).string(),
+                         "--text", "Hello"});
+  ASSERT_EQ(made.exitStatus, 0) << made.errorOutput;
+  const auto ran = Cli({"campaign", "run", "autumn", "--parallel", "4"});
+  ASSERT_EQ(ran.exitStatus, 0) << ran.errorOutput;
+  const auto asked = [&] {
+    std::size_t requests = 0;
+    std::istringstream log(sandbox_->Log());
+    for (std::string line; std::getline(log, line);) requests += line.find("GetBatchDelivery") != std::string::npos;
+    return requests;
+  };
+  // The sandbox's reports are final two minutes of its time after sending: 0.2 s here.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const json report = CliJson({"campaign", "report", "autumn", "--parallel", "3"});
+  EXPECT_EQ(report["final"], true);
+  EXPECT_EQ(report["recipients"].size(), 450u);
+  EXPECT_EQ(report["batches"].size(), 5u);
+  EXPECT_EQ(asked(), 5u);  // once for each batch, whatever the order they were asked in
+
+  const auto none = Cli({"campaign", "report", "autumn", "--parallel", "0"});
+  EXPECT_EQ(none.exitStatus, 2);
+  EXPECT_NE(none.errorOutput.find("--parallel"), std::string::npos) << none.errorOutput;
+  Write(".config/smsdesk/smsdesk.conf", "report-parallel = 65\n");
+  const auto tooMany = Cli({"campaign", "report", "autumn"});
+  EXPECT_EQ(tooMany.exitStatus, 2);
+  EXPECT_NE(tooMany.errorOutput.find("report-parallel"), std::string::npos) << tooMany.errorOutput;
+  Write(".config/smsdesk/smsdesk.conf", "report-parallel = 4\n");
+  EXPECT_EQ(Cli({"campaign", "report", "autumn"}).exitStatus, 0);
+  EXPECT_EQ(asked(), 5u);  // every report was final: nothing asked again
+}
+
 TEST_F(CampaignReport, ResendToTheFailedPicksExactlyTheFailedNumbersWithTheirFields) {
   SendSpring();
   CliJson({"campaign", "report", "spring", "--wait", "120"}, 1);

@@ -75,6 +75,42 @@ TEST(CollectBatchDeliveryTest, GoesOnAfterAShortPage) {
   EXPECT_EQ(collected.value().recipients.size(), 15u);
 }
 
+// The journal knows a batch's size: a batch that fits a page is one request, a longer one
+// as few pages as the page size allows, and a short page is still followed up.
+TEST(CollectBatchDeliveryTest, AKnownSizeIsAskedInAsFewPagesAsItFits) {
+  struct Case {
+    int recipients;
+    int pageLimit;  // what the service gives at most per page
+    std::vector<std::int32_t> indexes;
+    std::vector<std::int32_t> counts;
+  };
+  const Case cases[] = {
+      {1, 100, {1}, {1}},
+      {100, 100, {1}, {100}},
+      {105, 100, {1, 101}, {100, 5}},
+      {15, 10, {1, 11}, {15, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recipients);
+    ScriptedReport service;
+    service.numbers = Numbers(c.recipients);
+    service.states.assign(c.recipients, 1);
+    std::vector<std::int32_t> indexes;
+    std::vector<std::int32_t> counts;
+    const DeliveryPageFetch limited = [&, inner = service.Fetch(), limit = c.pageLimit](
+                                          std::int32_t id, std::int32_t index, std::int32_t count) {
+      indexes.push_back(index);
+      counts.push_back(count);
+      return inner(id, index, std::min(count, limit));
+    };
+    const auto collected = CollectBatchDelivery(limited, 9, static_cast<std::size_t>(c.recipients));
+    ASSERT_TRUE(collected);
+    EXPECT_EQ(collected.value().recipients.size(), static_cast<std::size_t>(c.recipients));
+    EXPECT_EQ(indexes, c.indexes);
+    EXPECT_EQ(counts, c.counts);
+  }
+}
+
 TEST(CollectBatchDeliveryTest, PendingStatesLeaveTheBatchOpen) {
   ScriptedReport service;
   service.numbers = Numbers(3);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
+#include <sstream>
 
 #include "CampaignFields.h"
 #include "CampaignReport.h"
@@ -149,6 +151,84 @@ TEST_F(CampaignReportTest, AFailedExchangeKeepsNothingOfThatRound) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->kind, sms::FailureKind::Connect);
   EXPECT_FALSE(RecordedDeliveryOf(*journal_, row).code.has_value());
+}
+
+// Many batches asked at once: each once, in one page, every state kept; a failure stops
+// further batches being asked and keeps what was read.
+TEST_F(CampaignReportTest, BatchesAskedAtOnceAreEachAskedOnceAndKept) {
+  RecipientTable table{{"mobile"}, {}, 0};
+  for (int i = 0; i < 1000; ++i) table.rows.push_back({static_cast<std::size_t>(i + 2), {"0912" + std::to_string(1000000 + i)}});
+  PlanOptions options;
+  options.text = "hello";
+  const CampaignPlan plan = MakePlan(table, "l.csv", options);
+  const CampaignRecord campaign =
+      store_->Create({"big", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"}, plan);
+  ScriptedReports service;
+  for (std::size_t b = 0; b < plan.batches.size(); ++b) {
+    const auto id = static_cast<std::int32_t>(700 + b);
+    Accept(campaign, b, id);
+    service.pages[id] = {0, plan.batches[b].recipients, std::vector<sms::DeliveryState>(100, 1)};
+  }
+  std::mutex mutex;
+  std::map<std::int32_t, int> requests;
+  const DeliveryPageFetch inner = service.Fetch();
+  const DeliveryPageFetch counted = [&](std::int32_t id, std::int32_t index, std::int32_t count) {
+    std::scoped_lock lock(mutex);
+    ++requests[id];
+    return inner(id, index, count);
+  };
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, counted, 4));
+  EXPECT_EQ(requests.size(), 10u);
+  for (const auto& [id, asked] : requests) EXPECT_EQ(asked, 1) << id;
+  const CampaignReport report = ReadCampaignReport(*journal_, campaign);
+  EXPECT_EQ(report.totals.delivered, 1000u);
+  EXPECT_TRUE(report.totals.AllFinal());
+
+  const CampaignRecord again =
+      store_->Create({"again", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"}, plan);
+  // Its own batch ids: the journal holds one id to one accepted batch of an account.
+  for (std::size_t b = 0; b < plan.batches.size(); ++b) {
+    const auto id = static_cast<std::int32_t>(800 + b);
+    Accept(again, b, id);
+    service.pages[id] = service.pages.at(static_cast<std::int32_t>(700 + b));
+  }
+  requests.clear();
+  std::size_t calls = 0;
+  const DeliveryPageFetch failingThird = [&](std::int32_t id, std::int32_t index, std::int32_t count) {
+    std::scoped_lock lock(mutex);
+    if (++calls == 3) return sms::Outcome<sms::DeliveryPage>(sms::Failure{sms::FailureKind::Connect, "refused", false});
+    return inner(id, index, count);
+  };
+  const auto failure = RefreshCampaignReport(*journal_, again, failingThird, 2);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, sms::FailureKind::Connect);
+  EXPECT_LE(calls, 4u);  // the other worker's call in flight may end; no batch is begun after
+  EXPECT_EQ(ReadCampaignReport(*journal_, again).totals.delivered, (calls - 1) * 100);
+}
+
+// The export read straight from the journal holds what the report read whole does, and the
+// report read without its recipients the same totals and batches.
+TEST_F(CampaignReportTest, AStreamedExportIsTheWholeReportsSheet) {
+  const CampaignRecord campaign = Make();
+  Accept(campaign, 0, 500);
+  ScriptedReports service;
+  service.pages[500] = {0, {"09120000002", "09120000001"}, {2, 1}};
+  ASSERT_FALSE(RefreshCampaignReport(*journal_, campaign, service.Fetch()));
+  const CampaignReport whole = ReadCampaignReport(*journal_, campaign);
+
+  std::ostringstream streamed;
+  ExportCampaignReport(*journal_, campaign, [&](const auto& header) { return CsvStreamWriter(streamed, header); });
+  std::ostringstream expected;
+  WriteCsv(expected, ReportSheetOf(whole));
+  EXPECT_EQ(streamed.str(), expected.str());
+  EXPECT_NE(streamed.str().find("09120000003,Reza,Shiraz,,,not sent,"), std::string::npos);
+
+  const CampaignReport summary = ReadCampaignReport(*journal_, campaign, false);
+  EXPECT_TRUE(summary.recipients.empty());
+  EXPECT_EQ(summary.batches.size(), whole.batches.size());
+  EXPECT_EQ(summary.totals.perState, whole.totals.perState);
+  EXPECT_EQ(summary.totals.notSent, 1u);
+  EXPECT_EQ(summary.columns, whole.columns);
 }
 
 TEST_F(CampaignReportTest, APlanFromTheReportTakesExactlyTheFinalStatesAsked) {

@@ -2,7 +2,11 @@
 // most once, the place kept on a stopping code, exchange failures retried then given up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -55,6 +59,17 @@ struct ScriptedService {
   }
 };
 
+// The scripted service answering every batch it takes with one batch id, 1000.
+CampaignService OneBatchIdForAll(ScriptedService& scripted) {
+  CampaignService service = scripted.Service();
+  service.send = [send = service.send](const std::vector<std::string>& to,
+                                       const std::string& text) -> sms::Outcome<sms::SendResult> {
+    if (const auto answer = send(to, text); !answer) return answer;
+    return sms::SendResult{0, 1000};
+  };
+  return service;
+}
+
 sms::Outcome<sms::SendResult> Code(std::int32_t code) { return sms::SendResult{code, -1}; }
 sms::Outcome<sms::SendResult> Unreached() { return sms::Failure{sms::FailureKind::Connect, "connection refused", false}; }
 
@@ -76,6 +91,24 @@ class CampaignRun : public JournalFolder {
     std::map<CampaignBatchState, std::size_t> counts;
     for (const CampaignBatch& batch : store_->Batches(campaign.id)) counts[batch.state] += batch.recipients.size();
     return counts;
+  }
+
+  // The scripted service, each call first shown the sending rows as another program reading
+  // the journal's file sees them, one call at a time.
+  CampaignService Watched(const std::function<void(const std::vector<std::string>& to,
+                                                   const std::vector<JournalBatch>& sending)>& look) {
+    auto other = std::make_shared<SendJournal>(Open());
+    auto mutex = std::make_shared<std::mutex>();
+    CampaignService service = service_.Service();
+    service.send = [other, mutex, look, send = service.send](const std::vector<std::string>& to,
+                                                             const std::string& text) {
+      {
+        std::scoped_lock lock(*mutex);
+        look(to, other->InStates({BatchState::Sending}));
+      }
+      return send(to, text);
+    };
+    return service;
   }
 
   CampaignRunResult Run(const CampaignRecord& campaign, std::stop_token stop = {}) {
@@ -205,12 +238,7 @@ TEST_F(CampaignRun, ALostReplyThatTheListCannotSettleLeavesTheBatchUnknownAndNev
 TEST_F(CampaignRun, BatchesAnsweredUnderAnIdAlreadyGivenStayUnknownAndAreNotSentAgain) {
   const CampaignRecord campaign = Make(300);
   options_.reconcile.pause = 0ms;
-  CampaignService service = service_.Service();
-  const auto send = service.send;
-  service.send = [&](const std::vector<std::string>& to, const std::string& text) -> sms::Outcome<sms::SendResult> {
-    if (const auto answer = send(to, text); !answer) return answer;
-    return sms::SendResult{0, 1000};
-  };
+  CampaignService service = OneBatchIdForAll(service_);
   EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
   EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 100},
                                                                         {CampaignBatchState::Unknown, 200}}));
@@ -219,6 +247,65 @@ TEST_F(CampaignRun, BatchesAnsweredUnderAnIdAlreadyGivenStayUnknownAndAreNotSent
   }
   EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
   EXPECT_EQ(service_.calls, 3u);
+}
+
+// With calls at once, outcomes are written in groups: an acceptance under an id already given
+// is still caught in its group's transaction, looked for in the service's list, and never
+// accepted twice nor sent again.
+TEST_F(CampaignRun, WithCallsAtOnceBatchesAnsweredUnderAnIdAlreadyGivenStayUnknownAndAreNotSentAgain) {
+  const CampaignRecord campaign = Make(800);
+  options_.parallel = 4;
+  options_.reconcile.pause = 0ms;
+  CampaignService service = OneBatchIdForAll(service_);
+  std::atomic<int> listed{0};
+  service.listing = [&](const std::string&, std::int32_t, std::int32_t) {
+    ++listed;
+    return ListingPage{sms::ArrayOfMessageInfoRec{}, ""};
+  };
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
+  EXPECT_EQ(Counts(campaign), (std::map<CampaignBatchState, std::size_t>{{CampaignBatchState::Sent, 100},
+                                                                        {CampaignBatchState::Unknown, 700}}));
+  EXPECT_EQ(journal_->InStates({BatchState::Accepted}).size(), 1u);
+  const std::vector<JournalBatch> held = journal_->InStates({BatchState::Unknown});
+  ASSERT_EQ(held.size(), 7u);
+  for (const JournalBatch& row : held) {
+    EXPECT_NE(row.detail.find("batch id 1000 was already given to journal row"), std::string::npos) << row.detail;
+  }
+  EXPECT_GE(listed.load(), 7);  // each looked for in the service's list
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Unknown);
+  EXPECT_EQ(service_.calls, 8u);
+}
+
+// Rows are written ahead of the calls, but no call starts once the window has closed: the
+// calls in flight end, the rest stay pending with their rows marked not sent.
+TEST_F(CampaignRun, WithCallsAtOnceNoBatchStartsAfterTheLastStart) {
+  const CampaignRecord campaign = Make(3000);
+  options_.parallel = 4;
+  const auto lastStart = std::chrono::steady_clock::now() + 500ms;
+  options_.lastStart = lastStart;
+  CampaignService service = service_.Service();
+  const auto send = service.send;
+  std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> starts;
+  service.send = [&](const std::vector<std::string>& to, const std::string& text) {
+    std::size_t call = 0;
+    {
+      std::scoped_lock lock(mutex);
+      call = starts.size();
+      starts.push_back(std::chrono::steady_clock::now());
+    }
+    if (call >= 6) std::this_thread::sleep_until(lastStart + 20ms);  // held past the window's end
+    return send(to, text);
+  };
+  const CampaignRunResult result = RunCampaign(*store_, *journal_, campaign, service, options_);
+  EXPECT_EQ(result.end, CampaignRunEnd::WindowClosed);
+  ASSERT_FALSE(starts.empty());
+  for (const auto start : starts) EXPECT_LT(start, lastStart);
+  const auto counts = Counts(campaign);
+  EXPECT_EQ(counts.at(CampaignBatchState::Sent), 100 * starts.size());
+  EXPECT_EQ(counts.at(CampaignBatchState::Pending), 3000 - 100 * starts.size());
+  EXPECT_TRUE(journal_->InStates({BatchState::Sending, BatchState::Unknown}).empty());
+  EXPECT_EQ(service_.taken.size(), 100 * starts.size());
 }
 
 TEST_F(CampaignRun, ManyCallsAtOnceStillSendEachBatchOnce) {
@@ -277,6 +364,51 @@ TEST_F(CampaignRun, ACampaignIsMadeWithItsFieldsOrNotAtAll) {
   EXPECT_EQ(CampaignFieldsOf(*journal_, made.id).cellsByNumber, fields.cellsByNumber);
 }
 
+// The rows go in group commits: each call must find its batch's row already in the file, as
+// another program reading it would, whatever other calls and commits are under way.
+TEST_F(CampaignRun, EveryBatchsRowIsInTheFileBeforeItsRequestGoes) {
+  const CampaignRecord campaign = Make(3000);
+  options_.parallel = 8;
+  std::size_t unseen = 0;
+  const CampaignService service = Watched([&](const auto& to, const std::vector<JournalBatch>& sending) {
+    const bool found = std::any_of(sending.begin(), sending.end(),
+                                   [&](const JournalBatch& row) { return row.batch.recipients == to; });
+    if (!found) ++unseen;
+  });
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_).end, CampaignRunEnd::Done);
+  EXPECT_EQ(unseen, 0u);
+  EXPECT_EQ(service_.calls, 30u);
+  // Every outcome was written by the end, the last ones with no row after them.
+  EXPECT_TRUE(journal_->InStates({BatchState::Sending, BatchState::Unknown}).empty());
+  EXPECT_EQ(journal_->InStates({BatchState::Accepted}).size(), 30u);
+}
+
+// Several calls at once write the next batches' rows ahead of their calls (more rows are
+// sending than calls can be under way); a run stopped meanwhile leaves none of them sending,
+// and the next run sends each batch once.
+TEST_F(CampaignRun, RowsWrittenAheadOfAStoppedRunAreNotSentAndGoNextTime) {
+  const CampaignRecord campaign = Make(3000);
+  options_.parallel = 4;
+  std::size_t mostSending = 0;
+  std::stop_source stop;
+  int calls = 0;
+  const CampaignService service = Watched([&](const auto&, const std::vector<JournalBatch>& sending) {
+    mostSending = std::max(mostSending, sending.size());
+    if (++calls == 12) stop.request_stop();
+  });
+  EXPECT_EQ(RunCampaign(*store_, *journal_, campaign, service, options_, stop.get_token()).end,
+            CampaignRunEnd::Interrupted);
+  EXPECT_GT(mostSending, 4u) << "no row was written ahead of its call";
+  EXPECT_TRUE(journal_->InStates({BatchState::Sending, BatchState::Unknown}).empty());
+  const auto counts = Counts(campaign);
+  EXPECT_EQ(counts.at(CampaignBatchState::Sent), service_.taken.size());
+  EXPECT_EQ(counts.at(CampaignBatchState::Sent) + counts.at(CampaignBatchState::Pending), 3000u);
+
+  EXPECT_EQ(Run(campaign).end, CampaignRunEnd::Done);
+  EXPECT_EQ(service_.taken.size(), 3000u);
+  EXPECT_EQ(std::set<std::string>(service_.taken.begin(), service_.taken.end()).size(), 3000u);
+}
+
 TEST_F(CampaignRun, AStopRequestEndsTheRunAfterTheCallInFlight) {
   const CampaignRecord campaign = Make(500);
   std::stop_source stop;
@@ -293,13 +425,22 @@ TEST_F(CampaignRun, AStopRequestEndsTheRunAfterTheCallInFlight) {
 }
 
 TEST_F(CampaignRun, ABatchLinkedMeanwhileByAnotherProgramIsNotBegunAgain) {
-  const CampaignRecord campaign = Make(100);
+  const CampaignRecord campaign = Make(200);
   CampaignBatch batch = store_->Batches(campaign.id).at(0);
   const BatchDraft draft{campaign.endpoint, campaign.userName, campaign.sender, batch.recipients, batch.text, false};
   ASSERT_TRUE(store_->BeginBatch(campaign.id, batch, draft).has_value());
   const auto before = journal_->Newest(10).size();
   EXPECT_FALSE(store_->BeginBatch(campaign.id, batch, draft).has_value());  // still thinks it unlinked
   EXPECT_EQ(journal_->Newest(10).size(), before);  // and wrote no row
+
+  // In a group, the batch another program moved first is left out and the others stand.
+  const CampaignBatch second = store_->Batches(campaign.id).at(1);
+  std::vector<BatchOutcome> noOutcomes;
+  const auto rows = store_->BeginBatches(campaign.id, {{&batch, &draft}, {&second, &draft}}, noOutcomes);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(rows[0].has_value());
+  EXPECT_TRUE(rows[1].has_value());
+  EXPECT_EQ(journal_->Newest(10).size(), before + 1);
 }
 
 TEST_F(CampaignRun, NamesAreOneCampaignEachAndOptOutsAreKeptPerAccount) {

@@ -128,6 +128,18 @@ TEST_F(ReportExportTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNoTraces) {
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "old");
+
+  // A writer given up before its end leaves the old file too.
+  for (const auto& make : {CsvFileWriter, XlsxFileWriter}) {
+    auto writer = make(file, {"a"});
+    writer->Row({"new"});
+  }
+  std::ifstream again(file);
+  std::getline(again, text);
+  EXPECT_EQ(text, "old");
+  entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ struct RunSettings {
   std::optional<std::filesystem::path> passwordFile;
   // SMSDESK_NOW: the time scheduled campaigns are checked against, for tests; none in use.
   std::optional<std::string> fixedNow;
+  // How many batches' delivery reports a campaign report asks at once, unless --parallel
+  // says otherwise.
+  std::int32_t reportParallel = 1;
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

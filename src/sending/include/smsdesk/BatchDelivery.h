@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,11 @@ struct BatchDelivery {
 // The recipients a page is asked for; a batch holds at most 100.
 inline constexpr std::int32_t kDeliveryPageSize = 100;
 
-// Asks page after page until one comes back empty. A failed exchange, lists of different
-// lengths, or a report that never ends fail the whole collection.
-sms::Outcome<BatchDelivery> CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId);
+// Asks page after page until one comes back empty or, when the batch's size is known (the
+// journal holds its recipients), until that many came: a batch of up to a page is then one
+// request. A failed exchange, lists of different lengths, or a report that never ends fail
+// the whole collection.
+sms::Outcome<BatchDelivery> CollectBatchDelivery(const DeliveryPageFetch& fetch, std::int32_t batchId,
+                                                 std::optional<std::size_t> size = std::nullopt);
 
 }  // namespace smsdesk::sending

@@ -26,5 +26,18 @@ CampaignFields FieldsOfPlan(const RecipientTable& table, const std::optional<std
 
 // Throws JournalError. (CampaignStore::Create stores them with their campaign.)
 CampaignFields CampaignFieldsOf(SendJournal& journal, std::int64_t campaign);
+std::vector<std::string> CampaignColumnsOf(SendJournal& journal, std::int64_t campaign);
+
+// One recipient's cells at a time, for reading a long campaign without holding them all.
+class CampaignFieldLookup {
+ public:
+  CampaignFieldLookup(SendJournal& journal, std::int64_t campaign) : journal_(journal), campaign_(campaign) {}
+  // Empty when the number has none. Throws JournalError.
+  std::vector<std::string> CellsOf(const std::string& number);
+
+ private:
+  SendJournal& journal_;
+  std::int64_t campaign_;
+};
 
 }  // namespace smsdesk::sending

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,14 +46,25 @@ struct CampaignReport {
   DeliveryTotals totals;
 };
 
-// What the journal holds now; asks nothing. Throws JournalError.
-CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign);
+// What the journal holds now; asks nothing. Without recipients, only the totals and the
+// batches, however long the campaign. Throws JournalError.
+CampaignReport ReadCampaignReport(SendJournal& journal, const CampaignRecord& campaign, bool withRecipients = true);
+
+// Makes the writer of an export, given the sheet's header.
+using SheetWriterMaker = std::function<std::unique_ptr<SheetWriter>(const std::vector<std::string>& header)>;
+
+// Every recipient's line, in the columns of ReportSheetOf, written as it is read from the
+// journal: the export of a campaign of any size holds one batch in memory. Throws
+// JournalError and ExportError.
+void ExportCampaignReport(SendJournal& journal, const CampaignRecord& campaign, const SheetWriterMaker& writerFor);
 
 // Asks for the report of every accepted batch of the campaign whose report is not final yet,
-// keeping each in the journal as soon as it is read; a batch already final is not asked
-// again. The first failed exchange ends it (what was read before stays kept).
+// `parallel` batches at once, each in as few pages as its size allows, keeping each in the
+// journal as soon as it is read; a batch already final is not asked again. The first failed
+// exchange ends it: no further batch is asked, and what was read before stays kept. With
+// parallel above 1, fetch is called from that many threads at once.
 std::optional<sms::Failure> RefreshCampaignReport(SendJournal& journal, const CampaignRecord& campaign,
-                                                  const DeliveryPageFetch& fetch);
+                                                  const DeliveryPageFetch& fetch, int parallel = 1);
 
 // The recipients whose final state is one of states, in batches of at most 100 that share
 // one text each, as a new campaign sends them.

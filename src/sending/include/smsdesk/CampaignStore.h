@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <smsdesk/CampaignFields.h>
@@ -104,6 +105,12 @@ class CampaignStore {
   // refused for now). Returns the new row, or nothing when another program moved first.
   std::optional<std::int64_t> BeginBatch(std::int64_t campaign, const CampaignBatch& batch,
                                          const BatchDraft& draft);
+  // BeginBatch for several batches, with the outcomes of earlier ones, in one transaction:
+  // each batch's new row, or nothing for one another program moved first. Each outcome is
+  // left as the journal wrote it (SendJournal::BeginMany).
+  std::vector<std::optional<std::int64_t>> BeginBatches(
+      std::int64_t campaign, const std::vector<std::pair<const CampaignBatch*, const BatchDraft*>>& batches,
+      std::vector<BatchOutcome>& outcomes);
 
   // Nothing for a campaign made to send at once, at any hour.
   std::optional<CampaignSchedule> Schedule(std::int64_t campaign);

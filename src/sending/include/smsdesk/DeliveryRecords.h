@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BatchDelivery.h"
@@ -30,6 +31,12 @@ struct RecordedDelivery {
 // Stores what report says of the batch of journal row `row`, in one transaction. A number
 // the report gives that the batch does not hold is left out. Throws JournalError.
 void RecordDelivery(SendJournal& journal, std::int64_t row, const BatchDelivery& report, UtcTime seen);
+// Several batches' reports, by journal row, in one transaction and one wait for the disk.
+void RecordDeliveries(SendJournal& journal, const std::vector<std::pair<std::int64_t, BatchDelivery>>& reports,
+                      UtcTime seen);
+
+// Whether the report last stored for the batch of `row` is final. Throws JournalError.
+bool IsReportFinal(SendJournal& journal, std::int64_t row);
 
 // What was last stored for the batch of `row`. Throws JournalError.
 RecordedDelivery RecordedDeliveryOf(SendJournal& journal, std::int64_t row);

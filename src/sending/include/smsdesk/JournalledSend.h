@@ -12,7 +12,12 @@
 
 namespace smsdesk::sending {
 
-// accepted, refused, not-sent (the request surely did not act) or unknown (it may have).
+// What the outcome makes of the row: accepted, refused, not-sent (the request surely did not
+// act) or unknown (it may have); for a caller that writes it later, with others.
+BatchOutcome SendOutcomeRow(std::int64_t row, const sms::Outcome<sms::SendResult>& outcome);
+
+// The same written at once; returns its state as written: unknown for an accepted answer
+// under a batch id another accepted row of the account and service holds.
 BatchState RecordSendOutcome(SendJournal& journal, std::int64_t row,
                              const sms::Outcome<sms::SendResult>& outcome);
 

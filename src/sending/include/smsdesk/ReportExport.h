@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -31,6 +32,9 @@ struct ReportLine {
 
 // Columns: number, the file's own columns, batch id, state, meaning, seen at.
 Sheet ReportSheet(const std::vector<std::string>& fieldNames, const std::vector<ReportLine>& lines);
+std::vector<std::string> ReportHeader(const std::vector<std::string>& fieldNames);
+// A line with fewer fields than the file has columns still keeps its later cells in place.
+std::vector<std::string> ReportRow(std::size_t fieldCount, const ReportLine& line);
 
 // A file that could not be written, with the reason, for the user.
 class ExportError : public std::runtime_error {
@@ -46,5 +50,20 @@ void WriteCsv(std::ostream& out, const Sheet& sheet);
 void WriteCsvFile(const std::filesystem::path& file, const Sheet& sheet);
 // One right-to-left worksheet, its header row frozen, each column as wide as its cells.
 void WriteXlsxFile(const std::filesystem::path& file, const Sheet& sheet);
+
+// The same files written a row at a time as the rows come, so a sheet of any length holds
+// one row in memory (an XLSX's rows go to a temporary file, libxlsxwriter's constant memory
+// mode). The header is the first row. Finish ends the file; a writer dropped unfinished
+// leaves no file. Throws ExportError.
+class SheetWriter {
+ public:
+  virtual ~SheetWriter() = default;
+  virtual void Row(const std::vector<std::string>& cells) = 0;
+  virtual void Finish() = 0;
+};
+
+std::unique_ptr<SheetWriter> CsvStreamWriter(std::ostream& out, const std::vector<std::string>& header);
+std::unique_ptr<SheetWriter> CsvFileWriter(const std::filesystem::path& file, const std::vector<std::string>& header);
+std::unique_ptr<SheetWriter> XlsxFileWriter(const std::filesystem::path& file, const std::vector<std::string>& header);
 
 }  // namespace smsdesk::sending

@@ -99,6 +99,15 @@ struct AcceptResult {
   explicit operator bool() const { return outcome == AcceptOutcome::Accepted; }
 };
 
+// What the end of a call makes of its batch's row, kept to be written together with others.
+struct BatchOutcome {
+  std::int64_t row = 0;
+  BatchState state = BatchState::Accepted;
+  std::optional<std::int32_t> batchId;  // accepted
+  std::optional<std::int32_t> code;     // refused
+  std::string detail;                   // not-sent or unknown
+};
+
 struct JournalOptions {
   // How long to wait for another program that holds the journal's lock.
   std::chrono::milliseconds busyTimeout{5000};
@@ -122,10 +131,24 @@ class SendJournal {
 
   // Writes the batch as sending and commits it; returns its row. alsoRecord, when given,
   // runs in the same transaction with the new row, for a record that must stand or fall
-  // with it (a campaign's link to its batch); when it returns false nothing is written and
-  // Begin returns 0.
+  // with it (a campaign's link to its batch); when it returns false, having written nothing
+  // itself, nothing is written and Begin returns 0.
   std::int64_t Begin(const BatchDraft& draft,
                      const std::function<bool(SqliteDatabase&, std::int64_t row)>& alsoRecord = {});
+
+  // Begin for several batches at once, with the outcomes of earlier ones, in one transaction
+  // and so one wait for the disk. alsoRecord gets each draft's index; a draft it refuses
+  // (having written nothing itself) is left unwritten and its row is 0, while the others
+  // are written. Each outcome is left as it was written (see WriteOutcomes).
+  using AlsoRecordEach = std::function<bool(SqliteDatabase&, std::size_t draft, std::int64_t row)>;
+  std::vector<std::int64_t> BeginMany(const std::vector<const BatchDraft*>& drafts,
+                                      std::vector<BatchOutcome>& outcomes,
+                                      const AlsoRecordEach& alsoRecord = {});
+  // The outcomes in one transaction, each as Mark... below would write it. An accepted one
+  // whose batch id another accepted row of the same account and service holds is written
+  // unknown with HeldBatchIdDetail instead, and left so in outcomes: that answer is not the
+  // service's, and the service's list settles the batch.
+  void WriteOutcomes(std::vector<BatchOutcome>& outcomes);
 
   // Each moves a row on only while it is still sending or unknown, and says whether it did:
   // what another program settled first stays as it settled it. MarkAccepted also refuses a
@@ -162,8 +185,7 @@ class SendJournal {
   SendJournal(std::filesystem::path file, std::unique_ptr<SqliteDatabase> database, JournalOptions options);
   template <typename Work>
   auto Guarded(Work&& work);
-  bool MoveOn(std::int64_t row, BatchState state, std::optional<std::int64_t> code,
-              const std::string& detail, bool reconciled);
+  bool MoveOn(const BatchOutcome& outcome, bool reconciled);
   AcceptResult Accept(std::int64_t row, std::int32_t batchId, const std::vector<std::int32_t>& messageIds,
                       bool reconciled);
 

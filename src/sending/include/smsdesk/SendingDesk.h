@@ -118,9 +118,13 @@ class SendingDesk {
   // for another service or account.
   CampaignRunResult RunCampaign(const CampaignRecord& campaign, const CampaignRunChoices& choices);
 
-  CampaignReport Report(const CampaignRecord& campaign);
-  // Asks the service for what is not final yet; the first failed exchange ends it.
-  std::optional<sms::Failure> RefreshReport(const CampaignRecord& campaign);
+  // Without recipients, the totals and batches alone, however long the campaign.
+  CampaignReport Report(const CampaignRecord& campaign, bool withRecipients = true);
+  // Asks the service for what is not final yet, `parallel` batches at once; the first failed
+  // exchange ends it.
+  std::optional<sms::Failure> RefreshReport(const CampaignRecord& campaign, int parallel = 1);
+  // Every recipient's line written as it is read from the journal. Throws ExportError.
+  void ExportReport(const CampaignRecord& campaign, const SheetWriterMaker& writerFor);
 
   // The opt-out list of the desk's account (endpoint and user name), with the numbers stored
   // before lists were kept per account.

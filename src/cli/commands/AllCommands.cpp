@@ -12,13 +12,14 @@ CommandDeclaration PartsCommand();
 CommandDeclaration HistoryCommand();
 CommandDeclaration CampaignCommand();
 CommandDeclaration OptOutCommand();
+CommandDeclaration ConversationCommand();
 
 const std::vector<CommandDeclaration>& AllCommands() {
   static const std::vector<CommandDeclaration> commands{
       CreditCommand(), SendCommand(),     DeliveryCommand(),
       InboxCommand(),  MessagesCommand(), PartsCommand(),
       HistoryCommand(),
-      CampaignCommand(), OptOutCommand(),
+      CampaignCommand(), OptOutCommand(), ConversationCommand(),
       LoginCommand(),    LogoutCommand(),
   };
   return commands;

@@ -61,6 +61,9 @@ struct RunSettings {
   std::optional<std::filesystem::path> passwordFile;
   // SMSDESK_NOW: the time scheduled campaigns are checked against, for tests; none in use.
   std::optional<std::string> fixedNow;
+  // A received message whose whole text is one of these (Persian folded) puts its sender on
+  // the account's opt-out list; none: no reply does.
+  std::vector<std::string> optOutKeywords{"لغو", "انصراف", "۱۱", "11", "stop"};
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

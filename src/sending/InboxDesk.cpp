@@ -1,0 +1,280 @@
+#include "InboxDesk.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "JournalGuard.h"
+#include "JournalTime.h"
+#include "PersianFolding.h"
+#include "Reconciliation.h"
+#include "RecipientList.h"
+#include "Sqlite.h"
+
+namespace smsdesk::sending {
+
+namespace {
+
+constexpr std::int32_t kReceivedType = 1;  // "In" as the service's list codes it
+
+// The service lists times in whole seconds: a reply listed in the second its batch was
+// written may read as a little before it.
+constexpr std::chrono::seconds kListedTimeResolution{1};
+
+// Kept rows are read through one column list, so that every reader builds the same record.
+constexpr char kMessageColumns[] =
+    "m.message_id, m.sender, m.line, m.text, m.received_utc, m.read, m.keyword_opt_out, m.answers_batch, "
+    "b.batch_id, b.written_utc, (SELECT c.name FROM campaign_batches cb JOIN campaigns c ON c.id = cb.campaign "
+    "WHERE cb.journal_batch = m.answers_batch LIMIT 1)";
+constexpr char kMessageFrom[] =
+    " FROM received_messages m LEFT JOIN batches b ON b.id = m.answers_batch";
+
+ReceivedMessage MessageAt(const SqliteStatement& row) {
+  ReceivedMessage message;
+  message.messageId = static_cast<std::int32_t>(row.Integer(0));
+  message.from = row.Text(1);
+  message.to = row.Text(2);
+  message.text = row.Text(3);
+  message.receivedUtc = ParseUtcText(row.Text(4)).value_or(UtcTime{});
+  message.read = row.Integer(5) != 0;
+  message.optedOut = row.Integer(6) != 0;
+  if (const std::optional<std::int64_t> answered = row.OptionalInteger(7)) {
+    AnsweredBatch batch;
+    batch.row = *answered;
+    if (const auto id = row.OptionalInteger(8)) batch.batchId = static_cast<std::int32_t>(*id);
+    batch.writtenUtc = ParseUtcText(row.Text(9)).value_or(UtcTime{});
+    batch.campaign = row.OptionalText(10);
+    message.answers = std::move(batch);
+  }
+  return message;
+}
+
+// The words of a search, each folded; blanks between them.
+std::vector<std::string> SearchWords(const std::string& search) {
+  std::vector<std::string> words;
+  const std::string folded = FoldedForSearch(search);
+  std::size_t start = 0;
+  while (start < folded.size()) {
+    const std::size_t end = std::min(folded.find_first_of(" \t\r\n", start), folded.size());
+    if (end > start) words.push_back(folded.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// One page kept in one transaction: the messages not yet kept, what each answers, and the
+// opt-outs of keyword replies.
+class PageKeeper {
+ public:
+  PageKeeper(SqliteDatabase& database, const Account& account, const std::vector<std::string>& keywords)
+      : database_(database), account_(account), keywords_(keywords) {}
+
+  void Keep(const sms::ArrayOfMessageInfoRec& page, InboxSyncResult& result) {
+    SqliteTransaction transaction(database_);
+    SqliteStatement known = database_.Prepare(
+        "SELECT 1 FROM received_messages WHERE endpoint = ? AND user_name = ? AND message_id = ?");
+    SqliteStatement answered = database_.Prepare(
+        "SELECT b.id FROM batch_recipients r JOIN batches b ON b.id = r.batch WHERE r.number = ? AND "
+        "b.endpoint = ? AND b.user_name = ? AND b.state = 'accepted' AND b.written_utc < ? "
+        "ORDER BY b.written_utc DESC, b.id DESC LIMIT 1");
+    SqliteStatement insert = database_.Prepare(
+        "INSERT INTO received_messages (endpoint, user_name, message_id, sender, line, text, folded_text, "
+        "received_utc, read, answers_batch, keyword_opt_out, synced_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqliteStatement optOut = database_.Prepare(
+        "INSERT OR IGNORE INTO account_opt_outs (endpoint, user_name, number, added_utc, message_id) "
+        "VALUES (?, ?, ?, ?, ?)");
+    const std::string now = UtcText(UtcNow());
+    for (const sms::TMessageInfoRec& record : page) {
+      if (record.MessageType != kReceivedType) continue;
+      known.Reset();
+      known.Bind(1, account_.endpoint).Bind(2, account_.userName).Bind(3, std::int64_t{record.MessageId});
+      if (known.Step()) continue;
+
+      const std::string sender = sms::NormaliseRecipient(record.Sender);
+      const UtcTime listed = ListedUtc(record.ActionDateTime);
+      const std::string received = UtcText(listed);
+      answered.Reset();
+      answered.Bind(1, sender).Bind(2, account_.endpoint).Bind(3, account_.userName)
+          .Bind(4, UtcText(listed + kListedTimeResolution));
+      const std::optional<std::int64_t> batch = answered.Step() ? std::optional(answered.Integer(0)) : std::nullopt;
+      const bool keyword = IsOptOutKeyword(record.Content, keywords_);
+
+      insert.Reset();
+      insert.Bind(1, account_.endpoint).Bind(2, account_.userName).Bind(3, std::int64_t{record.MessageId})
+          .Bind(4, sender).Bind(5, record.Receiver).Bind(6, record.Content).Bind(7, FoldedForSearch(record.Content))
+          .Bind(8, received).Bind(9, std::int64_t{record.IsRead ? 1 : 0}).Bind(10, batch)
+          .Bind(11, std::int64_t{keyword ? 1 : 0}).Bind(12, now);
+      insert.Step();
+      ++result.added;
+      if (keyword) {
+        optOut.Reset();
+        optOut.Bind(1, account_.endpoint).Bind(2, account_.userName).Bind(3, sender).Bind(4, now)
+            .Bind(5, std::int64_t{record.MessageId});
+        optOut.Step();
+        if (database_.ChangedRows() > 0) result.optOutsAdded.push_back(sender);
+      }
+    }
+    transaction.Commit();
+  }
+
+ private:
+  SqliteDatabase& database_;
+  const Account& account_;
+  const std::vector<std::string>& keywords_;
+};
+
+std::optional<std::string> CampaignOfRow(SqliteDatabase& database, std::int64_t row) {
+  SqliteStatement query = database.Prepare(
+      "SELECT c.name FROM campaign_batches cb JOIN campaigns c ON c.id = cb.campaign WHERE cb.journal_batch = ? "
+      "LIMIT 1");
+  query.Bind(1, row);
+  if (!query.Step()) return std::nullopt;
+  return query.Text(0);
+}
+
+}  // namespace
+
+bool IsOptOutKeyword(std::string_view text, const std::vector<std::string>& keywords) {
+  const std::string whole = FoldedWhole(text);
+  if (whole.empty()) return false;
+  return std::any_of(keywords.begin(), keywords.end(),
+                     [&](const std::string& keyword) { return FoldedWhole(keyword) == whole; });
+}
+
+InboxDesk::InboxDesk(SendJournal& journal, const sms::Client& client, Account account)
+    : journal_(journal), client_(&client), account_(std::move(account)) {}
+
+InboxDesk::InboxDesk(SendJournal& journal, Account account)
+    : journal_(journal), client_(nullptr), account_(std::move(account)) {}
+
+InboxSyncResult InboxDesk::Sync(const InboxSyncChoices& choices) {
+  if (client_ == nullptr) throw std::logic_error("syncing the inbox needs the service");
+  InboxSyncResult result;
+  std::int32_t index = 1;
+  for (int page = 0; page < choices.maxPages; ++page) {
+    if (choices.stop.stop_requested()) {
+      result.stopped = true;
+      break;
+    }
+    sms::Outcome<sms::ArrayOfMessageInfoRec> read = client_->GetMessages(
+        account_.userName, account_.password.Text(), kReceivedType, choices.lines, index, choices.pageSize);
+    if (!read) {
+      result.failure = read.failure();
+      break;
+    }
+    const sms::ArrayOfMessageInfoRec& records = read.value();
+    if (records.empty()) break;
+    Guarded(journal_, [&](SqliteDatabase& database) { PageKeeper(database, account_, choices.keywords).Keep(records, result); });
+    result.listed += records.size();
+    index += static_cast<std::int32_t>(records.size());
+  }
+  result.total = Count();
+  return result;
+}
+
+std::vector<ReceivedMessage> InboxDesk::List(const InboxQuery& query) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    std::string sql = std::string("SELECT ") + kMessageColumns + kMessageFrom +
+                      " WHERE m.endpoint = ?1 AND m.user_name = ?2";
+    if (query.unreadOnly) sql += " AND m.read = 0";
+    if (query.from) sql += " AND m.sender = ?3";
+    if (query.since) sql += " AND m.received_utc >= ?4";
+    const std::vector<std::string> words = query.search ? SearchWords(*query.search) : std::vector<std::string>{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const std::string parameter = "?" + std::to_string(10 + i);
+      sql += " AND (instr(m.folded_text, " + parameter + ") > 0 OR instr(m.sender, " + parameter + ") > 0)";
+    }
+    sql += " ORDER BY m.received_utc DESC, m.message_id DESC";
+    if (query.limit > 0) sql += " LIMIT " + std::to_string(query.limit);
+    SqliteStatement statement = database.Prepare(sql);
+    statement.Bind(1, account_.endpoint).Bind(2, account_.userName);
+    if (query.from) statement.Bind(3, sms::NormaliseRecipient(*query.from));
+    if (query.since) statement.Bind(4, UtcText(*query.since));
+    for (std::size_t i = 0; i < words.size(); ++i) statement.Bind(static_cast<int>(10 + i), words[i]);
+    std::vector<ReceivedMessage> messages;
+    while (statement.Step()) messages.push_back(MessageAt(statement));
+    return messages;
+  });
+}
+
+std::size_t InboxDesk::Count() {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteStatement query =
+        database.Prepare("SELECT count(*) FROM received_messages WHERE endpoint = ? AND user_name = ?");
+    query.Bind(1, account_.endpoint).Bind(2, account_.userName);
+    query.Step();
+    return static_cast<std::size_t>(query.Integer(0));
+  });
+}
+
+std::size_t InboxDesk::UnreadCount() {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteStatement query = database.Prepare(
+        "SELECT count(*) FROM received_messages WHERE endpoint = ? AND user_name = ? AND read = 0");
+    query.Bind(1, account_.endpoint).Bind(2, account_.userName);
+    query.Step();
+    return static_cast<std::size_t>(query.Integer(0));
+  });
+}
+
+std::vector<std::int32_t> InboxDesk::MarkRead(const std::vector<std::int32_t>& messageIds) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteTransaction transaction(database);
+    SqliteStatement known = database.Prepare(
+        "SELECT 1 FROM received_messages WHERE endpoint = ? AND user_name = ? AND message_id = ?");
+    SqliteStatement mark = database.Prepare(
+        "UPDATE received_messages SET read = 1 WHERE endpoint = ? AND user_name = ? AND message_id = ?");
+    std::vector<std::int32_t> unknown;
+    for (const std::int32_t id : messageIds) {
+      known.Reset();
+      known.Bind(1, account_.endpoint).Bind(2, account_.userName).Bind(3, std::int64_t{id});
+      if (!known.Step()) {
+        unknown.push_back(id);
+        continue;
+      }
+      mark.Reset();
+      mark.Bind(1, account_.endpoint).Bind(2, account_.userName).Bind(3, std::int64_t{id}).Step();
+    }
+    transaction.Commit();
+    return unknown;
+  });
+}
+
+std::vector<ConversationEntry> InboxDesk::Conversation(const std::string& number) {
+  const std::string normalised = sms::NormaliseRecipient(number);
+  InboxQuery query;
+  query.from = normalised;
+  std::vector<ConversationEntry> entries;
+  for (ReceivedMessage& message : List(query)) {
+    ConversationEntry entry;
+    entry.received = true;
+    // After the batch it answers, whatever the listed time's rounding says.
+    entry.at = message.answers ? std::max(message.receivedUtc, message.answers->writtenUtc) : message.receivedUtc;
+    entry.text = message.text;
+    entry.message = std::move(message);
+    entries.push_back(std::move(entry));
+  }
+  const std::vector<std::int64_t> rows = Guarded(journal_, [&](SqliteDatabase& database) {
+    SqliteStatement sent = database.Prepare(
+        "SELECT DISTINCT b.id FROM batch_recipients r JOIN batches b ON b.id = r.batch WHERE r.number = ? AND "
+        "b.endpoint = ? AND b.user_name = ? AND b.state IN ('accepted', 'sending', 'unknown')");
+    sent.Bind(1, normalised).Bind(2, account_.endpoint).Bind(3, account_.userName);
+    std::vector<std::int64_t> found;
+    while (sent.Step()) found.push_back(sent.Integer(0));
+    return found;
+  });
+  for (const std::int64_t row : rows) {
+    std::optional<JournalBatch> batch = journal_.Find(row);
+    if (!batch) continue;
+    ConversationEntry entry;
+    entry.at = batch->writtenUtc;
+    entry.text = batch->batch.text;
+    entry.campaign = Guarded(journal_, [&](SqliteDatabase& database) { return CampaignOfRow(database, row); });
+    entry.batch = std::move(batch);
+    entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ConversationEntry& a, const ConversationEntry& b) { return a.at < b.at; });
+  return entries;
+}
+
+}  // namespace smsdesk::sending

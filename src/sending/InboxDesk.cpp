@@ -1,6 +1,7 @@
 #include "InboxDesk.h"
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 #include "JournalGuard.h"
@@ -22,11 +23,11 @@ constexpr std::chrono::seconds kListedTimeResolution{1};
 
 // Kept rows are read through one column list, so that every reader builds the same record.
 constexpr char kMessageColumns[] =
-    "m.message_id, m.sender, m.line, m.text, m.received_utc, m.read, m.keyword_opt_out, m.answers_batch, "
-    "b.batch_id, b.written_utc, (SELECT c.name FROM campaign_batches cb JOIN campaigns c ON c.id = cb.campaign "
-    "WHERE cb.journal_batch = m.answers_batch LIMIT 1)";
+    "m.message_id, m.sender, m.line, m.text, m.received_utc_ms, m.read, m.keyword_opt_out, m.answers_batch, "
+    "b.batch_id, b.written_utc, c.name";
 constexpr char kMessageFrom[] =
-    " FROM received_messages m LEFT JOIN batches b ON b.id = m.answers_batch";
+    " FROM received_messages m LEFT JOIN batches b ON b.id = m.answers_batch"
+    " LEFT JOIN campaign_batches cb ON cb.journal_batch = m.answers_batch LEFT JOIN campaigns c ON c.id = cb.campaign";
 
 ReceivedMessage MessageAt(const SqliteStatement& row) {
   ReceivedMessage message;
@@ -34,7 +35,7 @@ ReceivedMessage MessageAt(const SqliteStatement& row) {
   message.from = row.Text(1);
   message.to = row.Text(2);
   message.text = row.Text(3);
-  message.receivedUtc = ParseUtcText(row.Text(4)).value_or(UtcTime{});
+  message.receivedUtc = UtcTime(std::chrono::milliseconds(row.Integer(4)));
   message.read = row.Integer(5) != 0;
   message.optedOut = row.Integer(6) != 0;
   if (const std::optional<std::int64_t> answered = row.OptionalInteger(7)) {
@@ -62,7 +63,7 @@ std::vector<std::string> SearchWords(const std::string& search) {
 }
 
 // One page kept in one transaction: the messages not yet kept, what each answers, and the
-// opt-outs of keyword replies.
+// opt-outs of keyword replies (keywords folded as FoldedWhole folds them).
 class PageKeeper {
  public:
   PageKeeper(SqliteDatabase& database, const Account& account, const std::vector<std::string>& keywords)
@@ -70,40 +71,32 @@ class PageKeeper {
 
   void Keep(const sms::ArrayOfMessageInfoRec& page, InboxSyncResult& result) {
     SqliteTransaction transaction(database_);
-    SqliteStatement known = database_.Prepare(
-        "SELECT 1 FROM received_messages WHERE endpoint = ? AND user_name = ? AND message_id = ?");
-    SqliteStatement answered = database_.Prepare(
-        "SELECT b.id FROM batch_recipients r JOIN batches b ON b.id = r.batch WHERE r.number = ? AND "
-        "b.endpoint = ? AND b.user_name = ? AND b.state = 'accepted' AND b.written_utc < ? "
-        "ORDER BY b.written_utc DESC, b.id DESC LIMIT 1");
+    // What it answers is looked up in the insert itself: a message kept already costs the
+    // lookup alone, and a new one no second statement.
     SqliteStatement insert = database_.Prepare(
-        "INSERT INTO received_messages (endpoint, user_name, message_id, sender, line, text, folded_text, "
-        "received_utc, read, answers_batch, keyword_opt_out, synced_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT OR IGNORE INTO received_messages (endpoint, user_name, message_id, sender, line, text, folded_text, "
+        "received_utc_ms, read, answers_batch, keyword_opt_out, synced_utc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+        "(SELECT b.id FROM batch_recipients r JOIN batches b ON b.id = r.batch WHERE r.number = ?4 AND "
+        "b.endpoint = ?1 AND b.user_name = ?2 AND b.state = 'accepted' AND b.written_utc < ?10 "
+        "ORDER BY b.written_utc DESC, b.id DESC LIMIT 1), ?11, ?12)");
     SqliteStatement optOut = database_.Prepare(
         "INSERT OR IGNORE INTO account_opt_outs (endpoint, user_name, number, added_utc, message_id) "
         "VALUES (?, ?, ?, ?, ?)");
     const std::string now = UtcText(UtcNow());
     for (const sms::TMessageInfoRec& record : page) {
       if (record.MessageType != kReceivedType) continue;
-      known.Reset();
-      known.Bind(1, account_.endpoint).Bind(2, account_.userName).Bind(3, std::int64_t{record.MessageId});
-      if (known.Step()) continue;
-
       const std::string sender = sms::NormaliseRecipient(record.Sender);
       const UtcTime listed = ListedUtc(record.ActionDateTime);
-      const std::string received = UtcText(listed);
-      answered.Reset();
-      answered.Bind(1, sender).Bind(2, account_.endpoint).Bind(3, account_.userName)
-          .Bind(4, UtcText(listed + kListedTimeResolution));
-      const std::optional<std::int64_t> batch = answered.Step() ? std::optional(answered.Integer(0)) : std::nullopt;
-      const bool keyword = IsOptOutKeyword(record.Content, keywords_);
+      const std::string whole = FoldedWhole(record.Content);
+      const bool keyword = !whole.empty() && std::find(keywords_.begin(), keywords_.end(), whole) != keywords_.end();
 
       insert.Reset();
       insert.Bind(1, account_.endpoint).Bind(2, account_.userName).Bind(3, std::int64_t{record.MessageId})
           .Bind(4, sender).Bind(5, record.Receiver).Bind(6, record.Content).Bind(7, FoldedForSearch(record.Content))
-          .Bind(8, received).Bind(9, std::int64_t{record.IsRead ? 1 : 0}).Bind(10, batch)
-          .Bind(11, std::int64_t{keyword ? 1 : 0}).Bind(12, now);
+          .Bind(8, std::int64_t{listed.time_since_epoch().count()}).Bind(9, std::int64_t{record.IsRead ? 1 : 0})
+          .Bind(10, UtcText(listed + kListedTimeResolution)).Bind(11, std::int64_t{keyword ? 1 : 0}).Bind(12, now);
       insert.Step();
+      if (database_.ChangedRows() == 0) continue;  // kept already
       ++result.added;
       if (keyword) {
         optOut.Reset();
@@ -148,24 +141,37 @@ InboxDesk::InboxDesk(SendJournal& journal, Account account)
 
 InboxSyncResult InboxDesk::Sync(const InboxSyncChoices& choices) {
   if (client_ == nullptr) throw std::logic_error("syncing the inbox needs the service");
+  std::vector<std::string> keywords;
+  for (const std::string& keyword : choices.keywords) {
+    if (std::string folded = FoldedWhole(keyword); !folded.empty()) keywords.push_back(std::move(folded));
+  }
+  const auto fetch = [this, &choices](std::int32_t index) {
+    return client_->GetMessages(account_.userName, account_.password.Text(), kReceivedType, choices.lines, index,
+                                choices.pageSize);
+  };
   InboxSyncResult result;
   std::int32_t index = 1;
+  sms::Outcome<sms::ArrayOfMessageInfoRec> read = fetch(index);
   for (int page = 0; page < choices.maxPages; ++page) {
-    if (choices.stop.stop_requested()) {
-      result.stopped = true;
-      break;
-    }
-    sms::Outcome<sms::ArrayOfMessageInfoRec> read = client_->GetMessages(
-        account_.userName, account_.password.Text(), kReceivedType, choices.lines, index, choices.pageSize);
     if (!read) {
       result.failure = read.failure();
       break;
     }
-    const sms::ArrayOfMessageInfoRec& records = read.value();
+    const sms::ArrayOfMessageInfoRec records = std::move(read.value());
     if (records.empty()) break;
-    Guarded(journal_, [&](SqliteDatabase& database) { PageKeeper(database, account_, choices.keywords).Keep(records, result); });
-    result.listed += records.size();
     index += static_cast<std::int32_t>(records.size());
+    // The next page is on its way while this one is kept: the store's work hides behind the
+    // service's. A stop asks for no further page.
+    const bool more = page + 1 < choices.maxPages && !choices.stop.stop_requested();
+    std::future<sms::Outcome<sms::ArrayOfMessageInfoRec>> next;
+    if (more) next = std::async(std::launch::async, fetch, index);
+    Guarded(journal_, [&](SqliteDatabase& database) { PageKeeper(database, account_, keywords).Keep(records, result); });
+    result.listed += records.size();
+    if (!more) {
+      result.stopped = choices.stop.stop_requested();
+      break;
+    }
+    read = next.get();
   }
   result.total = Count();
   return result;
@@ -177,18 +183,18 @@ std::vector<ReceivedMessage> InboxDesk::List(const InboxQuery& query) {
                       " WHERE m.endpoint = ?1 AND m.user_name = ?2";
     if (query.unreadOnly) sql += " AND m.read = 0";
     if (query.from) sql += " AND m.sender = ?3";
-    if (query.since) sql += " AND m.received_utc >= ?4";
+    if (query.since) sql += " AND m.received_utc_ms >= ?4";
     const std::vector<std::string> words = query.search ? SearchWords(*query.search) : std::vector<std::string>{};
     for (std::size_t i = 0; i < words.size(); ++i) {
       const std::string parameter = "?" + std::to_string(10 + i);
       sql += " AND (instr(m.folded_text, " + parameter + ") > 0 OR instr(m.sender, " + parameter + ") > 0)";
     }
-    sql += " ORDER BY m.received_utc DESC, m.message_id DESC";
+    sql += " ORDER BY m.received_utc_ms DESC, m.message_id DESC";
     if (query.limit > 0) sql += " LIMIT " + std::to_string(query.limit);
     SqliteStatement statement = database.Prepare(sql);
     statement.Bind(1, account_.endpoint).Bind(2, account_.userName);
     if (query.from) statement.Bind(3, sms::NormaliseRecipient(*query.from));
-    if (query.since) statement.Bind(4, UtcText(*query.since));
+    if (query.since) statement.Bind(4, std::int64_t{query.since->time_since_epoch().count()});
     for (std::size_t i = 0; i < words.size(); ++i) statement.Bind(static_cast<int>(10 + i), words[i]);
     std::vector<ReceivedMessage> messages;
     while (statement.Step()) messages.push_back(MessageAt(statement));
@@ -272,8 +278,10 @@ std::vector<ConversationEntry> InboxDesk::Conversation(const std::string& number
     entry.batch = std::move(batch);
     entries.push_back(std::move(entry));
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const ConversationEntry& a, const ConversationEntry& b) { return a.at < b.at; });
+  // At one moment a batch comes before the reply that answers it.
+  std::stable_sort(entries.begin(), entries.end(), [](const ConversationEntry& a, const ConversationEntry& b) {
+    return a.at != b.at ? a.at < b.at : (!a.received && b.received);
+  });
   return entries;
 }
 

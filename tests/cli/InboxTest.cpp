@@ -149,7 +149,7 @@ TEST_F(Inbox, ReplyIsLinkedToTheCampaignThatReachedItsSender) {
   const json conversation = CliJson({"conversation", "09121234567"});
   const json& entries = conversation["entries"];
   ASSERT_EQ(entries.size(), 2u) << conversation.dump();
-  EXPECT_EQ(entries[0]["direction"], "sent");
+  EXPECT_EQ(entries[0]["direction"], "sent") << conversation.dump();
   EXPECT_EQ(entries[0]["campaign"], "spring");
   EXPECT_EQ(entries[1]["direction"], "received");
   const json& answers = entries[1]["message"]["answers"];

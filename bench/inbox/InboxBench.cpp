@@ -15,6 +15,7 @@
 #include <smsdesk/InboxDesk.h>
 #include <smsdesk/SendJournal.h>
 
+#include "../ScratchFolder.h"
 #include "HttpServer.h"
 #include "PasswordHash.h"
 #include "SmsService.h"
@@ -52,24 +53,6 @@ double Median(std::vector<double> values) {
 
 double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
 
-class ScratchFolder {
- public:
-  ScratchFolder() : path_(std::filesystem::temp_directory_path() / ("bench_inbox." + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::filesystem::path Next() { return path_ / std::to_string(++runs_); }
-
- private:
-  std::filesystem::path path_;
-  int runs_ = 0;
-};
-
 // An in-process sandbox of one account holding this many received messages.
 struct Service {
   explicit Service(std::size_t received)
@@ -105,7 +88,7 @@ std::size_t BarePages(const sms::Client& client) {
 }  // namespace
 
 int main() {
-  ScratchFolder folders;
+  bench::ScratchFolder folders("bench_inbox");
   bool allMet = true;
 
   {

@@ -21,6 +21,7 @@
 #include <smsdesk/Client.h>
 #include <smsdesk/SendJournal.h>
 
+#include "../ScratchFolder.h"
 #include "Accounts.h"
 #include "Clock.h"
 #include "DelayRelay.h"
@@ -146,25 +147,6 @@ void Measure(Run& run, std::uint16_t serverPort, const std::string& caFile,
 }
 
 // A journal folder of its own for each campaign run, removed with the benchmark.
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(std::filesystem::temp_directory_path() / ("bench_sending." + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::filesystem::path Next() { return path_ / std::to_string(++runs_); }
-
- private:
-  std::filesystem::path path_;
-  int runs_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,7 +174,7 @@ int main(int argc, char** argv) {
   std::vector<sms::ArrayOfString> batches;
   for (int b = 0; b < kBatches; ++b) batches.push_back(Recipients(b));
 
-  ScratchFolder journals;
+  bench::ScratchFolder journals("bench_sending");
   std::vector<Run> runs;
   for (Way way : {Way::Calls, Way::Campaign}) {
     for (int parallel : parallels) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <unordered_map>
 #include <utility>
 
 #include "JournalGuard.h"
@@ -22,14 +23,40 @@ constexpr std::int32_t kReceivedType = 1;  // "In" as the service's list codes i
 constexpr std::chrono::seconds kListedTimeResolution{1};
 
 // Kept rows are read through one column list, so that every reader builds the same record.
+// What a message answers is looked up once per batch (AnsweredBatches), not joined per row:
+// most messages answer nothing, and many answer the same batch.
 constexpr char kMessageColumns[] =
-    "m.message_id, m.sender, m.line, m.text, m.received_utc_ms, m.read, m.keyword_opt_out, m.answers_batch, "
-    "b.batch_id, b.written_utc, c.name";
-constexpr char kMessageFrom[] =
-    " FROM received_messages m LEFT JOIN batches b ON b.id = m.answers_batch"
-    " LEFT JOIN campaign_batches cb ON cb.journal_batch = m.answers_batch LEFT JOIN campaigns c ON c.id = cb.campaign";
+    "m.message_id, m.sender, m.line, m.text, m.received_utc_ms, m.read, m.keyword_opt_out, m.answers_batch";
+constexpr char kMessageFrom[] = " FROM received_messages m";
 
-ReceivedMessage MessageAt(const SqliteStatement& row) {
+// The batches messages answer, by journal row, each read once.
+class AnsweredBatches {
+ public:
+  explicit AnsweredBatches(SqliteDatabase& database)
+      : query_(database.Prepare(
+            "SELECT b.batch_id, b.written_utc, (SELECT c.name FROM campaign_batches cb JOIN campaigns c ON "
+            "c.id = cb.campaign WHERE cb.journal_batch = b.id LIMIT 1) FROM batches b WHERE b.id = ?")) {}
+
+  const AnsweredBatch& Of(std::int64_t row) {
+    if (const auto found = known_.find(row); found != known_.end()) return found->second;
+    AnsweredBatch batch;
+    batch.row = row;
+    query_.Reset();
+    query_.Bind(1, row);
+    if (query_.Step()) {
+      if (const auto id = query_.OptionalInteger(0)) batch.batchId = static_cast<std::int32_t>(*id);
+      batch.writtenUtc = ParseUtcText(query_.Text(1)).value_or(UtcTime{});
+      batch.campaign = query_.OptionalText(2);
+    }
+    return known_.emplace(row, std::move(batch)).first->second;
+  }
+
+ private:
+  SqliteStatement query_;
+  std::unordered_map<std::int64_t, AnsweredBatch> known_;
+};
+
+ReceivedMessage MessageAt(const SqliteStatement& row, AnsweredBatches& batches) {
   ReceivedMessage message;
   message.messageId = static_cast<std::int32_t>(row.Integer(0));
   message.from = row.Text(1);
@@ -38,14 +65,7 @@ ReceivedMessage MessageAt(const SqliteStatement& row) {
   message.receivedUtc = UtcTime(std::chrono::milliseconds(row.Integer(4)));
   message.read = row.Integer(5) != 0;
   message.optedOut = row.Integer(6) != 0;
-  if (const std::optional<std::int64_t> answered = row.OptionalInteger(7)) {
-    AnsweredBatch batch;
-    batch.row = *answered;
-    if (const auto id = row.OptionalInteger(8)) batch.batchId = static_cast<std::int32_t>(*id);
-    batch.writtenUtc = ParseUtcText(row.Text(9)).value_or(UtcTime{});
-    batch.campaign = row.OptionalText(10);
-    message.answers = std::move(batch);
-  }
+  if (const std::optional<std::int64_t> answered = row.OptionalInteger(7)) message.answers = batches.Of(*answered);
   return message;
 }
 
@@ -196,8 +216,9 @@ std::vector<ReceivedMessage> InboxDesk::List(const InboxQuery& query) {
     if (query.from) statement.Bind(3, sms::NormaliseRecipient(*query.from));
     if (query.since) statement.Bind(4, std::int64_t{query.since->time_since_epoch().count()});
     for (std::size_t i = 0; i < words.size(); ++i) statement.Bind(static_cast<int>(10 + i), words[i]);
+    AnsweredBatches batches(database);
     std::vector<ReceivedMessage> messages;
-    while (statement.Step()) messages.push_back(MessageAt(statement));
+    while (statement.Step()) messages.push_back(MessageAt(statement, batches));
     return messages;
   });
 }

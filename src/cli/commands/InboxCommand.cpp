@@ -7,7 +7,7 @@ CommandDeclaration InboxCommand() {
   return {
       Command::Inbox,
       "inbox",
-      "the number of received messages",
+      "the number of received messages; sync, list and read keep them in the store",
       "The number of read received messages on the service, or with --unread of unread\n"
       "ones; sync, list and read keep and read them in the local store.",
       "Listing received messages (messages --type in, or inbox sync) marks them read on\n"

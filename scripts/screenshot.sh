@@ -5,7 +5,9 @@
 # campaign-plan.png, campaign-report.png, campaign-sends.png and campaign-sends-dark.png (the
 # campaign dialog: a plan, a report, its sends tab mid-run in a light and a dark scheme), and in
 # the light and dark schemes campaign-window.png (a campaign mid-run), history.png and
-# opt-out.png (each dark one ending in -dark). Usage: scripts/screenshot.sh [BUILD_DIR]
+# opt-out.png (each dark one ending in -dark), campaign-schedule.png and campaign-scheduled.png
+# (a campaign set for later, and its sends tab), and phone-book.png (the phone book).
+# Usage: scripts/screenshot.sh [BUILD_DIR]
 # (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,14 +20,17 @@ fi
 cmake --build "$build_dir" --target smsdesk-screenshot smsdesk-sandbox --parallel "$(nproc)"
 
 log=$(mktemp)
+# The pictures send more than the demo account's daily limit of 1000 recipients allows.
+accounts=$(mktemp)
+sed 's/^daily-limit 1000$/daily-limit 100000/' sandbox/demo-accounts.txt >"$accounts"
 # A minute passes in a tenth of a second, so the delivery report is final at once.
-"$build_dir/sandbox/smsdesk-sandbox" --listen 127.0.0.1:0 --accounts sandbox/demo-accounts.txt \
+"$build_dir/sandbox/smsdesk-sandbox" --listen 127.0.0.1:0 --accounts "$accounts" \
   --time-scale 600 >"$log" 2>&1 &
 sandbox_pid=$!
 stop_sandbox() {
   kill "$sandbox_pid" 2>/dev/null || true
   wait "$sandbox_pid" 2>/dev/null || true
-  rm -f "$log"
+  rm -f "$log" "$accounts"
 }
 trap stop_sandbox EXIT
 
@@ -45,4 +50,5 @@ fi
 QT_QPA_PLATFORM=offscreen "$build_dir/src/app/smsdesk-screenshot" docs "$endpoint"
 echo "screenshot: wrote docs/window.png, paste.png, send.png, delivery.png, failure.png, dark.png, scale2.png," \
   "campaign-plan.png, campaign-report.png, campaign-sends.png, campaign-sends-dark.png, campaign-window.png," \
-  "history.png, opt-out.png and their -dark pictures"
+  "history.png, opt-out.png and their -dark pictures, campaign-schedule.png, campaign-scheduled.png," \
+  "phone-book.png"

@@ -7,8 +7,14 @@
 // campaign-sends.png, campaign-sends-dark.png (its sends tab mid-run, in a light and a dark
 // colour scheme), and in the light and dark schemes campaign-window.png (the window's line of
 // a campaign mid-run), history.png (what was sent) and opt-out.png (the opt-out list), each
-// dark one with "-dark".
+// dark one with "-dark"; campaign-schedule.png (a later time and daily hours picked under a
+// Persian locale) and campaign-scheduled.png (the sends tab listing it with its time); and,
+// without a sandbox too, phone-book.png (the phone book, a group chosen and a name typed).
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -34,9 +40,13 @@
 #include <functional>
 #include <memory>
 
+#include <smsdesk/ContactsDesk.h>
+#include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendJournal.h>
 
 #include "CampaignDialog.h"
+#include "PhoneBookDialog.h"
+#include "CampaignSendsModel.h"
 #include "FixedColours.h"
 #include "HistoryDialog.h"
 #include "OptOutDialog.h"
@@ -149,6 +159,35 @@ class Scenes {
     return final && Save(*dialog, "campaign-report.png");
   }
 
+  // A campaign set for a later day inside daily hours, under a Persian locale so that its
+  // date is picked in the Solar Hijri calendar; then the sends tab that lists it with its time.
+  bool ScheduledCampaign(const QString& endpoint) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    QTemporaryDir state;
+    TfrmMain window(SettingsFor(endpoint), dialogs_);
+    window.UseTimeZone("Asia/Tehran");
+    CampaignDialog* dialog = PlannedDialog(window, state, kCustomerList,
+                                           QStringLiteral("{name} عزیز، فروشگاه {city} فردا باز است."),
+                                           QStringLiteral("یادآوری صبح"));
+    bool saved = false;
+    if (dialog) {
+      dialog->findChild<QRadioButton*>(QStringLiteral("rbSendLater"))->setChecked(true);
+      dialog->findChild<QDateTimeEdit*>(QStringLiteral("dteSendAt"))
+          ->setDateTime(QDateTime(QDate(2027, 1, 5), QTime(9, 0)));
+      dialog->findChild<QCheckBox*>(QStringLiteral("chkSendWindow"))->setChecked(true);
+      dialog->findChild<QTimeEdit*>(QStringLiteral("tmeWindowFrom"))->setTime(QTime(9, 0));
+      dialog->findChild<QTimeEdit*>(QStringLiteral("tmeWindowTo"))->setTime(QTime(18, 0));
+      saved = Save(*dialog, "campaign-schedule.png");
+      dialog->findChild<QAbstractButton*>(QStringLiteral("btnStart"))->click();
+      auto* sends = dialog->findChild<QTableView*>(QStringLiteral("tblCampaigns"));
+      sends->scrollTo(sends->model()->index(0, CampaignSendsModel::kWindow));
+      saved = saved && Save(*dialog, "campaign-scheduled.png");
+    }
+    QLocale::setDefault(before);
+    return saved;
+  }
+
   // The sends tab while a campaign of 400 (one text, four batches) runs, pictured as the
   // table takes in a batch.
   bool CampaignMidRun(const QString& endpoint, bool dark, const char* file) {
@@ -228,6 +267,30 @@ class Scenes {
       optOuts->AddTyped();
     }
     return Save(*optOuts, qPrintable(QStringLiteral("opt-out%1.png").arg(suffix)));
+  }
+
+  // The phone book over the customer list kept in two groups, a name typed with an Arabic yeh.
+  bool PhoneBook() {
+    QTemporaryDir state;
+    if (!state.isValid()) return false;
+    auto journal = std::make_shared<smsdesk::sending::SendJournal>(
+        smsdesk::sending::SendJournal::Open(state.path().toStdString()));
+    smsdesk::sending::ContactsDesk contacts(*journal);
+    smsdesk::sending::ImportOptions customers;
+    customers.groups = {"مشتریان"};
+    contacts.Import(smsdesk::sending::ReadCsvList(kCustomerList.toStdString(), "customers.csv"), "customers.csv",
+                    customers);
+    smsdesk::sending::ContactChange vip;
+    vip.joinGroups = {"ویژه"};
+    contacts.Edit("09351234567", vip);
+    TfrmMain window(sms::BuiltInServiceSettings(), dialogs_);
+    window.show();
+    window.UseSendJournal(journal, "", {});
+    Find<QAbstractButton>(window, "btnPhoneBook")->click();
+    auto* dialog = window.findChild<PhoneBookDialog*>();
+    if (!dialog) return false;
+    dialog->findChild<QLineEdit*>(QStringLiteral("edSearch"))->setText(QStringLiteral("علي"));
+    return Save(*dialog, "phone-book.png");
   }
 
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
@@ -344,10 +407,11 @@ int main(int argc, char* argv[]) {
   QtDialogs boxes(QStringLiteral("smsdesk"));
   PictureDialogs dialogs(boxes);
   Scenes scenes(folder, dialogs);
-  bool written = scenes.FirstShow();
+  bool written = scenes.FirstShow() && scenes.PhoneBook();
   if (arguments.size() == 3) {
     written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2)) &&
               scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2)) &&
+              scenes.ScheduledCampaign(arguments.at(2)) &&
               scenes.CampaignMidRun(arguments.at(2), false, "campaign-sends.png") &&
               scenes.CampaignMidRun(arguments.at(2), true, "campaign-sends-dark.png") &&
               scenes.CampaignWindowAndRecords(arguments.at(2), QString());

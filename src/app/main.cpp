@@ -71,6 +71,7 @@ int main(int argc, char* argv[]) {
 
   QtDialogs dialogs(title);
   TfrmMain frmMain(settings.service, dialogs, nullptr, smsdesk::ExchangeTraceFor(settings));
+  frmMain.UseTimeZone(settings.timeZone);
   frmMain.PrefillAccount(QString::fromStdString(settings.user),
                          QString::fromStdString(settings.sender));
   frmMain.move(frmMain.screen()->availableGeometry().center() - frmMain.rect().center());

@@ -8,6 +8,7 @@
 
 #include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignPlan.h>
+#include <smsdesk/ContactsDesk.h>
 #include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendingDesk.h>
 
@@ -29,29 +30,50 @@ using namespace smsdesk::sending;
 
 void CheckNewNeeds(const CliArguments& a) {
   if (!a.from) throw UsageError("campaign new needs the sender line: --from NUMBER");
-  const int lists = a.toFile.has_value() + a.campaign.csv.has_value() + a.campaign.xlsx.has_value();
+  const bool groups = !a.contacts.groups.empty();
+  const int lists = a.toFile.has_value() + a.campaign.csv.has_value() + a.campaign.xlsx.has_value() + groups;
   if (lists != 1) {
     throw UsageError(std::string(lists == 0 ? "campaign new needs a list: one of " : "give only one of ") +
-                     "--to-file FILE|-, --csv FILE and --xlsx FILE");
+                     "--to-file FILE|-, --csv FILE, --xlsx FILE and --group NAME");
   }
-  if (a.text.has_value() == a.textFile.has_value()) {
-    throw UsageError(std::string(a.text ? "give only one of " : "campaign new needs the text: one of ") +
-                     "--text TEXT and --text-file FILE|-");
+  const int texts = a.text.has_value() + a.textFile.has_value() + a.contacts.templateName.has_value();
+  if (texts != 1) {
+    throw UsageError(std::string(texts > 1 ? "give only one of " : "campaign new needs the text: one of ") +
+                     "--text TEXT, --text-file FILE|- and --template NAME");
   }
   if (a.campaign.sheet && !a.campaign.xlsx) throw UsageError("--sheet is for a list given with --xlsx");
   if (a.campaign.headerRow > 0 && !a.campaign.csv && !a.campaign.xlsx) {
     throw UsageError("--header-row is for a list given with --csv or --xlsx: a plain list has no header");
   }
+  if (!a.contacts.exceptGroups.empty() && !groups) throw UsageError("--except-group is for a list given with --group");
+  if (groups && a.campaign.column) throw UsageError("--column is for a file's list: a group's numbers are its contacts'");
 }
 
 void RefuseTakenName(CampaignStore& store, const std::string& name) {
   if (store.Find(name)) throw UsageError("there is a campaign named \"" + name + "\" already");
 }
 
-// The list of --csv, --xlsx or --to-file, and in `source` the name it goes by.
+// "group customers, vip except staff": where a campaign of groups came from.
+std::string GroupsSource(const std::vector<std::string>& groups, const std::vector<std::string>& except) {
+  std::string source = groups.size() == 1 ? "group " : "groups ";
+  for (std::size_t at = 0; at < groups.size(); ++at) source += (at == 0 ? "" : ", ") + groups[at];
+  for (std::size_t at = 0; at < except.size(); ++at) source += (at == 0 ? " except " : ", ") + except[at];
+  return source;
+}
+
+// The list of --csv, --xlsx, --to-file or --group, and in `source` the name it goes by.
 RecipientTable ReadList(const CommandRun& run, std::string& source) {
   const CampaignArguments& c = run.arguments.campaign;
   const std::optional<std::string>& toFile = run.arguments.toFile;
+  if (const ContactArguments& contacts = run.arguments.contacts; !contacts.groups.empty()) {
+    source = GroupsSource(contacts.groups, contacts.exceptGroups);
+    SendJournal journal = OpenJournal(run);
+    try {
+      return ContactsDesk(journal).ListOf({contacts.groups, contacts.exceptGroups});
+    } catch (const ContactError& error) {
+      throw UsageError(error.what());
+    }
+  }
   const ListLayout layout{c.sheet,
                           c.headerRow > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(c.headerRow)) : std::nullopt,
                           c.column};
@@ -86,6 +108,20 @@ std::set<std::string> OptOuts(const CommandRun& run, CampaignStore& store) {
   return numbers;
 }
 
+// The refusal as the list's reader wrote it; a group's list has no rows a person could look
+// up, so its first such contact is named by number.
+std::string ContactNamed(const CommandRun& run, const RecipientTable& table, const ListFileError& error) {
+  const std::optional<std::size_t>& row = error.Row();
+  std::string message = error.what();
+  if (run.arguments.contacts.groups.empty() || !row || *row < 2 || *row - 2 >= table.rows.size()) return message;
+  const std::string rowText = "row " + std::to_string(*row) + ": ";
+  if (const std::size_t at = message.find(rowText); at != std::string::npos) {
+    message.replace(at, rowText.size(), "the contact " + table.rows[*row - 2].cells.front() + " (row " +
+                                            std::to_string(*row) + " of the group's list): ");
+  }
+  return message;
+}
+
 CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const std::string& source,
                     const std::string& text, std::set<std::string> optOuts) {
   PlanOptions options;
@@ -97,10 +133,10 @@ CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const st
   try {
     return MakePlan(table, source, options);
   } catch (const IncompleteRowsError& error) {
-    throw UsageError(std::string(error.what()) + " ({" + error.Field() + "|TEXT} gives a text for an empty value; "
-                     "--skip-incomplete leaves such rows out)");
+    throw UsageError(ContactNamed(run, table, error) + " ({" + error.Field() +
+                     "|TEXT} gives a text for an empty value; --skip-incomplete leaves such rows out)");
   } catch (const ListFileError& error) {
-    throw UsageError(error.what());
+    throw UsageError(ContactNamed(run, table, error));
   }
 }
 
@@ -222,7 +258,16 @@ CommandDeclaration CampaignNewAction() {
         WholeNumberOption(app, "--header-row", a.campaign.headerRow, 1, "N",
                           "the list's row N is its header (default: the row above the\n"
                           "first number that names the numbers' column)");
+        app.add_option("--group", a.contacts.groups,
+                       "the contacts of this group, with {name} and their fields; may\n"
+                       "be repeated")
+            ->type_name("NAME");
+        app.add_option("--except-group", a.contacts.exceptGroups,
+                       "with --group: leave out the contacts of this group; may be\n"
+                       "repeated")
+            ->type_name("NAME");
         DeclareMessageTextOptions(app, a);
+        DeclareTemplateOption(app, a);
         app.add_flag("--skip-incomplete", a.campaign.skipIncomplete,
                      "leave out rows without a value the text uses, and name them,\n"
                      "rather than stop");

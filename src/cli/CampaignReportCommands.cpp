@@ -10,6 +10,7 @@
 #include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/CampaignReport.h>
+#include <smsdesk/ContactsDesk.h>
 #include <smsdesk/DeliveryWait.h>
 #include <smsdesk/JournalTime.h>
 #include <smsdesk/ReportExport.h>
@@ -100,6 +101,26 @@ bool AfterEarlierResends(const CommandRun& run, SendJournal& journal, const Camp
   return answer && *answer;
 }
 
+// --save-group: the recipients of --states, or those not delivered, kept as a group.
+json SaveGroup(const CommandRun& run, SendJournal& journal, const CampaignReport& report) {
+  const CampaignArguments& c = run.arguments.campaign;
+  const std::string& group = *run.arguments.contacts.saveGroup;
+  std::optional<std::set<std::int32_t>> states;
+  if (c.states) states = FinalStatesOption(*c.states);
+  ImportResult kept;
+  try {
+    kept = ContactsDesk(journal).SaveReportGroup(report, states, group);
+  } catch (const ContactError& error) {
+    throw UsageError("--save-group: " + std::string(error.what()));
+  }
+  const std::size_t contacts = kept.imported + kept.merged + kept.updated;
+  if (!run.arguments.json) {
+    run.err << "smsdesk-cli: " << contacts << (contacts == 1 ? " recipient" : " recipients") << " of "
+            << report.campaign.name << " kept in group " << group << " (" << kept.imported << " new contacts)\n";
+  }
+  return {{"name", group}, {"contacts", contacts}, {"newContacts", kept.imported}};
+}
+
 }  // namespace
 
 std::set<std::int32_t> FinalStatesOption(const std::string& text) {
@@ -144,6 +165,8 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
 
   const CampaignReport report = desk.Report(campaign);
   Export(run, report);
+  json savedGroup = nullptr;
+  if (a.contacts.saveGroup) savedGroup = SaveGroup(run, journal, report);
   if (a.json) {
     json batches = json::array();
     for (const ReportBatch& batch : report.batches) batches.push_back(BatchJson(batch));
@@ -155,7 +178,8 @@ int RunCampaignReport(const CommandRun& run, SendJournal& journal, const Campaig
                     {"totals", TotalsJson(report.totals)},
                     {"counts", CountsJson(report.totals)},
                     {"batches", batches},
-                    {"recipients", recipients}});
+                    {"recipients", recipients},
+                    {"savedGroup", savedGroup}});
   } else if (!(c.csv && *c.csv == "-")) {
     PrintReport(run, report);
   }
@@ -172,7 +196,8 @@ int RunCampaignFromReport(const CommandRun& run, SendJournal& journal, const std
   const CliArguments& a = run.arguments;
   const CampaignArguments& c = a.campaign;
   if (!c.states) throw UsageError("--from-report needs --states, the final states to send to again (such as 2,4,6,8)");
-  if (a.from || a.text || a.textFile || a.toFile || c.csv || c.xlsx) {
+  if (a.from || a.text || a.textFile || a.toFile || c.csv || c.xlsx || a.contacts.templateName ||
+      !a.contacts.groups.empty()) {
     throw UsageError("--from-report takes the sender, texts and fields of " + from.name +
                      "; give no --from, --text, --text-file or list");
   }
@@ -227,9 +252,20 @@ CommandDeclaration CampaignReportAction() {
                        "- standard output)")
             ->type_name("FILE|-");
         app.add_option("--xlsx", a.campaign.xlsx, "write the report there as a spreadsheet")->type_name("FILE");
+        app.add_option("--save-group", a.contacts.saveGroup,
+                       "keep the recipients not delivered (or those of --states) as\n"
+                       "this group of contacts")
+            ->type_name("NAME");
+        app.add_option("--states", a.campaign.states,
+                       "with --save-group: the final states whose recipients it keeps,\n"
+                       "such as 2,4,6,8")
+            ->type_name("LIST");
       },
       {},
       [](const CommandRun& run) {
+        if (run.arguments.campaign.states && !run.arguments.contacts.saveGroup) {
+          throw UsageError("campaign report takes --states with --save-group");
+        }
         SendJournal journal = OpenJournal(run);
         CampaignStore store(journal);
         return RunCampaignReport(run, journal, FindCampaign(store, CampaignName(run, "report")));

@@ -21,17 +21,6 @@ namespace {
 using nlohmann::json;
 using namespace smsdesk::sending;
 
-// A campaign with a schedule that may have something to do now: send, or give up at expiry.
-bool Due(CampaignStore& store, const CampaignRecord& campaign, UtcTime now) {
-  const std::optional<CampaignSchedule> schedule = store.Schedule(campaign.id);
-  if (!schedule) return false;
-  const CampaignCounts counts = CountsOf(store.Batches(campaign.id));
-  if (counts.Finished()) return false;
-  if (store.Expired(campaign.id)) return counts.unknown > 0;  // only its batches in doubt are left to settle
-  const Readiness readiness = CheckDue(*schedule, now).readiness;
-  return readiness == Readiness::Due || readiness == Readiness::Expired;
-}
-
 struct Ran {
   std::string name;
   std::string end;  // "done", "window-closed", ...; "busy" when another program runs it
@@ -63,7 +52,7 @@ int RunCampaignRunDue(const CommandRun& run) {
   const UtcTime now = NowOf(run);
   std::vector<CampaignRecord> due;
   for (CampaignRecord& campaign : store.All()) {
-    if (campaign.endpoint == run.settings.service.endpointUrl && Due(store, campaign, now)) {
+    if (campaign.endpoint == run.settings.service.endpointUrl && HasDueWork(store, campaign, now)) {
       due.push_back(std::move(campaign));
     }
   }

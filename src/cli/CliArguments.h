@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "CampaignArguments.h"
+#include "ContactArguments.h"
 #include "RunSettings.h"
 
 namespace cli {
 
 enum class Command {
-  None, Credit, Send, Delivery, Inbox, Messages, Parts, History, Campaign, OptOut, Login, Logout, Conversation
+  None, Credit, Send, Delivery, Inbox, Messages, Parts, History, Campaign, OptOut, Login, Logout, Contacts, Groups,
+  Template, Conversation
 };
 
 // A command line that cannot be run: one line for standard error, exit status 2.
@@ -79,6 +81,8 @@ struct CliArguments {
   std::optional<std::string> purgeBefore;  // history purge --before DATE
   // campaign and opt-out
   CampaignArguments campaign;
+  // contacts, groups and template, and what send and campaign take from them
+  ContactArguments contacts;
 };
 
 // Throws UsageError. With --help or --version the rest need not be complete.

@@ -12,8 +12,10 @@
 #include <smsdesk/DeliveryWait.h>
 
 #include "ArgumentText.h"
+#include "CampaignCommandSupport.h"
 #include "CampaignCommands.h"
 #include "commands/CommandDeclaration.h"
+#include "ContactActions.h"
 #include "CodeTexts.h"
 #include "CommandOutput.h"
 #include "Login.h"
@@ -319,9 +321,26 @@ int RunParts(const CommandRun& run) {
 
 }  // namespace
 
+namespace {
+
+// The kept template's text, read from the send journal's file.
+std::string TemplateText(const CommandRun& run, const std::string& name) {
+  smsdesk::sending::SendJournal journal = OpenJournal(run);
+  try {
+    return smsdesk::sending::ContactsDesk(journal).TemplateText(name);
+  } catch (const smsdesk::sending::ContactError& error) {
+    throw UsageError(std::string("--template: ") + error.what());
+  }
+}
+
+}  // namespace
+
 std::string MessageText(const CommandRun& run) {
   const CliArguments& a = run.arguments;
-  std::string text = a.text ? *a.text : WithoutFinalLineBreak(ReadInputText(*a.textFile, run.in));
+  const auto& templateName = a.contacts.templateName;
+  std::string text = templateName ? TemplateText(run, *templateName)
+                     : a.text     ? *a.text
+                                  : WithoutFinalLineBreak(ReadInputText(*a.textFile, run.in));
   CheckSendableText(text, "the message text");
   // Blank as the service counts it: nothing above the space character.
   const bool blank = std::none_of(text.begin(), text.end(),
@@ -346,6 +365,9 @@ int RunCommand(const CommandRun& run) {
     case Command::OptOut: return RunOptOutCommand(run);
     case Command::Login: return RunLogin(run);
     case Command::Logout: return RunLogout(run);
+    case Command::Contacts:
+    case Command::Groups:
+    case Command::Template: return RunContactsCommand(run);
     case Command::None: break;
   }
   throw UsageError("no command");

@@ -15,10 +15,11 @@ json MessageJson(const ReceivedMessage& message) {
     answers = {{"campaign", message.answers->campaign ? json(*message.answers->campaign) : json(nullptr)},
                {"batchId", message.answers->batchId ? json(*message.answers->batchId) : json(nullptr)}};
   }
-  // The contact of the number is not known to this store yet.
+  json contact = nullptr;
+  if (message.contactId) contact = {{"id", *message.contactId}, {"name", message.contactName}};
   return {{"messageId", message.messageId}, {"from", message.from},         {"to", message.to},
           {"text", message.text},           {"receivedAt", UtcText(message.receivedUtc)},
-          {"read", message.read},           {"contact", nullptr},           {"answers", answers},
+          {"read", message.read},           {"contact", contact},           {"answers", answers},
           {"optedOut", message.optedOut}};
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include <smsdesk/CampaignCounts.h>
 #include <smsdesk/SecretText.h>
 
 #include "JournalledSend.h"
@@ -279,6 +280,16 @@ CampaignService ClientCampaignService(const sms::Client& client, std::string use
             return client.SendBatchSms(userName, password.Text(), to, sender, text, flash);
           },
           std::move(listing)};
+}
+
+bool HasDueWork(CampaignStore& store, const CampaignRecord& campaign, UtcTime now) {
+  const std::optional<CampaignSchedule> schedule = store.Schedule(campaign.id);
+  if (!schedule || campaign.cancelledUtc) return false;
+  const CampaignCounts counts = CountsOf(store.Batches(campaign.id));
+  if (counts.Finished()) return false;
+  if (store.Expired(campaign.id)) return counts.unknown > 0;  // only its batches in doubt are left to settle
+  const Readiness readiness = CheckDue(*schedule, now).readiness;
+  return readiness == Readiness::Due || readiness == Readiness::Expired;
 }
 
 }  // namespace smsdesk::sending

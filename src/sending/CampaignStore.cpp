@@ -301,6 +301,20 @@ bool CampaignStore::MarkExpired(std::int64_t campaign, UtcTime now) {
   });
 }
 
+bool CampaignStore::MoveTo(std::int64_t campaign, UtcTime at, const std::string& zone) {
+  return Guarded(journal_, [&](SqliteDatabase& database) {
+    database
+        .Prepare(
+            "INSERT INTO campaign_schedules (campaign, time_zone, at_utc_ms) SELECT id, ?, ? FROM campaigns "
+            "WHERE id = ? ON CONFLICT (campaign) DO UPDATE SET at_utc_ms = excluded.at_utc_ms")
+        .Bind(1, zone)
+        .Bind(2, std::int64_t{at.time_since_epoch().count()})
+        .Bind(3, campaign)
+        .Step();
+    return database.ChangedRows() > 0;
+  });
+}
+
 void CampaignStore::AddOptOuts(const OptOutAccount& account, const std::vector<std::string>& numbers) {
   Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);

@@ -26,8 +26,10 @@ constexpr std::chrono::seconds kListedTimeResolution{1};
 // What a message answers is looked up once per batch (AnsweredBatches), not joined per row:
 // most messages answer nothing, and many answer the same batch.
 constexpr char kMessageColumns[] =
-    "m.message_id, m.sender, m.line, m.text, m.received_utc_ms, m.read, m.keyword_opt_out, m.answers_batch";
-constexpr char kMessageFrom[] = " FROM received_messages m";
+    "m.message_id, m.sender, m.line, m.text, m.received_utc_ms, m.read, m.keyword_opt_out, m.answers_batch, "
+    "ct.id, ct.name";
+// The contact is looked up as the message is read, so that one added later is named too.
+constexpr char kMessageFrom[] = " FROM received_messages m LEFT JOIN contacts ct ON ct.number = m.sender";
 
 // The batches messages answer, by journal row, each read once.
 class AnsweredBatches {
@@ -66,6 +68,8 @@ ReceivedMessage MessageAt(const SqliteStatement& row, AnsweredBatches& batches) 
   message.read = row.Integer(5) != 0;
   message.optedOut = row.Integer(6) != 0;
   if (const std::optional<std::int64_t> answered = row.OptionalInteger(7)) message.answers = batches.Of(*answered);
+  message.contactId = row.OptionalInteger(8);
+  if (message.contactId) message.contactName = row.Text(9);
   return message;
 }
 

@@ -149,11 +149,42 @@ CREATE TABLE campaign_schedules (
   expired_utc_ms INTEGER
 );
 )sql"},
+    // The contacts a business sends to, in groups, and its saved message texts. A contact is
+    // one normalised mobile number; its further fields keep the columns of the list it came
+    // from (a JSON array of [name, value] pairs, in the list's order). Removing a contact or
+    // a group removes its memberships and nothing else.
+    {8, R"sql(
+CREATE TABLE contacts (
+  id INTEGER PRIMARY KEY,
+  number TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL DEFAULT '',
+  fields TEXT NOT NULL DEFAULT '[]',
+  source TEXT NOT NULL DEFAULT '',
+  added_utc TEXT NOT NULL,
+  changed_utc TEXT NOT NULL
+);
+CREATE TABLE contact_groups (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE
+);
+-- By contact only: a group's members are read with every contact, and one index less is a
+-- quarter less of an import's writing.
+CREATE TABLE group_members (
+  contact INTEGER NOT NULL REFERENCES contacts (id) ON DELETE CASCADE,
+  contact_group INTEGER NOT NULL REFERENCES contact_groups (id) ON DELETE CASCADE,
+  PRIMARY KEY (contact, contact_group)
+) WITHOUT ROWID;
+CREATE TABLE message_templates (
+  name TEXT PRIMARY KEY,
+  text TEXT NOT NULL,
+  changed_utc TEXT NOT NULL
+) WITHOUT ROWID;
+)sql"},
     // Received messages, each kept once per account by the service's message id (times in
     // milliseconds since 1970 UTC, as the service listed them), with the
     // journal row of the batch it answers (the latest sent to its sender before it); the
     // opt-outs a keyword reply put on a list keep that message's id.
-    {8, R"sql(
+    {9, R"sql(
 CREATE TABLE received_messages (
   endpoint TEXT NOT NULL,
   user_name TEXT NOT NULL,

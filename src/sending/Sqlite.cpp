@@ -48,6 +48,11 @@ SqliteStatement& SqliteStatement::Bind(int index, std::string_view text) {
   return *this;
 }
 
+SqliteStatement& SqliteStatement::BindUncopied(int index, std::string_view text) {
+  Check(database_, sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+  return *this;
+}
+
 SqliteStatement& SqliteStatement::Bind(int index, std::optional<std::int64_t> value) {
   if (value) return Bind(index, *value);
   Check(database_, sqlite3_bind_null(statement_.get(), index));

@@ -33,6 +33,9 @@ class SqliteStatement {
 
   SqliteStatement& Bind(int index, std::int64_t value);
   SqliteStatement& Bind(int index, std::string_view text);
+  // Without a copy, for a statement run once per row of a large list: the text must stay as
+  // it is until the statement is reset.
+  SqliteStatement& BindUncopied(int index, std::string_view text);
   SqliteStatement& Bind(int index, std::optional<std::int64_t> value);
 
   // true while there is a row to read, false once the statement is done.

@@ -34,6 +34,8 @@ const QList<AccessibleText>& AccessibleTexts() {
       {"btnSendToList", QStringLiteral("ارسال به فهرست"),
        QStringLiteral("یک متن به فهرستی از هر اندازه، از فایل یا فهرست گیرندگان، در دسته‌های 100 "
                       "تایی که پس از بسته شدن برنامه هم ادامه می‌یابد")},
+      {"btnPhoneBook", QStringLiteral("دفترچه تلفن"),
+       QStringLiteral("مخاطبان نگه‌داشته با گروه‌هایشان: جستجو، درون‌ریزی، برون‌بری و افزودن به گیرندگان")},
       {"memResult", QStringLiteral("نتیجه"),
        QStringLiteral("نتیجه هر کار اینجا نوشته و خوانده می‌شود")},
       {"lblMessageCost", QStringLiteral("هزینه پیامک"), QString()},

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFormLayout>
@@ -18,12 +19,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
 #include <smsdesk/Client.h>
+#include <smsdesk/JournalTime.h>
 #include <smsdesk/ReportExport.h>
 
+#include "CampaignScheduleFields.h"
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"
 #include "CodeTexts.h"
@@ -106,7 +110,8 @@ CampaignDialog::CampaignDialog(CampaignWorker& worker, Dialogs& dialogs, sms::Se
       trace_(std::move(trace)),
       account_(std::move(account)),
       journal_(sending::SendJournal::Open(worker.JournalFolder())),
-      store_(journal_) {
+      store_(journal_),
+      zone_(account_.timeZone.empty() ? sending::MachineTimeZone(std::getenv("TZ")) : account_.timeZone) {
   setObjectName(QStringLiteral("dlgCampaign"));
   setWindowTitle(QStringLiteral("ارسال به فهرست"));
   setLayoutDirection(Qt::RightToLeft);
@@ -207,6 +212,7 @@ QWidget* CampaignDialog::BuildPlanPage() {
   cost_->setObjectName(QStringLiteral("lblCost"));
   cost_->setWordWrap(true);
   form->addRow(cost_);
+  schedule_ = new CampaignScheduleFields(*form, zone_, this);
   start_ = new QPushButton(QStringLiteral("شروع ارسال"));
   start_->setObjectName(QStringLiteral("btnStart"));
   form->addRow(start_);
@@ -238,11 +244,26 @@ QWidget* CampaignDialog::BuildCampaignsPage() {
   layout->addWidget(campaigns_);
   runOn_ = new QPushButton(QStringLiteral("ادامه ارسال"));
   runOn_->setObjectName(QStringLiteral("btnRunOn"));
+  runNow_ = new QPushButton(QStringLiteral("ارسال اکنون"));
+  runNow_->setObjectName(QStringLiteral("btnRunNow"));
+  moveTo_ = NewScheduleTimeEdit(QStringLiteral("dteMoveTo"));
+  ShowMomentIn(*moveTo_, std::chrono::floor<std::chrono::minutes>(sending::UtcNow() + std::chrono::hours(1)), zone_);
+  move_ = new QPushButton(QStringLiteral("تغییر زمان ارسال"));
+  move_->setObjectName(QStringLiteral("btnMoveCampaign"));
+  cancel_ = new QPushButton(QStringLiteral("لغو ارسال"));
+  cancel_->setObjectName(QStringLiteral("btnCancelCampaign"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(runOn_);
+  buttons->addWidget(runNow_);
+  buttons->addWidget(moveTo_);
+  buttons->addWidget(move_);
+  buttons->addWidget(cancel_);
   buttons->addStretch();
   layout->addLayout(buttons);
   connect(runOn_, &QAbstractButton::clicked, this, &CampaignDialog::RunOn);
+  connect(runNow_, &QAbstractButton::clicked, this, &CampaignDialog::RunNow);
+  connect(move_, &QAbstractButton::clicked, this, &CampaignDialog::MoveCampaign);
+  connect(cancel_, &QAbstractButton::clicked, this, &CampaignDialog::CancelSelected);
   connect(campaigns_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CampaignDialog::UpdateButtons);
   return page;
 }
@@ -436,33 +457,86 @@ void CampaignDialog::StartCampaign() {
   }
   const Planned& planned = *planned_;
   sending::CampaignRecord campaign;
+  bool later = false;
+  sending::CampaignSchedule schedule;
   try {
+    schedule = schedule_->Schedule();
+    later = schedule_->Later(sending::UtcNow());
     campaign = sending::SendingDesk(journal_).CreateCampaign(
         {name.toStdString(), settings_.endpointUrl, account_.userName, account_.sender, account_.flash,
          planned.source},
-        planned.plan, sending::FieldsOfPlan(planned.table, planned.column, planned.source, planned.plan));
-  } catch (const std::runtime_error& error) {  // a name taken, or the journal
+        planned.plan, sending::FieldsOfPlan(planned.table, planned.column, planned.source, planned.plan), schedule);
+  } catch (const std::runtime_error& error) {  // a name taken, a window of no hours, or the journal
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;
   }
   ForgetPlan();
-  Run(campaign);
+  if (!later) {
+    Run(campaign);
+    return;
+  }
+  // Kept for its time: the window runs it then, while it is open, as the timer does otherwise.
+  tabs_->setCurrentIndex(kCampaignsPage);
+  ShowCampaigns();
+  SelectCampaign(campaign.id);
+  progressLine_->setText(QString::fromStdString(campaign.name) + QStringLiteral(": ") +
+                         ScheduledLine(ScheduledTimeText(schedule)));
 }
 
-void CampaignDialog::RunOn() {
-  const std::optional<sending::CampaignRecord> campaign = SelectedCampaign();
-  if (!campaign || worker_.Running()) return;
+std::optional<sending::CampaignRecord> CampaignDialog::SelectedOfAccount() {
+  std::optional<sending::CampaignRecord> campaign = SelectedCampaign();
+  if (!campaign) return std::nullopt;
   if (campaign->endpoint != settings_.endpointUrl || campaign->userName != account_.userName) {
     dialogs_.ShowMessage(QStringLiteral("این ارسال از حساب %1 در %2 است")
                              .arg(QString::fromStdString(campaign->userName),
                                   QString::fromStdString(campaign->endpoint)));
-    return;
+    return std::nullopt;
   }
-  Run(*campaign);
+  return campaign;
 }
 
-void CampaignDialog::Run(const sending::CampaignRecord& campaign) {
-  worker_.Run(campaign, account_.password);
+void CampaignDialog::RunOn() {
+  if (worker_.Running()) return;
+  if (const auto campaign = SelectedOfAccount()) Run(*campaign);
+}
+
+void CampaignDialog::RunNow() {
+  if (worker_.Running()) return;
+  if (const auto campaign = SelectedOfAccount()) Run(*campaign, true);
+}
+
+void CampaignDialog::MoveCampaign() {
+  const auto campaign = SelectedOfAccount();
+  if (!campaign || (worker_.Running() && worker_.CampaignName() == QString::fromStdString(campaign->name))) return;
+  try {
+    const std::optional<sending::CampaignSchedule> schedule = store_.Schedule(campaign->id);
+    store_.MoveTo(campaign->id, MomentIn(*moveTo_, schedule ? schedule->timeZone : zone_),
+                  schedule ? schedule->timeZone : zone_);
+  } catch (const sending::JournalError& error) {
+    dialogs_.ShowMessage(QString::fromUtf8(error.what()));
+    return;
+  }
+  ShowCampaigns();
+}
+
+void CampaignDialog::CancelSelected() {
+  const auto campaign = SelectedOfAccount();
+  if (!campaign) return;
+  if (!dialogs_.Ask(CancelCampaignQuestion(QString::fromStdString(campaign->name)))) return;
+  try {
+    if (sending::CancelCampaign(journal_, campaign->id) == sending::CampaignChange::Running) {
+      dialogs_.ShowMessage(QStringLiteral("این ارسال در حال انجام است؛ نخست آن را متوقف کنید"));
+      return;
+    }
+  } catch (const sending::JournalError& error) {
+    dialogs_.ShowMessage(QString::fromUtf8(error.what()));
+    return;
+  }
+  ShowCampaigns();
+}
+
+void CampaignDialog::Run(const sending::CampaignRecord& campaign, bool beforeItsTime) {
+  worker_.Run(campaign, account_.password, beforeItsTime);
   followTimer_->start();
   progressLine_->setText(QString::fromStdString(campaign.name));
   progress_->setRange(0, 0);  // busy until the first batch is told
@@ -624,7 +698,9 @@ void CampaignDialog::ShowCampaigns() {
     for (sending::CampaignRecord& campaign : store_.All()) {
       const bool running = worker_.Running() && worker_.CampaignName() == QString::fromStdString(campaign.name);
       const std::vector<sending::CampaignBatch> batches = store_.Batches(campaign.id);
+      const std::optional<sending::CampaignSchedule> schedule = store_.Schedule(campaign.id);
       rows.push_back(SendsRowOf(std::move(campaign), batches, running));
+      rows.back().schedule = schedule;
     }
   } catch (const sending::JournalError& error) {
     progressLine_->setText(QString::fromUtf8(error.what()));
@@ -656,7 +732,9 @@ void CampaignDialog::FollowRun() {
     const sending::CampaignRecord& campaign = sendsModel_.Row(row).campaign;
     if (QString::fromStdString(campaign.name) != worker_.CampaignName()) continue;
     try {
-      sendsModel_.UpdateRow(SendsRowOf(campaign, store_.Batches(campaign.id), true));
+      CampaignSendsRow followed = SendsRowOf(campaign, store_.Batches(campaign.id), true);
+      followed.schedule = sendsModel_.Row(row).schedule;
+      sendsModel_.UpdateRow(std::move(followed));
     } catch (const sending::JournalError& error) {
       progressLine_->setText(QString::fromUtf8(error.what()));
     }
@@ -678,6 +756,13 @@ void CampaignDialog::UpdateButtons() {
   pause_->setEnabled(running);
   const std::optional<sending::CampaignRecord> selected = SelectedCampaign();
   runOn_->setEnabled(selected && !running);
+  const int selectedRow = selected ? sendsModel_.RowOf(selected->id) : -1;
+  const bool scheduled = selectedRow >= 0 && sendsModel_.Row(selectedRow).schedule.has_value();
+  const bool open = selected && !selected->cancelledUtc;
+  runNow_->setEnabled(scheduled && open && !running);
+  move_->setEnabled(scheduled && open && !running);
+  moveTo_->setEnabled(scheduled && open && !running);
+  cancel_->setEnabled(open && !(running && worker_.CampaignName() == QString::fromStdString(selected->name)));
   refresh_->setEnabled(shownReport_ && !job_.Busy());
   export_->setEnabled(shownReport_ != nullptr);
   resend_->setEnabled(shownReport_ && !running);

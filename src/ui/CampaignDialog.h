@@ -21,8 +21,10 @@
 #include "ReportFilterModel.h"
 #include "ReportTableModel.h"
 
+class CampaignScheduleFields;
 class CampaignWorker;
 class Dialogs;
+class QDateTimeEdit;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +44,7 @@ struct CampaignAccount {
   QString text;
   bool flash = false;
   QStringList recipients;
+  std::string timeZone;  // of scheduled times and send windows; empty: this machine's
 };
 
 class CampaignDialog final : public QDialog {
@@ -75,7 +78,13 @@ class CampaignDialog final : public QDialog {
   void ShowWrongRows();
   void StartCampaign();
   void RunOn();
-  void Run(const smsdesk::sending::CampaignRecord& campaign);
+  // A scheduled campaign sent before its time: its send window still holds.
+  void RunNow();
+  void MoveCampaign();
+  void CancelSelected();
+  // The selected campaign, when it is of this dialog's account; otherwise the user is told.
+  std::optional<smsdesk::sending::CampaignRecord> SelectedOfAccount();
+  void Run(const smsdesk::sending::CampaignRecord& campaign, bool beforeItsTime = false);
 
   void ShowReport();
   void ShowReportRows();
@@ -117,6 +126,8 @@ class CampaignDialog final : public QDialog {
   QPlainTextEdit* preview_ = nullptr;
   QLabel* cost_ = nullptr;
   QPushButton* start_ = nullptr;
+  std::string zone_;
+  CampaignScheduleFields* schedule_ = nullptr;
   CampaignSendsModel sendsModel_;
   QSortFilterProxyModel sendsOrder_;
   RowTableView* campaigns_ = nullptr;
@@ -124,6 +135,10 @@ class CampaignDialog final : public QDialog {
   // A batch's start is told by nothing: the running row is also read again now and then.
   QTimer* followTimer_ = nullptr;
   QPushButton* runOn_ = nullptr;
+  QPushButton* runNow_ = nullptr;
+  QDateTimeEdit* moveTo_ = nullptr;
+  QPushButton* move_ = nullptr;
+  QPushButton* cancel_ = nullptr;
   QLabel* reportOf_ = nullptr;
   QLabel* totals_ = nullptr;
   QComboBox* stateFilter_ = nullptr;

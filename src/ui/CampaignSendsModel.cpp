@@ -62,6 +62,13 @@ QVariant CampaignSendsModel::data(const QModelIndex& index, int role) const {
     case kUnknown: return number(row.counts.unknown);
     case kInFlight: return number(row.inFlight);
     case kState: return CampaignStateText(row.counts, row.running);
+    case kScheduled:
+      if (role == kSortRole) {
+        return row.schedule && row.schedule->at ? QVariant(qlonglong(row.schedule->at->time_since_epoch().count()))
+                                                : QVariant(qlonglong(0));
+      }
+      return row.schedule ? ScheduledTimeText(*row.schedule) : QString();
+    case kWindow: return row.schedule ? SendWindowLine(*row.schedule) : QString();
     default: return {};
   }
 }

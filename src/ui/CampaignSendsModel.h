@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <optional>
+
 #include <smsdesk/CampaignCounts.h>
+#include <smsdesk/CampaignSchedule.h>
 #include <smsdesk/CampaignStore.h>
 
 // One campaign's row: its counts, and for the running one what is in flight.
@@ -17,6 +20,7 @@ struct CampaignSendsRow {
   smsdesk::sending::CampaignCounts counts;
   std::size_t inFlight = 0;  // recipients whose call this window's run is making
   bool running = false;
+  std::optional<smsdesk::sending::CampaignSchedule> schedule;  // nothing: it went at once, at any hour
 
   // Nothing left to send, in doubt or in flight.
   bool Finished() const { return counts.Finished() && inFlight == 0; }
@@ -31,7 +35,9 @@ class CampaignSendsModel final : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { kName, kSender, kRecipients, kSent, kRefused, kPending, kUnknown, kState, kInFlight, kColumns };
+  enum Column {
+    kName, kSender, kRecipients, kSent, kRefused, kPending, kUnknown, kState, kInFlight, kScheduled, kWindow, kColumns
+  };
   // Numbers as numbers and names as text, for sorting.
   static constexpr int kSortRole = Qt::UserRole;
 

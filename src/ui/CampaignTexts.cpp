@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CodeTexts.h"
+#include "DateTimeFormat.h"
 #include "GeneralNumberFormat.h"
 #include "HintTexts.h"
 #include "RecipientList.h"
@@ -48,13 +49,16 @@ QString PlanCostLine(const sending::CampaignPlan& plan, std::optional<double> cr
   return line;
 }
 
+QString CountsLine(const sending::CampaignProgress& progress) {
+  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4")
+      .arg(progress.batchesDone)
+      .arg(progress.batches)
+      .arg(progress.recipientsDone)
+      .arg(progress.recipients);
+}
+
 QString ProgressLine(const sending::CampaignProgress& progress) {
-  return QStringLiteral("دسته %1 از %2، گیرنده %3 از %4، ")
-             .arg(progress.batchesDone)
-             .arg(progress.batches)
-             .arg(progress.recipientsDone)
-             .arg(progress.recipients) +
-         PaceLine(sending::PaceOf(progress));
+  return CountsLine(progress) + QStringLiteral("، ") + PaceLine(sending::PaceOf(progress));
 }
 
 QString PaceLine(const sending::CampaignPace& pace) {
@@ -179,8 +183,27 @@ QString CampaignsHeader(int column) {
                                    QStringLiteral("گیرندگان"), QStringLiteral("ارسال شده"),
                                    QStringLiteral("پذیرفته نشده"), QStringLiteral("مانده"),
                                    QStringLiteral("نامعلوم"),  QStringLiteral("وضعیت"),
-                                   QStringLiteral("در حال ارسال")};
+                                   QStringLiteral("در حال ارسال"), QStringLiteral("زمان ارسال"),
+                                   QStringLiteral("بازه مجاز ارسال")};
   return headers.value(column);
+}
+
+QString ScheduledTimeText(const sending::CampaignSchedule& schedule) {
+  if (!schedule.at) return {};
+  return QString::fromStdString(sending::LocalTimeText(*schedule.at, schedule.timeZone, WritesSolarHijri()));
+}
+
+QString SendWindowLine(const sending::CampaignSchedule& schedule) {
+  if (!schedule.window) return {};
+  return QString::fromStdString(sending::SendWindowText(*schedule.window) + " " + schedule.timeZone);
+}
+
+QString ScheduledLine(const QString& time) {
+  return QStringLiteral("برای %1 نگه داشته شد؛ تا پنجره باز است در آن زمان ارسال می‌شود").arg(time);
+}
+
+QString CancelCampaignQuestion(const QString& name) {
+  return QStringLiteral("ارسال «%1» لغو شود؟ گیرندگان مانده پیامی نمی‌گیرند").arg(name);
 }
 
 QString ReportHeader(int column) {
@@ -205,6 +228,12 @@ QString CampaignsNeedJournalText(const std::string& detail) {
   return text;
 }
 
+QString PhoneBookNeedsJournalText(const std::string& detail) {
+  QString text = QStringLiteral("دفترچه تلفن مخاطبان را در دفتر ارسال نگه می‌دارد و بی آن ممکن نیست");
+  if (!detail.empty()) text += QStringLiteral(":\n") + QString::fromStdString(detail);
+  return text;
+}
+
 const QList<AccessibleText>& CampaignAccessibleTexts() {
   static const QList<AccessibleText> texts{
       {"tabCampaign", QStringLiteral("بخش‌های ارسال به فهرست"), QString()},
@@ -215,6 +244,12 @@ const QList<AccessibleText>& CampaignAccessibleTexts() {
       {"cbxColumn", QStringLiteral("ستون شماره‌ها"),
        QStringLiteral("خودکار: نخستین ستونی که شبیه شماره همراه است")},
       {"edCampaignName", QStringLiteral("نام ارسال"), QString()},
+      {"rbSendNow", QStringLiteral("ارسال اکنون"), QString()},
+      {"rbSendLater", QStringLiteral("ارسال در زمانی دیگر"), QString()},
+      {"dteSendAt", QStringLiteral("زمان ارسال"), QString()},
+      {"chkSendWindow", QStringLiteral("بازه مجاز ارسال"), QStringLiteral("دسته‌ها تنها در این ساعت‌های هر روز ارسال می‌شوند")},
+      {"tmeWindowFrom", QStringLiteral("آغاز بازه مجاز ارسال"), QString()},
+      {"tmeWindowTo", QStringLiteral("پایان بازه مجاز ارسال"), QString()},
       {"memTemplate", QStringLiteral("متن پیامک"),
        QStringLiteral("{نام ستون} مقدار همان ستون از سطر هر گیرنده را می‌گذارد")},
       {"btnPlan", QStringLiteral("بررسی فهرست"),
@@ -225,6 +260,10 @@ const QList<AccessibleText>& CampaignAccessibleTexts() {
       {"btnStart", QStringLiteral("شروع ارسال"), QString()},
       {"tblCampaigns", QStringLiteral("ارسال‌ها به فهرست"), QStringLiteral("هر سطر یک ارسال و وضعیتش")},
       {"btnRunOn", QStringLiteral("ادامه ارسال برگزیده"), QString()},
+      {"btnRunNow", QStringLiteral("ارسال اکنون"), QStringLiteral("ارسال زمان‌دار برگزیده پیش از زمانش، در بازه مجازش")},
+      {"dteMoveTo", QStringLiteral("زمان تازه ارسال برگزیده"), QString()},
+      {"btnMoveCampaign", QStringLiteral("تغییر زمان ارسال برگزیده"), QString()},
+      {"btnCancelCampaign", QStringLiteral("لغو ارسال برگزیده"), QString()},
       {"btnPause", QStringLiteral("توقف ارسال"),
        QStringLiteral("دسته در راه ثبت می‌شود و جای ارسال نگه داشته می‌شود")},
       {"pbrCampaign", QStringLiteral("پیشرفت ارسال"), QString()},

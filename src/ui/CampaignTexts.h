@@ -17,6 +17,7 @@
 #include <smsdesk/CampaignLifecycle.h>
 #include <smsdesk/CampaignPlan.h>
 #include <smsdesk/CampaignRun.h>
+#include <smsdesk/CampaignSchedule.h>
 #include <smsdesk/DeliveryStates.h>
 
 #include "AccessibleTexts.h"
@@ -29,7 +30,8 @@ QString WrongRowsText(const smsdesk::sending::CampaignPlan& plan);
 // creditProblem then says why.
 QString PlanCostLine(const smsdesk::sending::CampaignPlan& plan, std::optional<double> credit,
                      const QString& creditProblem);
-// Batches and recipients done of all, with the run's pace.
+// Batches and recipients done of all; the same with the run's pace.
+QString CountsLine(const smsdesk::sending::CampaignProgress& progress);
 QString ProgressLine(const smsdesk::sending::CampaignProgress& progress);
 // Batches a minute and the time left, as the command line writes them.
 QString PaceLine(const smsdesk::sending::CampaignPace& pace);
@@ -66,11 +68,22 @@ QString ReportSearchPlaceholder();
 // The exports' column of the seen time in the Solar Hijri calendar, beside the ISO one.
 std::string SolarHijriSeenAtHeader();
 
+// A scheduled campaign's time in its zone and the locale's calendar; empty when it has none.
+QString ScheduledTimeText(const smsdesk::sending::CampaignSchedule& schedule);
+// Its send window's hours in its zone; empty when it has none.
+QString SendWindowLine(const smsdesk::sending::CampaignSchedule& schedule);
+// A campaign kept for its time, as the run bar tells it.
+QString ScheduledLine(const QString& time);
+// Asked before a campaign is cancelled.
+QString CancelCampaignQuestion(const QString& name);
+
 // At start, in the window's result area: campaigns left unfinished, to be run on.
 QString UnfinishedCampaignsLine(const QStringList& names);
 
 // Why the campaign dialog does not open: detail is the journal's own line, if any.
 QString CampaignsNeedJournalText(const std::string& detail);
+// The same for the phone book, whose contacts are kept in the journal's file.
+QString PhoneBookNeedsJournalText(const std::string& detail);
 
 // The dialog's controls that take the focus, by object name.
 const QList<AccessibleText>& CampaignAccessibleTexts();

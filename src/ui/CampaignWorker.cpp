@@ -25,7 +25,7 @@ CampaignWorker::~CampaignWorker() {
   job_.Stop();
 }
 
-void CampaignWorker::Run(const sending::CampaignRecord& campaign, sms::SecretText password) {
+void CampaignWorker::Run(const sending::CampaignRecord& campaign, sms::SecretText password, bool beforeItsTime) {
   if (job_.Busy()) return;
   name_ = QString::fromStdString(campaign.name);
   progress_.reset();
@@ -35,7 +35,7 @@ void CampaignWorker::Run(const sending::CampaignRecord& campaign, sms::SecretTex
   };
   auto ended = std::make_shared<Ended>();
   job_.Start(
-      [this, ended, campaign, password = std::move(password), abandon = abandon_.get_token()](
+      [this, ended, campaign, password = std::move(password), beforeItsTime, abandon = abandon_.get_token()](
           std::stop_token pause) {
         try {
           // A connection of this thread's own: the window's stays free for its sends.
@@ -49,8 +49,7 @@ void CampaignWorker::Run(const sending::CampaignRecord& campaign, sms::SecretTex
               emit progressed(now);
             });
           };
-          // Started by a person: before its time if it is scheduled, but only inside its send window.
-          ended->result = desk.RunCampaign(campaign, {options_, pause, progress, sending::UtcNow(), true});
+          ended->result = desk.RunCampaign(campaign, {options_, pause, progress, sending::UtcNow(), beforeItsTime});
         } catch (const sending::JournalError& error) {
           // Not an exchange: what was sent before it is recorded, and the next run settles it.
           ended->result.end = sending::CampaignRunEnd::Unknown;

@@ -33,7 +33,9 @@ class CampaignWorker final : public QObject {
   const std::optional<smsdesk::sending::CampaignProgress>& LastProgress() const { return progress_; }
 
   // Does nothing while a campaign runs. The password lives only as long as the run.
-  void Run(const smsdesk::sending::CampaignRecord& campaign, sms::SecretText password);
+  // beforeItsTime: a person asked for it now, so a scheduled campaign goes before its time
+  // (its send window still holds); otherwise it goes only when due.
+  void Run(const smsdesk::sending::CampaignRecord& campaign, sms::SecretText password, bool beforeItsTime = true);
   // The batches in flight are finished and recorded; the rest stay for the next run.
   void Pause();
 

@@ -27,6 +27,9 @@
 #include "CampaignDialog.h"
 #include "CampaignTexts.h"
 #include "CampaignWorker.h"
+#include "DueCampaigns.h"
+#include "KeptPasswordBox.h"
+#include "PhoneBookDialog.h"
 #include "CodeTexts.h"
 #include "Dialogs.h"
 #include "ErrorBoxText.h"
@@ -139,6 +142,8 @@ TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* par
   ApplyAccessibleTexts();
   ConnectHandlers();
   UpdateMessageCost();
+  keptPassword_ = std::make_unique<KeptPasswordBox>(*ui_->edUserName, *ui_->edPassword, settings_, trace_, dialogs_,
+                                                    [this](const QString& line) { result_.Append(line); });
   ui_->edUserName->setFocus();
 }
 
@@ -146,6 +151,7 @@ TfrmMain::~TfrmMain() {
   delete historyDialog_;
   delete optOutDialog_;
   delete campaignDialog_;
+  dueCampaigns_.reset();
   campaigns_.reset();
   calls_.reset();
   // The controls go after this object's own parts: what they signal then is not for us.
@@ -181,6 +187,9 @@ void TfrmMain::UseCampaigns() {
   connect(campaigns_.get(), &CampaignWorker::started, this, &TfrmMain::ShowCampaignStarted);
   connect(campaigns_.get(), &CampaignWorker::progressed, this, &TfrmMain::ShowCampaignProgress);
   connect(campaigns_.get(), &CampaignWorker::finished, this, &TfrmMain::ShowCampaignEnd);
+  dueCampaigns_ = std::make_unique<DueCampaigns>(*campaigns_, settings_.endpointUrl, [this] {
+    return DueCampaigns::Account{UserName(), sms::SecretText(Password())};
+  }, this);
   QStringList unfinished;
   try {
     sending::CampaignStore store(*journal_);
@@ -193,6 +202,8 @@ void TfrmMain::UseCampaigns() {
   if (!unfinished.isEmpty()) result_.Append(UnfinishedCampaignsLine(unfinished));
 }
 
+void TfrmMain::UseTimeZone(std::string zone) { timeZone_ = std::move(zone); }
+
 bool TfrmMain::CallInProgress() const { return calls_->Busy(); }
 
 bool TfrmMain::CampaignInProgress() const { return campaigns_ && campaigns_->Running(); }
@@ -201,6 +212,7 @@ void TfrmMain::PrefillAccount(const QString& userName, const QString& senderNumb
   if (!userName.isEmpty()) {
     ui_->edUserName->setText(userName);
     ui_->edPassword->setFocus();  // what is left to type
+    keptPassword_->FillFromKeyring();
   }
   if (!senderNumber.isEmpty()) ui_->edSenderNumber->setText(WithAsciiDigits(senderNumber));
 }
@@ -277,6 +289,7 @@ void TfrmMain::ConnectHandlers() {
   connect(ui_->btnHistory, &QAbstractButton::clicked, this, &TfrmMain::btnHistoryClick);
   connect(ui_->btnOptOuts, &QAbstractButton::clicked, this, &TfrmMain::btnOptOutsClick);
   connect(ui_->btnCampaignStatus, &QAbstractButton::clicked, this, &TfrmMain::btnCampaignStatusClick);
+  connect(ui_->btnPhoneBook, &QAbstractButton::clicked, this, &TfrmMain::btnPhoneBookClick);
   connect(ui_->lbxToNumbers, &RecipientsListBox::addRequested, this,
           &TfrmMain::btnAddNumberClick);
 
@@ -724,6 +737,27 @@ void TfrmMain::btnGetMessagesClick() {
   });
 }
 
+// The phone book keeps its contacts in the send journal's file, on a connection of its own.
+void TfrmMain::btnPhoneBookClick() {
+  RunHandler([this] {
+    if (phoneBook_) {
+      phoneBook_->raise();
+      phoneBook_->activateWindow();
+      return;
+    }
+    if (!journal_) {
+      dialogs_.ShowMessage(PhoneBookNeedsJournalText(journalUnusable_));
+      return;
+    }
+    auto* dialog = new PhoneBookDialog(journal_->File().parent_path(), dialogs_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &PhoneBookDialog::numbersChosen, this,
+            [this](const QStringList& numbers) { ui_->lbxToNumbers->AddNumbersFrom(numbers.join(u'\n')); });
+    phoneBook_ = dialog;
+    dialog->show();
+  });
+}
+
 void TfrmMain::btnSendToListClick() {
   RunHandler([this] { OpenCampaignDialog(); });
 }
@@ -742,7 +776,7 @@ bool TfrmMain::OpenCampaignDialog() {
     return false;
   }
   CampaignAccount account{UserName(), sms::SecretText(Password()), ui_->edSenderNumber->text().toStdString(), MessageText(),
-                          ui_->chkFlash->isChecked(), RecipientNumbers()};
+                          ui_->chkFlash->isChecked(), RecipientNumbers(), timeZone_};
   auto* dialog = new CampaignDialog(*campaigns_, dialogs_, settings_, trace_, std::move(account), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   campaignDialog_ = dialog;
@@ -772,7 +806,8 @@ void TfrmMain::ShowCampaignStarted() {
 
 void TfrmMain::ShowCampaignProgress(const smsdesk::sending::CampaignProgress& progress) {
   if (closeAfterCampaign_) return;  // the line says the window closes after this batch
-  ShowCampaignLine(ProgressLine(progress));
+  // The counts alone fit the window's line; the dialog shows the pace beside them.
+  ShowCampaignLine(CountsLine(progress));
   ui_->pbCampaign->setRange(0, static_cast<int>(std::max<std::size_t>(progress.recipients, 1)));
   ui_->pbCampaign->setValue(static_cast<int>(progress.recipientsDone));
 }

@@ -20,8 +20,11 @@
 #include <smsdesk/SendingDesk.h>
 
 class CampaignDialog;
+class PhoneBookDialog;
 class CampaignWorker;
 class Dialogs;
+class DueCampaigns;
+class KeptPasswordBox;
 class HistoryDialog;
 class OptOutDialog;
 class ServiceCallRunner;
@@ -58,6 +61,10 @@ class TfrmMain : public QWidget {
   void UseSendJournal(std::shared_ptr<smsdesk::sending::SendJournal> journal,
                       std::string unusable, smsdesk::sending::ReconcileOptions options);
 
+  // The zone the campaign dialog reads scheduled times and send windows in; without one,
+  // this machine's.
+  void UseTimeZone(std::string zone);
+
   // Whether a service call runs; the window then ignores clicks and keys.
   bool CallInProgress() const;
   // Whether a campaign is being sent; the window takes clicks and keys meanwhile.
@@ -81,6 +88,7 @@ class TfrmMain : public QWidget {
   void btnOptOutsClick();
   // The line of the campaign running: the campaign dialog, opened on it.
   void btnCampaignStatusClick();
+  void btnPhoneBookClick();
 
  private:
   enum class RequiredInput { UserName, Password, SenderNumber, MessageText, Recipients, SmsId };
@@ -162,7 +170,13 @@ class TfrmMain : public QWidget {
   QPointer<CampaignDialog> campaignDialog_;
   QPointer<HistoryDialog> historyDialog_;
   QPointer<OptOutDialog> optOutDialog_;
+  // Scheduled campaigns and the keyring's password: the worker runs due campaigns while the
+  // window is open, and the password box may keep its password in the desktop's keyring.
+  std::string timeZone_;
+  std::unique_ptr<KeptPasswordBox> keptPassword_;
+  std::unique_ptr<DueCampaigns> dueCampaigns_;
   // The user asked to close while a campaign ran: the window closes once its batch is in.
   bool closeAfterCampaign_ = false;
+  QPointer<PhoneBookDialog> phoneBook_;
   std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first
 };

@@ -32,6 +32,19 @@ class CliJournal : public CliHarness {
     return CliJson(arguments, status);
   }
 
+  // Sends text through the proxy holding its call in this mode, and kills the program with
+  // SIGKILL at that moment; the proxy passes everything through after.
+  void KillMidCall(HoldingProxy& proxy, HoldingProxy::Mode mode, const std::string& text) {
+    proxy.SetMode(mode);
+    const pid_t cli = SpawnCli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", text});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ::kill(cli, SIGKILL);
+    ::waitpid(cli, nullptr, 0);
+    proxy.SetMode(HoldingProxy::Mode::PassThrough);
+    ASSERT_EQ(proxy.Held(), 1);
+  }
+
   json History() { return CliJson({"history", "--count", "100"})["batches"]; }
 
   // How often the service lists a text among the sent messages.
@@ -163,16 +176,8 @@ TEST_P(CliKilled, LeavesASendingRowThatSettlingDecides) {
   HoldingProxy proxy(static_cast<std::uint16_t>(std::stoi(sandboxUrl.substr(portStart))));
   environment_["SMSDESK_ENDPOINT"] = proxy.Url("/SendService.svc");
 
-  proxy.SetMode(GetParam());
-  const pid_t cli = SpawnCli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "killed"});
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_EQ(proxy.Held(), 1);
-  ::kill(cli, SIGKILL);
-  ::waitpid(cli, nullptr, 0);
-  proxy.SetMode(HoldingProxy::Mode::PassThrough);
+  KillMidCall(proxy, GetParam(), "killed");
+  if (HasFatalFailure()) return;
 
   const json before = History();
   ASSERT_EQ(before.size(), 1u);
@@ -197,14 +202,8 @@ TEST_F(CliJournal, ARetryByHandOfABatchStillOpenIsHeldUntilSettledOrForced) {
   const std::string sandboxUrl = sandbox_->EndpointUrl();
   HoldingProxy proxy(static_cast<std::uint16_t>(std::stoi(sandboxUrl.substr(sandboxUrl.rfind(':') + 1))));
   environment_["SMSDESK_ENDPOINT"] = proxy.Url("/SendService.svc");
-  proxy.SetMode(HoldingProxy::Mode::HoldReply);
-  const pid_t cli = SpawnCli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "again"});
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(proxy.Held(), 1);
-  ::kill(cli, SIGKILL);
-  ::waitpid(cli, nullptr, 0);
-  proxy.SetMode(HoldingProxy::Mode::PassThrough);
+  KillMidCall(proxy, HoldingProxy::Mode::HoldReply, "again");
+  if (HasFatalFailure()) return;
   const std::int64_t open = History()[0]["row"].get<std::int64_t>();
 
   for (int retry = 0; retry < 2; ++retry) {
@@ -272,14 +271,8 @@ TEST_F(CliJournal, ALostReplyUnderAFastTimeScaleIsSettled) {
   Send("before", 0);
   std::this_thread::sleep_until(started + 12s);
 
-  proxy.SetMode(HoldingProxy::Mode::HoldReply);
-  const pid_t cli = SpawnCli({"send", "--from", kDemoLine, "--to", "09121234567", "--text", "in flight"});
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (proxy.Held() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(proxy.Held(), 1);
-  ::kill(cli, SIGKILL);
-  ::waitpid(cli, nullptr, 0);
-  proxy.SetMode(HoldingProxy::Mode::PassThrough);
+  KillMidCall(proxy, HoldingProxy::Mode::HoldReply, "in flight");
+  if (HasFatalFailure()) return;
 
   const json settled = CliJson({"history", "--settle"}, 0);
   ASSERT_EQ(settled["batches"].size(), 1u) << settled;

@@ -83,6 +83,11 @@ TEST_F(Inbox, SyncingTwiceKeepsEachMessageOnce) {
   EXPECT_EQ(messages[0]["read"], false);
   EXPECT_EQ(messages[0]["answers"], nullptr);
   EXPECT_EQ(messages[0]["contact"], nullptr);
+  // A contact added later names the messages already kept from its number.
+  ASSERT_EQ(Cli({"contacts", "add", "09123333333", "--name", "مریم"}).exitStatus, 0);
+  const json named = Messages({"--from", "09123333333"});
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0]["contact"]["name"], "مریم");
   // The count of the service, as before: the sync listed them, so all are read there.
   EXPECT_EQ(CliJson({"inbox"})["count"], 3);
 }

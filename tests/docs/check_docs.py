@@ -195,7 +195,7 @@ def main():
     for page in pages:
         problems += broken_links(page, root)
         problems += unknown_options(page, root, help)
-    problems += undocumented_options(root, help, ["command-line.md", "campaigns.md", "settings.md"])
+    problems += undocumented_options(root, help, ["command-line.md", "campaigns.md", "contacts.md", "settings.md"])
     for problem in problems:
         print(problem)
     print(f"checked {len(pages)} pages: {len(problems)} problems")

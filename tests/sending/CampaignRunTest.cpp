@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "CampaignLifecycle.h"
 #include "CampaignRun.h"
 #include "SendingDesk.h"
 #include "Sqlite.h"
@@ -349,3 +350,38 @@ TEST_F(CampaignRun, OptOutsStoredBeforeAccountsApplyToEveryAccount) {
 }
 
 }  // namespace
+
+// What the window's timer and run-due look for: a schedule whose time has come, inside its
+// window; moving it to a later time makes it wait again, keeping its window, and a campaign
+// made to go at once gets a schedule when it is moved. Cancelled or finished: nothing due.
+TEST_F(CampaignRun, ADueCampaignIsOneWhoseMovedTimeHasComeAndThatIsNeitherCancelledNorFinished) {
+  const UtcTime now = ParseScheduleTime("2027-01-05T09:00Z", "UTC");
+  CampaignSchedule schedule;
+  schedule.timeZone = "Asia/Tehran";
+  schedule.at = now - 1min;
+  schedule.window = ParseSendWindow("08:00-22:00");
+  const CampaignRecord scheduled =
+      store_->Create({"later", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"}, PlanOf(3),
+                     {}, schedule);
+  EXPECT_TRUE(HasDueWork(*store_, scheduled, now));
+
+  ASSERT_TRUE(store_->MoveTo(scheduled.id, now + 1h, "UTC"));
+  EXPECT_FALSE(HasDueWork(*store_, scheduled, now));
+  EXPECT_TRUE(HasDueWork(*store_, scheduled, now + 1h));
+  const CampaignSchedule moved = *store_->Schedule(scheduled.id);
+  EXPECT_EQ(moved.at, now + 1h);
+  EXPECT_EQ(moved.window, schedule.window);
+  EXPECT_EQ(moved.timeZone, "Asia/Tehran");  // the zone it was meant in stays
+
+  const CampaignRecord atOnce = Make(3, "at once");
+  EXPECT_FALSE(HasDueWork(*store_, atOnce, now));  // not scheduled: run by a person, not a timer
+  ASSERT_TRUE(store_->MoveTo(atOnce.id, now + 2h, "Europe/Berlin"));
+  EXPECT_EQ(store_->Schedule(atOnce.id)->timeZone, "Europe/Berlin");
+  EXPECT_TRUE(HasDueWork(*store_, atOnce, now + 2h));
+  EXPECT_FALSE(store_->MoveTo(9999, now, "UTC"));
+
+  ASSERT_EQ(CancelCampaign(*journal_, scheduled.id), CampaignChange::Done);
+  EXPECT_FALSE(HasDueWork(*store_, *store_->Find("later"), now + 1h));
+  EXPECT_EQ(Run(atOnce).end, CampaignRunEnd::Done);
+  EXPECT_FALSE(HasDueWork(*store_, atOnce, now + 2h));
+}

@@ -129,6 +129,7 @@ class WindowTest : public QObject {
     row("btnSendToList", "QPushButton", {425, 187, 257, 25}, "ارسال به فهرست…");
     row("btnHistory", "QPushButton", {556, 219, 126, 25}, "ارسال‌های پیشین…");
     row("btnOptOuts", "QPushButton", {425, 219, 126, 25}, "فهرست لغو اشتراک…");
+    row("btnPhoneBook", "QPushButton", {425, 315, 257, 25}, "دفترچه تلفن…");
   }
 
   void controlsSitWhereTheFormPlacesThem() {
@@ -248,13 +249,13 @@ class WindowTest : public QObject {
                             "btnSendSMS",     "btnGetCredit",     "btnGetDelivery",
                             "btnGetInboxCount", "btnGetMessages", "memResult",
                             "btnSendToList",  "btnHistory",       "btnOptOuts",
-                            "edUserName"};
+                            "btnPhoneBook",   "chkKeepPassword",  "edUserName"};
     for (const QString& next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), next);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnOptOuts"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkKeepPassword"));
   }
 
   void settingsFillTheUserNameAndSenderButNeverThePassword() {

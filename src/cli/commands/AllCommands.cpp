@@ -13,6 +13,9 @@ CommandDeclaration HistoryCommand();
 CommandDeclaration CampaignCommand();
 CommandDeclaration OptOutCommand();
 CommandDeclaration ConversationCommand();
+CommandDeclaration ContactsCommand();
+CommandDeclaration GroupsCommand();
+CommandDeclaration TemplateCommand();
 
 const std::vector<CommandDeclaration>& AllCommands() {
   static const std::vector<CommandDeclaration> commands{
@@ -21,6 +24,7 @@ const std::vector<CommandDeclaration>& AllCommands() {
       HistoryCommand(),
       CampaignCommand(), OptOutCommand(), ConversationCommand(),
       LoginCommand(),    LogoutCommand(),
+      ContactsCommand(), GroupsCommand(), TemplateCommand(),
   };
   return commands;
 }

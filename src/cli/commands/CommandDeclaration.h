@@ -74,6 +74,8 @@ CLI::Option* ChoiceOption(CLI::App& app, const std::string& name, std::int32_t& 
 
 // The text or text file of send and parts.
 void DeclareMessageTextOptions(CLI::App& app, CliArguments& bound);
+// A kept template in place of the text, for send, parts and campaign new.
+void DeclareTemplateOption(CLI::App& app, CliArguments& bound);
 
 // The words of a choice option's value name ("in|out|scheduled"); empty for another option.
 std::vector<std::string> ChoiceWords(const CLI::Option& option);

@@ -71,4 +71,9 @@ void DeclareMessageTextOptions(CLI::App& app, CliArguments& bound) {
       ->type_name("FILE|-");
 }
 
+void DeclareTemplateOption(CLI::App& app, CliArguments& bound) {
+  app.add_option("--template", bound.contacts.templateName, "the text of a template kept by template add")
+      ->type_name("NAME");
+}
+
 }  // namespace cli

@@ -10,9 +10,10 @@ CommandDeclaration PartsCommand() {
       "What a text takes on the air, without asking the service: characters,\n"
       "encoding, SMS parts, and parts for N recipients.",
       "",
-      {{"the text", {"--text", "--text-file"}, true}},
+      {{"the text", {"--text", "--text-file", "--template"}, true}},
       [](CLI::App& parts, CliArguments& a) {
         DeclareMessageTextOptions(parts, a);
+        DeclareTemplateOption(parts, a);
         WholeNumberOption(parts, "--recipients", a.recipients, 1, "N",
                           "the number of recipients (default 1)");
       },

@@ -19,7 +19,7 @@ CommandDeclaration SendCommand() {
       "max-parts says otherwise) is refused before anything is sent.",
       {{"the sender line", {"--from"}},
        {"recipients", {"--to", "--to-file"}},
-       {"the text", {"--text", "--text-file"}, true}},
+       {"the text", {"--text", "--text-file", "--template"}, true}},
       [](CLI::App& send, CliArguments& a) {
         send.add_option("--from", a.from, "the sender line")->type_name("NUMBER");
         send.add_flag("--flash", a.flash, "send as a flash message");
@@ -30,6 +30,7 @@ CommandDeclaration SendCommand() {
                         "breaks, commas, semicolons, tabs or spaces")
             ->type_name("FILE|-");
         DeclareMessageTextOptions(send, a);
+        DeclareTemplateOption(send, a);
         send.add_flag("--allow-any-number", a.allowAnyNumber,
                       "send to numbers that do not look like mobile numbers");
         send.add_flag("--no-journal", a.noJournal,

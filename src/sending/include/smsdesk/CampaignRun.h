@@ -74,4 +74,9 @@ CampaignRunResult RunCampaign(CampaignStore& store, SendJournal& journal, const 
                               std::stop_token interrupt = {},
                               const std::function<void(const CampaignProgress&)>& progress = {});
 
+// A scheduled campaign that has something to do now: batches to send (its time has come,
+// inside its window), or what is unsent to give up at its expiry, or batches in doubt to
+// settle once expired. An unscheduled or finished one has nothing.
+bool HasDueWork(CampaignStore& store, const CampaignRecord& campaign, UtcTime now);
+
 }  // namespace smsdesk::sending

@@ -111,6 +111,9 @@ class CampaignStore {
   std::optional<UtcTime> Expired(std::int64_t campaign);
   // Gives up what is unsent: no run sends it any more. Says whether it did so now.
   bool MarkExpired(std::int64_t campaign, UtcTime now);
+  // A new time to start from, its window and expiry kept; a campaign that had no schedule
+  // gets one in zone. Says whether the campaign is there.
+  bool MoveTo(std::int64_t campaign, UtcTime at, const std::string& zone);
 
   // The account's opt-out list, with the numbers stored before lists were kept per account
   // (they apply to every account); remove takes a number off both.

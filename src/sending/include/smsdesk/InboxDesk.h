@@ -32,6 +32,9 @@ struct ReceivedMessage {
   UtcTime receivedUtc{};
   bool read = false;
   std::optional<AnsweredBatch> answers;
+  // The contact kept with the sender's number, if any: its id and name.
+  std::optional<std::int64_t> contactId;
+  std::string contactName;
   bool optedOut = false;  // its text was an opt-out keyword and put its sender on the list
 };
 

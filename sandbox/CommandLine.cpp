@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "SmsService.h"
 
 #include <boost/asio/ip/address.hpp>
 
@@ -32,7 +33,10 @@ const char kUsage[] =
     "                       for this share, 0 to 1, send the batch and answer as --fail-as says\n"
     "  --fail-as KIND       http-500 (an error page, the default), html (a proxy's page with 200),\n"
     "                       oversize (a reply over any client's limit), cut (a reply cut off)\n"
-    "  --seed N             make the dropping and failing choices repeatable\n"
+    "  --replies RATE       this share of recipients, 0 to 1, answer a delivered message after a delay\n"
+    "  --page-limit N       GetMessages lists at most N records a call, 1 to 1000 (default 1000)\n"
+    "  --fail-listing N     answer the Nth GetMessages request with an HTTP 500 error, once\n"
+    "  --seed N             make the dropping and failing choices, and the replies, repeatable\n"
     "  --tls-cert FILE      serve HTTPS (TLS 1.2 or newer) with this PEM certificate chain...\n"
     "  --tls-key FILE       ...and this PEM private key\n"
     "  --hash-password      read a password line from standard input, print the password-hash\n"
@@ -57,6 +61,16 @@ double ParseBetween(const std::string& option, const std::string& text, double l
     char range[64];
     std::snprintf(range, sizeof range, "%g to %g", lowest, highest);
     throw UsageError(option + " must be from " + range + unit + ", not " + text);
+  }
+  return value;
+}
+
+std::int32_t WholeBetween(const std::string& option, const std::string& text, std::int32_t lowest,
+                          std::int32_t highest) {
+  const auto value = ParseNumber<std::int32_t>(option, text);
+  if (value < lowest || value > highest) {
+    throw UsageError(option + " must be a whole number from " + std::to_string(lowest) + " to " +
+                     std::to_string(highest) + ", not " + text);
   }
   return value;
 }
@@ -126,6 +140,12 @@ SandboxOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--fail-as") {
       options.failAs = ParseFailAs(value());
       failAsGiven = true;
+    } else if (option == "--replies") {
+      options.replyRate = ParseBetween(option, value(), 0, 1, "");
+    } else if (option == "--page-limit") {
+      options.pageLimit = WholeBetween(option, value(), 1, kMaxListedMessages);
+    } else if (option == "--fail-listing") {
+      options.failListing = WholeBetween(option, value(), 1, 1000000);
     } else if (option == "--seed") {
       options.seed = ParseNumber<std::uint64_t>(option, value());
     } else if (option == "--tls-cert") {

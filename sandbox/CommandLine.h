@@ -30,6 +30,9 @@ struct SandboxOptions {
   double dropRequests = 0;  // share of SendBatchSms requests closed without being acted on
   double dropReplies = 0;   // share acted on and then closed without the reply
   std::optional<std::uint64_t> seed;
+  double replyRate = 0;  // share of recipients that answer a delivered message
+  std::int32_t pageLimit = 1000;  // records a GetMessages call lists at most
+  std::int32_t failListing = 0;   // the GetMessages request, from 1, answered with 500 once; 0: none
   double failAfterActing = 0;  // share acted on and then answered as failAs says
   FailAs failAs = FailAs::Http500;
   std::chrono::milliseconds idleTimeout{10000};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 
 namespace sandbox {
 namespace {
@@ -45,7 +46,8 @@ SmsService::SmsService(AccountsFile accounts, const Clock& clock, ServiceOptions
       }()),
       credentials_(accounts.accounts),
       accounts_(std::move(accounts.accounts)),
-      histories_(accounts_.size()) {
+      histories_(accounts_.size()),
+      replySeed_(options.replySeed ? *options.replySeed : std::random_device{}()) {
   // Messages present at start arrived an hour apart, the last one an hour ago.
   const TimePoint now = clock_.Now();
   for (std::size_t account = 0; account < accounts_.size(); ++account) {
@@ -139,6 +141,7 @@ SendOutcome SmsService::SendBatchSms(const BatchToSend& batch) {
   Batch stored{accountIndex, batch.fromNumber, batch.toNumbers, batch.messageContent, batch.isFlash, parts, cost,
                now, held};
   ScheduleAutoReplies(accountIndex, stored);
+  ScheduleReplies(accountIndex, stored);
   StoreBatch(id, std::move(stored));
   return {SendResult::Accepted, id};
 }
@@ -167,6 +170,29 @@ void SmsService::ScheduleAutoReplies(std::size_t account, const Batch& batch) {
     if (recipient != kAutoReplyNumber) continue;
     StoreReceived({NextId(), account, recipient, batch.line, std::string(kAutoReplyPrefix) + batch.content,
                    batch.sentAt + kReachesHandsetAfter, false});
+  }
+}
+
+// A share of the recipients that get the message answer it a while after it reaches them,
+// with one of a few texts, two of them opt-out keywords. Each recipient's choice comes from
+// the seed, the batch's place in the order sent and the recipient's place in the batch, so a
+// seed gives the same replies to the same sends.
+void SmsService::ScheduleReplies(std::size_t account, const Batch& batch) {
+  static constexpr std::string_view kReplies[] = {"لغو", "ممنون، رسید", "stop", "کی می‌رسد؟", "انصراف",
+                                                  "لطفا تماس بگیرید"};
+  const std::uint64_t ordinal = batchesSent_++;
+  if (options_.replyRate <= 0) return;
+  for (std::size_t position = 0; position < batch.recipients.size(); ++position) {
+    const std::string& recipient = batch.recipients[position];
+    if (recipient == kAutoReplyNumber) continue;
+    if (RecipientState(recipient, std::chrono::hours(24)) != DeliveryState::Delivered) continue;
+    std::seed_seq seeds{replySeed_, ordinal, static_cast<std::uint64_t>(position)};
+    std::mt19937_64 random(seeds);
+    if (std::uniform_real_distribution<double>(0.0, 1.0)(random) >= options_.replyRate) continue;
+    const std::string_view text = kReplies[std::uniform_int_distribution<std::size_t>(0, std::size(kReplies) - 1)(random)];
+    const auto delay = std::chrono::seconds(std::uniform_int_distribution<int>(60, 300)(random));
+    StoreReceived({NextId(), account, recipient, batch.line, std::string(text),
+                   batch.sentAt + kReachesHandsetAfter + delay, false});
   }
 }
 

@@ -55,6 +55,8 @@ struct ServiceOptions {
   bool maintenance = false;  // every batch is refused while the service is being updated
   std::size_t historyPerAccount = kHistoryPerAccount;
   std::int32_t maxListedMessages = kMaxListedMessages;
+  double replyRate = 0;  // the share of recipients that answer a delivered message
+  std::optional<std::uint64_t> replySeed = std::nullopt;  // none: different replies every run
 };
 
 struct BatchToSend {
@@ -135,6 +137,7 @@ class SmsService {
   void StoreBatch(std::int32_t id, Batch batch);
   void StoreReceived(Received message);
   void ScheduleAutoReplies(std::size_t account, const Batch& batch);
+  void ScheduleReplies(std::size_t account, const Batch& batch);
 
   MessageRecord OutRecord(std::int32_t batchId, const Batch& batch, TimePoint now) const;
   MessageRecord InRecord(const Received& message) const;
@@ -149,6 +152,8 @@ class SmsService {
   std::vector<History> histories_;  // by account index
   std::unordered_map<std::int32_t, Batch> batches_;
   std::int32_t nextId_ = 1001;
+  const std::uint64_t replySeed_;
+  std::uint64_t batchesSent_ = 0;  // the replies of a seed follow the order of the batches
 };
 
 }  // namespace sandbox

@@ -113,8 +113,8 @@ bool AsksForWsdl(std::string_view query) { return query == "wsdl" || query == "W
 
 }  // namespace
 
-SoapEndpoint::SoapEndpoint(SmsService& service, DroppedExchanges* drops)
-    : service_(service), drops_(drops) {
+SoapEndpoint::SoapEndpoint(SmsService& service, DroppedExchanges* drops, std::int32_t failListing)
+    : service_(service), drops_(drops), failListing_(failListing) {
   // Prepares the parser's shared tables once, before any thread parses a request.
   xmlInitParser();
 }
@@ -153,6 +153,11 @@ EndpointAnswer SoapEndpoint::Soap(const EndpointRequest& request) const {
     const Drop drop = drops_ && operationName == "SendBatchSms" ? drops_->Choose() : Drop::None;
     if (drop == Drop::Request) {
       return {200, "", "", operationName, userName, "request dropped, nothing done", true};
+    }
+    // Before acting: the failed page marks nothing read, as a service that broke down mid-list.
+    if (operationName == "GetMessages" && failListing_ > 0 && ++listings_ == failListing_) {
+      return {500, "text/html", "<html><body><h1>500 Internal Server Error</h1></body></html>", operationName,
+              userName, "listing failed on purpose"};
     }
     OperationReply reply = operation->second(service_, soap);
     if (drop == Drop::Reply) {

@@ -2,6 +2,8 @@
 // without knowing anything about sockets.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "DroppedExchanges.h"
@@ -38,7 +40,8 @@ struct EndpointAnswer {
 
 class SoapEndpoint {
  public:
-  explicit SoapEndpoint(SmsService& service, DroppedExchanges* drops = nullptr);
+  // failListing: the GetMessages request (from 1) answered with a server error, once; 0: none.
+  explicit SoapEndpoint(SmsService& service, DroppedExchanges* drops = nullptr, std::int32_t failListing = 0);
   EndpointAnswer Handle(const EndpointRequest& request) const;
 
  private:
@@ -46,6 +49,8 @@ class SoapEndpoint {
 
   SmsService& service_;
   DroppedExchanges* drops_;
+  const std::int32_t failListing_;
+  mutable std::atomic<std::int32_t> listings_{0};
 };
 
 }  // namespace sandbox

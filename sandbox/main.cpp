@@ -48,10 +48,15 @@ int main(int argc, char* argv[]) {
   boost::asio::signal_set stopSignals(signals, SIGINT, SIGTERM);
 
   const ScaledClock clock(options.timeScale, options.clockOffset);
-  SmsService service(std::move(accounts), clock, {options.maintenance});
+  ServiceOptions serviceOptions;
+  serviceOptions.maintenance = options.maintenance;
+  serviceOptions.maxListedMessages = options.pageLimit;
+  serviceOptions.replyRate = options.replyRate;
+  serviceOptions.replySeed = options.seed;
+  SmsService service(std::move(accounts), clock, serviceOptions);
   DroppedExchanges drops(
       {options.dropRequests, options.dropReplies, options.seed, options.failAfterActing, options.failAs});
-  const SoapEndpoint endpoint(service, &drops);
+  const SoapEndpoint endpoint(service, &drops, options.failListing);
   RequestLogger logger(std::cout, clock);
   std::mutex warningMutex;
   const ServerWarning warn = [&warningMutex](const std::string& warning) {

@@ -18,7 +18,7 @@ namespace cli {
 
 enum class Command {
   None, Credit, Send, Delivery, Inbox, Messages, Parts, History, Campaign, OptOut, Login, Logout, Contacts, Groups,
-  Template
+  Template, Conversation
 };
 
 // A command line that cannot be run: one line for standard error, exit status 2.
@@ -63,8 +63,14 @@ struct CliArguments {
   std::int32_t waitSeconds = -1;  // --wait: every page, until final; -1 when not given
   // delivery and messages
   bool all = false;
-  // inbox
+  // inbox, and inbox list
   bool unread = false;
+  // inbox list, inbox read and conversation
+  std::optional<std::string> inboxFrom;    // list --from NUMBER
+  std::optional<std::string> inboxSince;   // list --since TIME
+  std::optional<std::string> inboxSearch;  // list --search TEXT
+  std::vector<std::string> messageIds;     // read MESSAGE_ID...
+  std::optional<std::string> number;       // conversation NUMBER
   // messages
   std::int32_t messageType = 2;  // the service's code: 1 in, 2 out, 3 scheduled
   std::vector<std::string> fromNumbers;

@@ -20,6 +20,7 @@
 #include "CommandOutput.h"
 #include "Login.h"
 #include "DeliveryTotalsOutput.h"
+#include "InboxActions.h"
 #include "InputText.h"
 #include "MessageParts.h"
 #include "commands/MessageTypes.h"
@@ -355,7 +356,8 @@ int RunCommand(const CommandRun& run) {
     case Command::Credit: return RunCredit(run);
     case Command::Send: return RunSend(run);
     case Command::Delivery: return RunDelivery(run);
-    case Command::Inbox: return RunInbox(run);
+    case Command::Inbox: return run.arguments.action.empty() ? RunInbox(run) : ChosenAction(run).run(run);
+    case Command::Conversation: return RunConversation(run);
     case Command::Messages: return RunMessages(run);
     case Command::Parts: return RunParts(run);
     case Command::History: return run.arguments.action.empty() ? RunHistory(run) : ChosenAction(run).run(run);

@@ -180,6 +180,32 @@ CREATE TABLE message_templates (
   changed_utc TEXT NOT NULL
 ) WITHOUT ROWID;
 )sql"},
+    // Received messages, each kept once per account by the service's message id (times in
+    // milliseconds since 1970 UTC, as the service listed them), with the
+    // journal row of the batch it answers (the latest sent to its sender before it); the
+    // opt-outs a keyword reply put on a list keep that message's id.
+    {9, R"sql(
+CREATE TABLE received_messages (
+  endpoint TEXT NOT NULL,
+  user_name TEXT NOT NULL,
+  message_id INTEGER NOT NULL,
+  sender TEXT NOT NULL,
+  line TEXT NOT NULL,
+  text TEXT NOT NULL,
+  folded_text TEXT NOT NULL,
+  received_utc_ms INTEGER NOT NULL,
+  read INTEGER NOT NULL CHECK (read IN (0, 1)),
+  answers_batch INTEGER REFERENCES batches (id),
+  keyword_opt_out INTEGER NOT NULL DEFAULT 0 CHECK (keyword_opt_out IN (0, 1)),
+  synced_utc TEXT NOT NULL,
+  PRIMARY KEY (endpoint, user_name, message_id)
+) WITHOUT ROWID;
+CREATE INDEX received_by_time ON received_messages (endpoint, user_name, received_utc_ms);
+CREATE INDEX received_by_sender ON received_messages (endpoint, user_name, sender, received_utc_ms);
+CREATE INDEX batch_recipients_by_number ON batch_recipients (number);
+CREATE INDEX campaign_batches_by_journal_batch ON campaign_batches (journal_batch);
+ALTER TABLE account_opt_outs ADD COLUMN message_id INTEGER;
+)sql"},
 };
 
 }  // namespace

@@ -29,6 +29,30 @@ KeyRule ServiceField(Field sms::ServiceSettings::*field, Check check) {
   };
 }
 
+// "لغو، stop, 11": the words between commas (Latin or Persian), without the blanks around them.
+std::vector<std::string> KeywordList(const std::string& value) {
+  std::vector<std::string> words;
+  std::string word;
+  const auto keep = [&] {
+    const std::size_t start = word.find_first_not_of(" \t");
+    if (start != std::string::npos) words.push_back(word.substr(start, word.find_last_not_of(" \t") - start + 1));
+    word.clear();
+  };
+  constexpr std::string_view kPersianComma = "\u060C";
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] == ',') {
+      keep();
+    } else if (value.compare(at, kPersianComma.size(), kPersianComma) == 0) {
+      keep();
+      at += kPersianComma.size() - 1;
+    } else {
+      word += value[at];
+    }
+  }
+  keep();
+  return words;
+}
+
 // Every key the settings file may hold, and how its value is checked and stored.
 const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
   using sms::ServiceSettings;
@@ -76,6 +100,10 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
       {"password-file",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path& folder) { settings.passwordFile = folder / CheckedNonEmpty(value, source); }},
+      {"opt-out-keywords",
+       [](RunSettings& settings, const std::string& value, const std::string&, const fs::path&) {
+         settings.optOutKeywords = KeywordList(value);
+       }},
       {"listing-recheck-ms",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.listingRecheck = CheckedTimeout(value, source); }},

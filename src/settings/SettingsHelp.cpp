@@ -58,7 +58,9 @@ std::string SettingsHelp(const Environment& environment) {
          "    not show yet; built in: 3000),\n"
          "    time-zone (SMSDESK_TIME_ZONE: the zone of campaigns' times and send windows, such as\n"
          "    Asia/Tehran; built in: this machine's), password-file (the password's file, relative\n"
-         "    to the file, for a machine without a keyring)\n";
+         "    to the file, for a machine without a keyring), opt-out-keywords (the replies, between\n"
+         "    commas, that put their sender on the opt-out list; built in: لغو, انصراف, ۱۱, 11, stop;\n"
+         "    empty: none)\n";
 }
 
 }  // namespace smsdesk

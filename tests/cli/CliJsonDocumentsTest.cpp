@@ -37,6 +37,10 @@ TEST_F(CliJsonDocuments, EveryDocumentIsAnObjectNamingItsCommand) {
       {{"campaign", "cancel", "spring"}, "campaign cancel"},
       {{"campaign", "delete", "spring"}, "campaign delete"},
       {{"history", "purge", "--before", "2020-01-01"}, "history purge"},
+      {{"inbox", "sync"}, "inbox sync"},
+      {{"inbox", "list"}, "inbox list"},
+      {{"inbox", "read", "1001"}, "inbox read"},
+      {{"conversation", "09121234567"}, "conversation"},
   };
   for (const Case& row : cases) {
     const json document = CliJson(row.arguments);

@@ -12,6 +12,7 @@ CommandDeclaration PartsCommand();
 CommandDeclaration HistoryCommand();
 CommandDeclaration CampaignCommand();
 CommandDeclaration OptOutCommand();
+CommandDeclaration ConversationCommand();
 CommandDeclaration ContactsCommand();
 CommandDeclaration GroupsCommand();
 CommandDeclaration TemplateCommand();
@@ -21,7 +22,7 @@ const std::vector<CommandDeclaration>& AllCommands() {
       CreditCommand(), SendCommand(),     DeliveryCommand(),
       InboxCommand(),  MessagesCommand(), PartsCommand(),
       HistoryCommand(),
-      CampaignCommand(), OptOutCommand(),
+      CampaignCommand(), OptOutCommand(), ConversationCommand(),
       LoginCommand(),    LogoutCommand(),
       ContactsCommand(), GroupsCommand(), TemplateCommand(),
   };

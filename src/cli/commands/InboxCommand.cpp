@@ -1,4 +1,5 @@
 #include "CommandDeclaration.h"
+#include "InboxActions.h"
 
 namespace cli {
 
@@ -6,14 +7,19 @@ CommandDeclaration InboxCommand() {
   return {
       Command::Inbox,
       "inbox",
-      "the number of received messages",
-      "The number of read received messages, or with --unread of unread ones.",
-      "Listing received messages (messages --type in) marks them read on the service,\n"
-      "so the unread count falls after such a listing.",
+      "the number of received messages; sync, list and read keep them in the store",
+      "The number of read received messages on the service, or with --unread of unread\n"
+      "ones; sync, list and read keep and read them in the local store.",
+      "Listing received messages (messages --type in, or inbox sync) marks them read on\n"
+      "the service, so the unread count falls after such a listing.",
       {},
       [](CLI::App& inbox, CliArguments& a) {
         inbox.add_flag("--unread", a.unread, "count the unread received messages");
       },
+      {InboxSyncAction(), InboxListAction(), InboxReadAction()},
+      {},
+      0,
+      true,
   };
 }
 

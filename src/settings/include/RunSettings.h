@@ -64,6 +64,9 @@ struct RunSettings {
   // How many batches' delivery reports a campaign report asks at once, unless --parallel
   // says otherwise.
   std::int32_t reportParallel = 1;
+  // A received message whose whole text is one of these (Persian folded) puts its sender on
+  // the account's opt-out list; none: no reply does.
+  std::vector<std::string> optOutKeywords{"لغو", "انصراف", "۱۱", "11", "stop"};
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include <smsdesk/ContactsDesk.h>
+#include <smsdesk/PersianFolding.h>
 
 namespace smsdesk::sending {
-
-// The text as a search compares it.
-std::string FoldedForSearch(std::string_view text);
 
 // The words of a query, folded; a word that is a mobile number written another way
 // (+98…, 98…, Persian digits) becomes the number as contacts keep it, and so does a whole

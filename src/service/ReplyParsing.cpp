@@ -524,7 +524,21 @@ class ReplyTreeBuilder {
   FlatArray<Node> pending_;        // the children of the open elements, in document order
 };
 
-ReplyParser::ReplyParser() : context_(xmlNewParserCtxt()) {
+namespace {
+
+// libxml2 makes its global tables on first use, and two threads doing that at once make two
+// (one of them lost): they are made once here, by whichever thread makes the first parser.
+void InitialiseLibxml2Once() {
+  static const bool initialised = [] {
+    xmlInitParser();
+    return true;
+  }();
+  static_cast<void>(initialised);
+}
+
+}  // namespace
+
+ReplyParser::ReplyParser() : context_((InitialiseLibxml2Once(), xmlNewParserCtxt())) {
   if (context_ == nullptr) throw std::bad_alloc();
   *context_->sax = ReplyTreeBuilder::Handler();
 }

@@ -16,26 +16,13 @@
 #include "AsciiDigitsValidator.h"
 #include "Dialogs.h"
 #include "GroupChooser.h"
+#include "NamedControls.h"
 #include "HintTexts.h"
 #include "RecipientList.h"
 
 namespace {
 
 using namespace smsdesk::sending;
-
-QLabel* NamedLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setAccessibleName(text);
-  return label;
-}
-
-QPushButton* Button(const QString& text, const QString& accessibleName, const char* objectName, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(objectName));
-  button->setAccessibleName(accessibleName);
-  button->setAutoDefault(false);
-  return button;
-}
 
 QString CellText(const QTableWidget& table, int row, int column) {
   const QTableWidgetItem* item = table.item(row, column);
@@ -71,8 +58,8 @@ ContactEditDialog::ContactEditDialog(SendJournal& journal, Dialogs& dialogs, con
   fields_->horizontalHeader()->setStretchLastSection(true);
   fields_->verticalHeader()->setVisible(false);
   fields_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  auto* addField = Button(QStringLiteral("افزودن ستون"), QStringLiteral("افزودن ستون"), "btnAddField", this);
-  auto* removeField = Button(QStringLiteral("حذف ستون"), QStringLiteral("حذف ستون برگزیده"), "btnRemoveField", this);
+  auto* addField = NamedButton(QStringLiteral("افزودن ستون"), QStringLiteral("افزودن ستون"), "btnAddField", this);
+  auto* removeField = NamedButton(QStringLiteral("حذف ستون"), QStringLiteral("حذف ستون برگزیده"), "btnRemoveField", this);
 
   std::vector<std::string> checked;
   if (editing) {

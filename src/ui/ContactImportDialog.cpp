@@ -14,16 +14,11 @@
 #include <cctype>
 
 #include "GroupChooser.h"
+#include "NamedControls.h"
 
 namespace {
 
 using namespace smsdesk::sending;
-
-QLabel* NamedLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setAccessibleName(text);
-  return label;
-}
 
 QString ColumnTitle(const RecipientTable& table, std::size_t column) {
   const QString name = column < table.header.size() ? QString::fromStdString(table.header[column]).trimmed() : QString();

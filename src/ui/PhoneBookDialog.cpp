@@ -21,19 +21,13 @@
 #include "ContactImportDialog.h"
 #include "Dialogs.h"
 #include "GroupChooser.h"
+#include "NamedControls.h"
 
 namespace {
 
 using namespace smsdesk::sending;
 
 const QString kEveryContact = QStringLiteral("همه مخاطبان");
-
-QPushButton* Button(const QString& text, const QString& accessibleName, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setAccessibleName(accessibleName);
-  button->setAutoDefault(false);
-  return button;
-}
 
 QString ImportSummary(const ImportResult& result) {
   QString text = QStringLiteral("%1 مخاطب تازه، %2 ادغام شده، %3 به‌روز شده؛ %4 شماره نادرست و %5 تکراری کنار ماند")
@@ -59,12 +53,12 @@ PhoneBookDialog::PhoneBookDialog(const std::filesystem::path& stateFolder, Dialo
   setObjectName(QStringLiteral("PhoneBookDialog"));
   setLayoutDirection(Qt::RightToLeft);
   setModal(false);
-  resize(760, 460);
+  resize(860, 480);
 
   groups_ = new QListWidget(this);
   groups_->setObjectName(QStringLiteral("lstGroups"));
   groups_->setAccessibleName(QStringLiteral("گروه‌ها"));
-  groups_->setMaximumWidth(170);
+  groups_->setMaximumWidth(190);
 
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("edSearch"));
@@ -87,29 +81,18 @@ PhoneBookDialog::PhoneBookDialog(const std::filesystem::path& stateFolder, Dialo
   count_->setObjectName(QStringLiteral("lblCount"));
   count_->setAccessibleName(QStringLiteral("شمار مخاطبان نشان داده شده"));
 
-  auto* importButton = Button(QStringLiteral("درون‌ریزی فهرست…"), QStringLiteral("درون‌ریزی فهرست"), this);
-  importButton->setObjectName(QStringLiteral("btnImport"));
-  auto* exportButton = Button(QStringLiteral("برون‌بری…"), QStringLiteral("برون‌بری مخاطبان"), this);
-  exportButton->setObjectName(QStringLiteral("btnExport"));
-  auto* removeButton = Button(QStringLiteral("حذف"), QStringLiteral("حذف مخاطبان برگزیده"), this);
-  removeButton->setObjectName(QStringLiteral("btnRemove"));
-  auto* addButton = Button(QStringLiteral("افزودن به گیرندگان"), QStringLiteral("افزودن به گیرندگان"), this);
-  addButton->setObjectName(QStringLiteral("btnAddToRecipients"));
-  auto* closeButton = Button(QStringLiteral("بستن"), QStringLiteral("بستن دفترچه"), this);
-  closeButton->setObjectName(QStringLiteral("btnClose"));
+  auto* importButton = NamedButton(QStringLiteral("درون‌ریزی فهرست…"), QStringLiteral("درون‌ریزی فهرست"), "btnImport", this);
+  auto* exportButton = NamedButton(QStringLiteral("برون‌بری…"), QStringLiteral("برون‌بری مخاطبان"), "btnExport", this);
+  auto* removeButton = NamedButton(QStringLiteral("حذف"), QStringLiteral("حذف مخاطبان برگزیده"), "btnRemove", this);
+  auto* addButton = NamedButton(QStringLiteral("افزودن به گیرندگان"), QStringLiteral("افزودن به گیرندگان"), "btnAddToRecipients", this);
+  auto* closeButton = NamedButton(QStringLiteral("بستن"), QStringLiteral("بستن دفترچه"), "btnClose", this);
 
-  auto* addContact = Button(QStringLiteral("افزودن مخاطب…"), QStringLiteral("افزودن مخاطب"), this);
-  addContact->setObjectName(QStringLiteral("btnAddContact"));
-  auto* editContact = Button(QStringLiteral("ویرایش…"), QStringLiteral("ویرایش مخاطب"), this);
-  editContact->setObjectName(QStringLiteral("btnEditContact"));
-  auto* newGroup = Button(QStringLiteral("گروه تازه…"), QStringLiteral("گروه تازه"), this);
-  newGroup->setObjectName(QStringLiteral("btnNewGroup"));
-  renameGroup_ = Button(QStringLiteral("تغییر نام…"), QStringLiteral("تغییر نام گروه"), this);
-  renameGroup_->setObjectName(QStringLiteral("btnRenameGroup"));
-  removeGroup_ = Button(QStringLiteral("حذف گروه"), QStringLiteral("حذف گروه"), this);
-  removeGroup_->setObjectName(QStringLiteral("btnRemoveGroup"));
-  sendToGroup_ = Button(QStringLiteral("ارسال به گروه…"), QStringLiteral("ارسال به گروه"), this);
-  sendToGroup_->setObjectName(QStringLiteral("btnSendToGroup"));
+  auto* addContact = NamedButton(QStringLiteral("افزودن مخاطب…"), QStringLiteral("افزودن مخاطب"), "btnAddContact", this);
+  auto* editContact = NamedButton(QStringLiteral("ویرایش…"), QStringLiteral("ویرایش مخاطب"), "btnEditContact", this);
+  auto* newGroup = NamedButton(QStringLiteral("گروه تازه…"), QStringLiteral("گروه تازه"), "btnNewGroup", this);
+  renameGroup_ = NamedButton(QStringLiteral("تغییر نام…"), QStringLiteral("تغییر نام گروه"), "btnRenameGroup", this);
+  removeGroup_ = NamedButton(QStringLiteral("حذف گروه"), QStringLiteral("حذف گروه"), "btnRemoveGroup", this);
+  sendToGroup_ = NamedButton(QStringLiteral("ارسال به گروه…"), QStringLiteral("ارسال به گروه"), "btnSendToGroup", this);
 
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {addContact, editContact, removeButton, importButton, exportButton, addButton}) {

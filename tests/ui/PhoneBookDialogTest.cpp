@@ -171,6 +171,10 @@ class PhoneBookDialogTest : public QObject {
     QVERIFY(!preview->findChild<QComboBox*>(QStringLiteral("cbSheet"))->isVisibleTo(preview));  // not a workbook
     auto* column = preview->findChild<QComboBox*>(QStringLiteral("cbNumberColumn"));
     QCOMPARE(column->currentText(), QStringLiteral("mobile"));
+    // A column clicked in the preview is chosen as the box chooses it.
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(3, 1)).center());
+    QCOMPARE(column->currentText(), QStringLiteral("second"));
+    column->setCurrentIndex(column->findText(QStringLiteral("name")));
     column->setCurrentIndex(column->findText(QStringLiteral("second")));
     auto* groups = preview->findChild<QListWidget*>(QStringLiteral("lstChosenGroups"));
     QCOMPARE(Checked(groups), QStringList{"staff"});  // the phone book's group

@@ -166,6 +166,8 @@ void ContactImportDialog::ShowProblem(const QString& text) {
 }
 
 void ContactImportDialog::ShowTable() {
+  const QSignalBlocker quietTable(preview_);
+  const QSignalBlocker quiet(column_);
   const std::size_t columns = table_.header.empty() && table_.rows.empty() ? 0 : ColumnCount(table_);
   const int shown = static_cast<int>(std::min<std::size_t>(table_.rows.size(), kPreviewRows));
   preview_->clear();
@@ -185,7 +187,6 @@ void ContactImportDialog::ShowTable() {
   rows_->setText(QStringLiteral("%1 ردیف در فهرست؛ %2 ردیف نخست نشان داده شده").arg(table_.rows.size()).arg(shown));
   rows_->setAccessibleName(rows_->text());
 
-  const QSignalBlocker quiet(column_);
   column_->clear();
   // A plain list is one column of numbers; a table's is the header's.
   const std::size_t choices = table_.header.empty() ? std::min<std::size_t>(columns, 1) : table_.header.size();
@@ -206,6 +207,8 @@ void ContactImportDialog::ShowChosenColumn() {
   if (column >= 0 && preview_->currentColumn() != column) preview_->setCurrentCell(0, column);
   if (!readProblem_.isEmpty()) {
     ShowProblem(readProblem_);
+  } else if (column_->count() == 0) {
+    ShowProblem(QStringLiteral("فهرست ردیفی ندارد"));
   } else if (column < 0) {
     ShowProblem(QStringLiteral("هیچ ستونی بیشتر شماره همراه ندارد؛ ستون شماره‌ها را برگزینید"));
   } else {

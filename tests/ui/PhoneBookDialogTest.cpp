@@ -194,7 +194,7 @@ class PhoneBookDialogTest : public QObject {
   }
 
   // A workbook's first sheet is not a list: the next one is chosen, and read.
-  void aWorkbookOffersItsSheetsAndAFileThatCannotBeReadOpensNoPreview() {
+  void aWorkbookOffersItsSheetsAPlainListItsOneColumnAndAFileThatCannotBeReadNoPreview() {
     PhoneBookDialog* dialog = Open();
     QVERIFY(dialog);
     const QString notAWorkbook = folder_->filePath(QStringLiteral("list.xlsx"));
@@ -230,6 +230,21 @@ class PhoneBookDialogTest : public QObject {
     QCOMPARE(preview->findChild<QComboBox*>(QStringLiteral("cbNumberColumn"))->currentText(), QStringLiteral("mobile"));
     Press(preview, "btnImportOk");
     QCOMPARE(ContactsDesk(*journal_).Find("09127770001")->name, "Ali");
+
+    // A plain list has no header: its one column goes by its position.
+    const QString plain = folder_->filePath(QStringLiteral("numbers.txt"));
+    std::ofstream(plain.toStdString()) << "09127770002\n۰۹۱۲۷۷۷۰۰۰۳, 0912\n";
+    harness_->dialogs.fileAnswer = plain;
+    Press(dialog, "btnImport");
+    preview = Showing<ContactImportDialog>(dialog);
+    QVERIFY(preview);
+    auto* column = preview->findChild<QComboBox*>(QStringLiteral("cbNumberColumn"));
+    QCOMPARE(column->currentText(), QStringLiteral("ستون 1"));
+    QVERIFY(!column->isEnabled());
+    QCOMPARE(preview->findChild<QTableWidget*>(QStringLiteral("tblPreview"))->rowCount(), 3);
+    Press(preview, "btnImportOk");
+    QVERIFY(harness_->dialogs.messages.back().startsWith(QStringLiteral("2 مخاطب تازه")));
+    QVERIFY(ContactsDesk(*journal_).Find("09127770003"));
   }
 
   // Each number refused with its reason in Persian, the dialog left open; then one kept.

@@ -93,8 +93,8 @@ InboxDialog::InboxDialog(const std::filesystem::path& journalFolder, const std::
   auto* splitter = new QSplitter(Qt::Horizontal);
   splitter->addWidget(table_);
   splitter->addWidget(conversation_);
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(0, 2);
+  splitter->setStretchFactor(1, 1);
   splitter->setChildrenCollapsible(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(reply_);
@@ -118,7 +118,8 @@ InboxDialog::InboxDialog(const std::filesystem::path& journalFolder, const std::
   connect(&sync_, &InboxSync::synced, this, &InboxDialog::ShowMessages);
   ShowMessages();
   ShowSyncLine();
-  resize(900, 480);
+  resize(980, 480);
+  splitter->setSizes({640, 320});
   table_->setFocus();
 }
 
@@ -144,13 +145,18 @@ void InboxDialog::ShowMessages() {
   }
   messages_.Show(std::move(found));
   table_->resizeColumnsToContents();
-  table_->setColumnWidth(InboxTableModel::kText, std::min(table_->columnWidth(InboxTableModel::kText), 260));
+  table_->setColumnWidth(InboxTableModel::kText, std::min(table_->columnWidth(InboxTableModel::kText), 220));
   if (messages_.rowCount() == 0) {
     ShowConversation();
     return;
   }
   const int row = std::max(0, messages_.RowOf(chosenId));
-  table_->setCurrentIndex(sorted_.mapFromSource(messages_.index(row, InboxTableModel::kFrom)));
+  Choose(sorted_.mapFromSource(messages_.index(row, InboxTableModel::kFrom)).row());
+}
+
+void InboxDialog::Choose(int viewRow) {
+  table_->selectionModel()->setCurrentIndex(sorted_.index(viewRow, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void InboxDialog::ShowConversation() {

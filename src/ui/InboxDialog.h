@@ -38,6 +38,8 @@ class InboxDialog final : public QDialog {
   // Reads the store again, as the search and the check box filter it; the chosen message
   // stays chosen while it is shown.
   void ShowMessages();
+  // The row of the table as it is sorted now, alone: its conversation is shown.
+  void Choose(int viewRow);
   void MarkChosenRead();
   void Reply();
 

@@ -151,7 +151,7 @@ void SandboxWindowInboxTest::dialogListsTheSyncedMessagesMarksThemReadSearchesAn
 
   // «پاسخ»: the sender into the window's recipients, and the message text next to type.
   const int fromOther = RowWith(rows, InboxTableModel::kFrom, QStringLiteral("09351110002"));
-  table->setCurrentIndex(rows.index(fromOther, 0));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(rows.index(fromOther, 0)).center());
   Press(dialog, "btnInboxReply");
   QCOMPARE(window->Recipients()->count(), 1);
   QCOMPARE(window->Recipients()->item(0)->text(), QStringLiteral("09351110002"));
@@ -196,7 +196,7 @@ void SandboxWindowInboxTest::conversationShowsACampaignsSendAndThenItsReply() {
   QTRY_VERIFY_WITH_TIMEOUT(answered(), kDeadlineMs);
   const int reply = RowWith(rows, InboxTableModel::kFrom, QStringLiteral("09000000099"));
   QVERIFY(reply >= 0);
-  Table(dialog)->setCurrentIndex(rows.index(reply, 0));
+  dialog->Choose(reply);
 
   auto* conversation = dialog->findChild<QListWidget*>(QStringLiteral("lstConversation"));
   QCOMPARE(conversation->count(), 2);

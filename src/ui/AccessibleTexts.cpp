@@ -84,7 +84,7 @@ const QList<AccessibleText>& InboxAccessibleTexts() {
       {"edInboxSearch", QStringLiteral("جستجو در پیام‌های دریافتی"),
        QStringLiteral("هر واژه‌اش در متن یا شماره فرستنده؛ با هر حرف فهرست را می‌پالاید")},
       {"chkInboxUnreadOnly", QStringLiteral("فقط خوانده‌نشده"), QString()},
-      {"tblInbox", QStringLiteral("پیام‌های دریافتی"),
+      {"tblInbox", QStringLiteral("فهرست پیام‌های دریافتی"),
        QStringLiteral("هر سطر یک پیام: فرستنده، مخاطب، متن، زمان دریافت و وضعیت؛ خوانده‌نشده‌ها پررنگ")},
       {"lstConversation", QStringLiteral("گفتگو با فرستنده برگزیده"),
        QStringLiteral("آنچه به این شماره ارسال شده و از آن دریافت شده، به ترتیب زمان")},

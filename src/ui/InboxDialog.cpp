@@ -143,6 +143,7 @@ void InboxDialog::ShowMessages() {
   } catch (const sending::JournalError& error) {
     shown_->setText(QString::fromUtf8(error.what()));
   }
+  shown_->setAccessibleDescription(shown_->text());
   messages_.Show(std::move(found));
   table_->resizeColumnsToContents();
   table_->setColumnWidth(InboxTableModel::kText, std::min(table_->columnWidth(InboxTableModel::kText), 220));
@@ -196,6 +197,8 @@ void InboxDialog::Reply() {
 }
 
 void InboxDialog::ShowSyncLine() {
+  // Named for what it is, it is read out as what it says.
   syncLine_->setText(sync_.Line());
+  syncLine_->setAccessibleDescription(syncLine_->text());
   syncNow_->setEnabled(!sync_.Busy());
 }

@@ -9,7 +9,8 @@
 // a campaign mid-run), history.png (what was sent) and opt-out.png (the opt-out list), each
 // dark one with "-dark"; campaign-schedule.png (a later time and daily hours picked under a
 // Persian locale) and campaign-scheduled.png (the sends tab listing it with its time); and,
-// without a sandbox too, phone-book.png (the phone book, a group chosen and a name typed); and
+// without a sandbox too, phone-book.png (the phone book, a group chosen and a name typed),
+// phone-book-import.png (a list's import preview) and phone-book-edit.png (a contact edited); and
 // inbox.png (the received messages under a Persian locale, the conversation of a campaign's
 // send and its reply beside them).
 #include <QAbstractButton>
@@ -50,6 +51,8 @@
 #include <smsdesk/SendJournal.h>
 
 #include "CampaignDialog.h"
+#include "ContactEditDialog.h"
+#include "ContactImportDialog.h"
 #include "PhoneBookDialog.h"
 #include "CampaignSendsModel.h"
 #include "FixedColours.h"
@@ -298,7 +301,27 @@ class Scenes {
     auto* dialog = window.findChild<PhoneBookDialog*>();
     if (!dialog) return false;
     dialog->findChild<QLineEdit*>(QStringLiteral("edSearch"))->setText(QStringLiteral("علي"));
-    return Save(*dialog, "phone-book.png");
+    if (!Save(*dialog, "phone-book.png")) return false;
+    return PhoneBookImportAndEdit(state, *journal, *dialog);
+  }
+
+  // The import preview of the customer list, the group «ویژه» chosen and a new one typed; then
+  // a contact's edit, with its fields and groups.
+  bool PhoneBookImportAndEdit(const QTemporaryDir& state, smsdesk::sending::SendJournal& journal,
+                              PhoneBookDialog& phoneBook) {
+    QFile file(state.filePath(QStringLiteral("branch.csv")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(kCustomerList) < 0) return false;
+    file.close();
+    const std::vector<std::string> groups{"مشتریان", "ویژه"};
+    ContactImportDialog preview(file.fileName().toStdString(), groups, std::string("ویژه"), &phoneBook);
+    preview.findChild<QLineEdit*>(QStringLiteral("edNewGroup"))->setText(QStringLiteral("شعبه شیراز"));
+    if (!Save(preview, "phone-book-import.png")) return false;
+    preview.close();
+    smsdesk::sending::ContactChange more;
+    more.fields = {{"تولد", "۱۳۷۰/۰۵/۱۲"}};
+    const smsdesk::sending::Contact ali = smsdesk::sending::ContactsDesk(journal).Edit("09351234567", more);
+    ContactEditDialog edit(journal, dialogs_, groups, ali, std::nullopt, &phoneBook);
+    return Save(edit, "phone-book-edit.png");
   }
 
   // The demo account's received messages and the answer of the sandbox's number that replies

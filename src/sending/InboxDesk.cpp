@@ -1,10 +1,10 @@
 #include "InboxDesk.h"
 
 #include <algorithm>
-#include <future>
 #include <unordered_map>
 #include <utility>
 
+#include "InboxPages.h"
 #include "JournalGuard.h"
 #include "JournalTime.h"
 #include "PersianFolding.h"
@@ -205,28 +205,26 @@ InboxSyncResult InboxDesk::Sync(const InboxSyncChoices& choices) {
                                 choices.pageSize);
   };
   InboxSyncResult result;
-  std::int32_t index = 1;
-  sms::Outcome<sms::ArrayOfMessageInfoRec> read = fetch(index);
-  for (int page = 0; page < choices.maxPages; ++page) {
-    if (!read) {
-      result.failure = read.failure();
-      break;
+  if (choices.maxPages > 0) {
+    // The next pages are on their way while this one is kept: the store's work hides behind
+    // the service's.
+    InboxPages pages(fetch, choices.maxPages, choices.stop);
+    for (;;) {
+      InboxPages::Page page = pages.Next();
+      if (page.error) std::rethrow_exception(page.error);
+      if (!page.read) {  // the last page allowed was kept, or a stop came
+        result.stopped = choices.stop.stop_requested();
+        break;
+      }
+      if (!*page.read) {
+        result.failure = page.read->failure();
+        break;
+      }
+      const sms::ArrayOfMessageInfoRec& records = page.read->value();
+      if (records.empty()) break;
+      Guarded(journal_, [&](SqliteDatabase& database) { PageKeeper(database, account_, keywords).Keep(records, result); });
+      result.listed += records.size();
     }
-    const sms::ArrayOfMessageInfoRec records = std::move(read.value());
-    if (records.empty()) break;
-    index += static_cast<std::int32_t>(records.size());
-    // The next page is on its way while this one is kept: the store's work hides behind the
-    // service's. A stop asks for no further page.
-    const bool more = page + 1 < choices.maxPages && !choices.stop.stop_requested();
-    std::future<sms::Outcome<sms::ArrayOfMessageInfoRec>> next;
-    if (more) next = std::async(std::launch::async, fetch, index);
-    Guarded(journal_, [&](SqliteDatabase& database) { PageKeeper(database, account_, keywords).Keep(records, result); });
-    result.listed += records.size();
-    if (!more) {
-      result.stopped = choices.stop.stop_requested();
-      break;
-    }
-    read = next.get();
   }
   result.total = Count();
   return result;

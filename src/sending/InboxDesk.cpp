@@ -1,15 +1,16 @@
 #include "InboxDesk.h"
 
 #include <algorithm>
-#include <future>
 #include <unordered_map>
 #include <utility>
 
+#include "InboxPages.h"
 #include "JournalGuard.h"
 #include "JournalTime.h"
 #include "PersianFolding.h"
 #include "Reconciliation.h"
 #include "RecipientList.h"
+#include "ServiceConversions.h"
 #include "Sqlite.h"
 
 namespace smsdesk::sending {
@@ -44,8 +45,7 @@ class AnsweredBatches {
     AnsweredBatch batch;
     batch.row = row;
     query_.Reset();
-    query_.BindAt(1, row);
-    if (query_.Step()) {
+    if (Bind(query_, row).Step()) {
       if (const auto id = query_.OptionalInteger(0)) batch.batchId = static_cast<std::int32_t>(*id);
       batch.writtenUtc = ParseUtcText(query_.Text(1)).value_or(UtcTime{});
       batch.campaign = query_.OptionalText(2);
@@ -58,8 +58,8 @@ class AnsweredBatches {
   std::unordered_map<std::int64_t, AnsweredBatch> known_;
 };
 
-ReceivedMessage MessageAt(const SqliteStatement& row, AnsweredBatches& batches) {
-  ReceivedMessage message;
+// Filled in place, at the end of the list: a message is never built apart and moved in.
+void ReadMessage(const SqliteStatement& row, AnsweredBatches& batches, ReceivedMessage& message) {
   message.messageId = static_cast<std::int32_t>(row.Integer(0));
   message.from = row.Text(1);
   message.to = row.Text(2);
@@ -70,7 +70,37 @@ ReceivedMessage MessageAt(const SqliteStatement& row, AnsweredBatches& batches) 
   if (const std::optional<std::int64_t> answered = row.OptionalInteger(7)) message.answers = batches.Of(*answered);
   message.contactId = row.OptionalInteger(8);
   if (message.contactId) message.contactName = row.Text(9);
-  return message;
+}
+
+// Newest first, as the list is shown: by time, then by message id, which is one per account.
+void NewestFirst(std::vector<ReceivedMessage>& messages) {
+  struct Key {
+    std::int64_t time;
+    std::int32_t id;
+    std::uint32_t at;
+  };
+  std::vector<Key> keys(messages.size());
+  for (std::size_t at = 0; at < messages.size(); ++at) {
+    keys[at] = {messages[at].receivedUtc.time_since_epoch().count(), messages[at].messageId,
+                static_cast<std::uint32_t>(at)};
+  }
+  const auto newer = [](const Key& a, const Key& b) { return a.time != b.time ? a.time > b.time : a.id > b.id; };
+  if (std::is_sorted(keys.begin(), keys.end(), newer)) return;
+  std::sort(keys.begin(), keys.end(), newer);
+  // Each message moved once, cycle by cycle: place `at` takes the message keys[at] names.
+  for (std::size_t start = 0; start < keys.size(); ++start) {
+    if (keys[start].at == start) continue;
+    ReceivedMessage held = std::move(messages[start]);
+    std::size_t at = start;
+    while (keys[at].at != start) {
+      const std::size_t next = keys[at].at;
+      messages[at] = std::move(messages[next]);
+      keys[at].at = static_cast<std::uint32_t>(at);
+      at = next;
+    }
+    messages[at] = std::move(held);
+    keys[at].at = static_cast<std::uint32_t>(at);
+  }
 }
 
 // The words of a search, each folded; blanks between them.
@@ -97,36 +127,38 @@ class PageKeeper {
     SqliteTransaction transaction(database_);
     // What it answers is looked up in the insert itself: a message kept already costs the
     // lookup alone, and a new one no second statement.
-    SqliteStatement insert = database_.Prepare(
+    KeptStatement insert = database_.Kept(
         "INSERT OR IGNORE INTO received_messages (endpoint, user_name, message_id, sender, line, text, folded_text, "
         "received_utc_ms, read, answers_batch, keyword_opt_out, synced_utc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
         "(SELECT b.id FROM batch_recipients r JOIN batches b ON b.id = r.batch WHERE r.number = ?4 AND "
         "b.endpoint = ?1 AND b.user_name = ?2 AND b.state = 'accepted' AND b.written_utc < ?10 "
         "ORDER BY b.written_utc DESC, b.id DESC LIMIT 1), ?11, ?12)");
-    SqliteStatement optOut = database_.Prepare(
+    KeptStatement optOut = database_.Kept(
         "INSERT OR IGNORE INTO account_opt_outs (endpoint, user_name, number, added_utc, message_id) "
         "VALUES (?, ?, ?, ?, ?)");
     const std::string now = UtcText(UtcNow());
+    // The zone read once a page, as the service layer reads one reply's times.
+    const std::chrono::seconds zoneOffset = sms::MachineZone().OffsetNow();
     for (const sms::TMessageInfoRec& record : page) {
       if (record.MessageType != kReceivedType) continue;
       const std::string sender = sms::NormaliseRecipient(record.Sender);
-      const UtcTime listed = ListedUtc(record.ActionDateTime);
+      const UtcTime listed = ListedUtc(record.ActionDateTime, zoneOffset);
+      const std::string folded = FoldedForSearch(record.Content);
       const std::string whole = FoldedWhole(record.Content);
       const bool keyword = !whole.empty() && std::find(keywords_.begin(), keywords_.end(), whole) != keywords_.end();
+      const std::string answeredBefore = UtcText(listed + kListedTimeResolution);
 
-      insert.Reset();
-      insert.BindAt(1, account_.endpoint).BindAt(2, account_.userName).BindAt(3, std::int64_t{record.MessageId})
-          .BindAt(4, sender).BindAt(5, record.Receiver).BindAt(6, record.Content).BindAt(7, FoldedForSearch(record.Content))
-          .BindAt(8, std::int64_t{listed.time_since_epoch().count()}).BindAt(9, std::int64_t{record.IsRead ? 1 : 0})
-          .BindAt(10, UtcText(listed + kListedTimeResolution)).BindAt(11, std::int64_t{keyword ? 1 : 0}).BindAt(12, now);
-      insert.Step();
+      insert->Reset();
+      Bind(insert, Uncopied{account_.endpoint}, Uncopied{account_.userName}, record.MessageId, Uncopied{sender},
+           Uncopied{record.Receiver}, Uncopied{record.Content}, Uncopied{folded},
+           std::int64_t{listed.time_since_epoch().count()}, record.IsRead, Uncopied{answeredBefore}, keyword,
+           Uncopied{now});
+      insert->Step();
       if (database_.ChangedRows() == 0) continue;  // kept already
       ++result.added;
       if (keyword) {
-        optOut.Reset();
-        optOut.BindAt(1, account_.endpoint).BindAt(2, account_.userName).BindAt(3, sender).BindAt(4, now)
-            .BindAt(5, std::int64_t{record.MessageId});
-        optOut.Step();
+        optOut->Reset();
+        Bind(optOut, account_.endpoint, account_.userName, sender, now, record.MessageId).Step();
         if (database_.ChangedRows() > 0) result.optOutsAdded.push_back(sender);
       }
     }
@@ -143,8 +175,7 @@ std::optional<std::string> CampaignOfRow(SqliteDatabase& database, std::int64_t 
   SqliteStatement query = database.Prepare(
       "SELECT c.name FROM campaign_batches cb JOIN campaigns c ON c.id = cb.campaign WHERE cb.journal_batch = ? "
       "LIMIT 1");
-  query.BindAt(1, row);
-  if (!query.Step()) return std::nullopt;
+  if (!Bind(query, row).Step()) return std::nullopt;
   return query.Text(0);
 }
 
@@ -174,28 +205,26 @@ InboxSyncResult InboxDesk::Sync(const InboxSyncChoices& choices) {
                                 choices.pageSize);
   };
   InboxSyncResult result;
-  std::int32_t index = 1;
-  sms::Outcome<sms::ArrayOfMessageInfoRec> read = fetch(index);
-  for (int page = 0; page < choices.maxPages; ++page) {
-    if (!read) {
-      result.failure = read.failure();
-      break;
+  if (choices.maxPages > 0) {
+    // The next pages are on their way while this one is kept: the store's work hides behind
+    // the service's.
+    InboxPages pages(fetch, choices.maxPages, choices.stop);
+    for (;;) {
+      InboxPages::Page page = pages.Next();
+      if (page.error) std::rethrow_exception(page.error);
+      if (!page.read) {  // the last page allowed was kept, or a stop came
+        result.stopped = choices.stop.stop_requested();
+        break;
+      }
+      if (!*page.read) {
+        result.failure = page.read->failure();
+        break;
+      }
+      const sms::ArrayOfMessageInfoRec& records = page.read->value();
+      if (records.empty()) break;
+      Guarded(journal_, [&](SqliteDatabase& database) { PageKeeper(database, account_, keywords).Keep(records, result); });
+      result.listed += records.size();
     }
-    const sms::ArrayOfMessageInfoRec records = std::move(read.value());
-    if (records.empty()) break;
-    index += static_cast<std::int32_t>(records.size());
-    // The next page is on its way while this one is kept: the store's work hides behind the
-    // service's. A stop asks for no further page.
-    const bool more = page + 1 < choices.maxPages && !choices.stop.stop_requested();
-    std::future<sms::Outcome<sms::ArrayOfMessageInfoRec>> next;
-    if (more) next = std::async(std::launch::async, fetch, index);
-    Guarded(journal_, [&](SqliteDatabase& database) { PageKeeper(database, account_, keywords).Keep(records, result); });
-    result.listed += records.size();
-    if (!more) {
-      result.stopped = choices.stop.stop_requested();
-      break;
-    }
-    read = next.get();
   }
   result.total = Count();
   return result;
@@ -213,16 +242,20 @@ std::vector<ReceivedMessage> InboxDesk::List(const InboxQuery& query) {
       const std::string parameter = "?" + std::to_string(10 + i);
       sql += " AND (instr(m.folded_text, " + parameter + ") > 0 OR instr(m.sender, " + parameter + ") > 0)";
     }
-    sql += " ORDER BY m.received_utc_ms DESC, m.message_id DESC";
-    if (query.limit > 0) sql += " LIMIT " + std::to_string(query.limit);
+    // Every match is read when there is no limit: then in the table's own order, without a
+    // step from the time index into the table for each row, and put newest first here.
+    if (query.limit > 0) {
+      sql += " ORDER BY m.received_utc_ms DESC, m.message_id DESC LIMIT " + std::to_string(query.limit);
+    }
     SqliteStatement statement = database.Prepare(sql);
-    statement.BindAt(1, account_.endpoint).BindAt(2, account_.userName);
+    Bind(statement, account_.endpoint, account_.userName);
     if (query.from) statement.BindAt(3, sms::NormaliseRecipient(*query.from));
     if (query.since) statement.BindAt(4, std::int64_t{query.since->time_since_epoch().count()});
     for (std::size_t i = 0; i < words.size(); ++i) statement.BindAt(static_cast<int>(10 + i), words[i]);
     AnsweredBatches batches(database);
     std::vector<ReceivedMessage> messages;
-    while (statement.Step()) messages.push_back(MessageAt(statement, batches));
+    while (statement.Step()) ReadMessage(statement, batches, messages.emplace_back());
+    if (query.limit == 0) NewestFirst(messages);
     return messages;
   });
 }
@@ -231,8 +264,7 @@ std::size_t InboxDesk::Count() {
   return Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteStatement query =
         database.Prepare("SELECT count(*) FROM received_messages WHERE endpoint = ? AND user_name = ?");
-    query.BindAt(1, account_.endpoint).BindAt(2, account_.userName);
-    query.Step();
+    Bind(query, account_.endpoint, account_.userName).Step();
     return static_cast<std::size_t>(query.Integer(0));
   });
 }
@@ -241,8 +273,7 @@ std::size_t InboxDesk::UnreadCount() {
   return Guarded(journal_, [&](SqliteDatabase& database) {
     SqliteStatement query = database.Prepare(
         "SELECT count(*) FROM received_messages WHERE endpoint = ? AND user_name = ? AND read = 0");
-    query.BindAt(1, account_.endpoint).BindAt(2, account_.userName);
-    query.Step();
+    Bind(query, account_.endpoint, account_.userName).Step();
     return static_cast<std::size_t>(query.Integer(0));
   });
 }
@@ -257,13 +288,12 @@ std::vector<std::int32_t> InboxDesk::MarkRead(const std::vector<std::int32_t>& m
     std::vector<std::int32_t> unknown;
     for (const std::int32_t id : messageIds) {
       known.Reset();
-      known.BindAt(1, account_.endpoint).BindAt(2, account_.userName).BindAt(3, std::int64_t{id});
-      if (!known.Step()) {
+      if (!Bind(known, account_.endpoint, account_.userName, id).Step()) {
         unknown.push_back(id);
         continue;
       }
       mark.Reset();
-      mark.BindAt(1, account_.endpoint).BindAt(2, account_.userName).BindAt(3, std::int64_t{id}).Step();
+      Bind(mark, account_.endpoint, account_.userName, id).Step();
     }
     transaction.Commit();
     return unknown;
@@ -288,7 +318,7 @@ std::vector<ConversationEntry> InboxDesk::Conversation(const std::string& number
     SqliteStatement sent = database.Prepare(
         "SELECT DISTINCT b.id FROM batch_recipients r JOIN batches b ON b.id = r.batch WHERE r.number = ? AND "
         "b.endpoint = ? AND b.user_name = ? AND b.state IN ('accepted', 'sending', 'unknown')");
-    sent.BindAt(1, normalised).BindAt(2, account_.endpoint).BindAt(3, account_.userName);
+    Bind(sent, normalised, account_.endpoint, account_.userName);
     std::vector<std::int64_t> found;
     while (sent.Step()) found.push_back(sent.Integer(0));
     return found;

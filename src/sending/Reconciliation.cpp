@@ -146,10 +146,10 @@ std::optional<std::string> LookAlike(SendJournal& journal, const JournalBatch& b
 
 }  // namespace
 
-UtcTime ListedUtc(const sms::LocalDateTime& listed) {
-  const sms::MachineZone zone;
-  return UtcTime(listed.time_since_epoch()) -
-         std::chrono::duration_cast<std::chrono::milliseconds>(zone.OffsetNow());
+UtcTime ListedUtc(const sms::LocalDateTime& listed) { return ListedUtc(listed, sms::MachineZone().OffsetNow()); }
+
+UtcTime ListedUtc(const sms::LocalDateTime& listed, std::chrono::seconds zoneOffset) {
+  return UtcTime(listed.time_since_epoch()) - std::chrono::duration_cast<std::chrono::milliseconds>(zoneOffset);
 }
 
 std::optional<ListedBatch> FindListedBatch(const JournalBatch& batch,

@@ -58,6 +58,12 @@ class SqliteStatement {
   std::unique_ptr<sqlite3_stmt, Finalize> statement_;
 };
 
+// A text Bind passes without a copy (BindUncopied): it must stay as it is until the statement
+// is reset.
+struct Uncopied {
+  std::string_view text;
+};
+
 namespace sqlite_detail {
 
 template <typename T>
@@ -69,6 +75,8 @@ template <typename Value>
 void BindOne(SqliteStatement& statement, int index, const Value& value) {
   if constexpr (std::is_integral_v<Value>) {
     statement.BindAt(index, static_cast<std::int64_t>(value));
+  } else if constexpr (std::is_same_v<Value, Uncopied>) {
+    statement.BindUncopied(index, value.text);
   } else if constexpr (IsOptional<Value>::value) {
     std::optional<std::int64_t> number;
     if (value) number = static_cast<std::int64_t>(*value);
@@ -81,8 +89,9 @@ void BindOne(SqliteStatement& statement, int index, const Value& value) {
 }  // namespace sqlite_detail
 
 // Binds the values to positions 1, 2, 3, ... in order: integers and bools as integers, an
-// empty optional as NULL, anything else as text. A free function, so that a call written
-// for the numbered form (statement.Bind(1, x)) cannot compile into a different meaning.
+// empty optional as NULL, Uncopied as text without a copy, anything else as text. A free
+// function, so that a call written for the numbered form (statement.Bind(1, x)) cannot
+// compile into a different meaning.
 template <typename... Values>
 SqliteStatement& Bind(SqliteStatement& statement, const Values&... values) {
   int index = 0;

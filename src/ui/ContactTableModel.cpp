@@ -34,21 +34,26 @@ void ContactTableModel::SetContacts(std::vector<smsdesk::sending::Contact> conta
   endResetModel();
 }
 
-int ContactTableModel::Rank(int row, int column) const {
-  if (column == Number) return row;  // the contacts are kept in the order of their numbers
-  std::vector<int>& ranks = ranks_[column];
-  if (ranks.empty() && !contacts_.empty()) {
-    const QCollator collator;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(contacts_.size());
-    for (int at = 0; at < rowCount(); ++at) keys.push_back(collator.sortKey(data(index(at, column)).toString()));
-    std::vector<int> order(contacts_.size());
-    for (std::size_t at = 0; at < order.size(); ++at) order[at] = static_cast<int>(at);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
-    ranks.resize(order.size());
-    for (std::size_t at = 0; at < order.size(); ++at) ranks[static_cast<std::size_t>(order[at])] = static_cast<int>(at);
+const std::vector<int>& ContactTableModel::FindRanks(int column) const {
+  std::vector<int>& ranks = ranks_.at(static_cast<std::size_t>(column));
+  const QCollator collator;
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(contacts_.size());
+  for (int at = 0; at < rowCount(); ++at) keys.push_back(collator.sortKey(data(index(at, column)).toString()));
+  std::vector<int> order(contacts_.size());
+  for (std::size_t at = 0; at < order.size(); ++at) order[at] = static_cast<int>(at);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+  ranks.resize(order.size());
+  for (std::size_t at = 0; at < order.size(); ++at) ranks[static_cast<std::size_t>(order[at])] = static_cast<int>(at);
+  return ranks;
+}
+
+QModelIndex ContactTableModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || row < 0 || column < 0 || static_cast<std::size_t>(row) >= contacts_.size() ||
+      column >= ColumnCount) {
+    return {};
   }
-  return ranks.at(static_cast<std::size_t>(row));
+  return createIndex(row, column);
 }
 
 int ContactTableModel::rowCount(const QModelIndex& parent) const {

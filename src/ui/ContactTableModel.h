@@ -7,6 +7,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,14 @@ class ContactTableModel final : public QAbstractTableModel {
   // A row's place in the column's order (texts as the reader's language sorts them, numbers
   // as the rows are kept), found once per column: a keystroke that sorts 100,000 rows again
   // then compares whole numbers, not texts through the collator.
-  int Rank(int row, int column) const;
+  int Rank(int row, int column) const {
+    if (column == Number) return row;  // the contacts are kept in the order of their numbers
+    const std::vector<int>& ranks = RanksOf(column);
+    return ranks[static_cast<std::size_t>(row)];
+  }
 
+  // Without hasIndex's two virtual calls: a sort asks for two indexes at every compare.
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -39,7 +46,13 @@ class ContactTableModel final : public QAbstractTableModel {
  private:
   std::vector<smsdesk::sending::Contact> contacts_;
   smsdesk::sending::ContactSearch search_;
-  mutable std::vector<int> ranks_[ColumnCount];
+  const std::vector<int>& RanksOf(int column) const {
+    const std::vector<int>& ranks = ranks_.at(static_cast<std::size_t>(column));
+    return ranks.size() == contacts_.size() ? ranks : FindRanks(column);
+  }
+  const std::vector<int>& FindRanks(int column) const;
+
+  mutable std::array<std::vector<int>, ColumnCount> ranks_;
 };
 
 class ContactFilterModel final : public QSortFilterProxyModel {

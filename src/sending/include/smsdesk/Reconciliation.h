@@ -54,6 +54,8 @@ struct ListedBatch {
 
 // The listed time, as the service layer reads it, on the same scale as a journal time.
 UtcTime ListedUtc(const sms::LocalDateTime& listed);
+// The same with the machine zone's offset read once, for a whole page of records.
+UtcTime ListedUtc(const sms::LocalDateTime& listed, std::chrono::seconds zoneOffset);
 
 // Looks for the batch among records already listed (any order); taken(id) says a message id
 // belongs to another batch. serviceOffset: the service's clock less this machine's, so the

@@ -28,6 +28,7 @@ class KeptPasswordBox;
 class HistoryDialog;
 class OptOutDialog;
 class ServiceCallRunner;
+class WindowTemplates;
 
 namespace Ui {
 class TfrmMain;
@@ -89,6 +90,10 @@ class TfrmMain : public QWidget {
   // The line of the campaign running: the campaign dialog, opened on it.
   void btnCampaignStatusClick();
   void btnPhoneBookClick();
+
+  // Kept templates and campaigns to a group of the phone book.
+  // The campaign dialog, opened or raised, with that group as its list; false as OpenCampaignDialog.
+  bool OpenCampaignDialogOnGroup(const QString& group);
 
  private:
   enum class RequiredInput { UserName, Password, SenderNumber, MessageText, Recipients, SmsId };
@@ -178,5 +183,7 @@ class TfrmMain : public QWidget {
   // The user asked to close while a campaign ran: the window closes once its batch is in.
   bool closeAfterCampaign_ = false;
   QPointer<PhoneBookDialog> phoneBook_;
+  // The template chooser beside the message, and its button.
+  std::unique_ptr<WindowTemplates> templates_;
   std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first
 };

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -75,37 +76,37 @@ QString WriteAccounts(const QTemporaryDir& folder) {
   return path;
 }
 
-// Every receiver of the line's sent messages, counted, as the sandbox lists them.
-std::map<std::string, int> Listed(const sms::ServiceSettings& settings) {
-  std::map<std::string, int> listed;
+// Each receiver of the line's sent messages with its text, as the sandbox lists them; false
+// when the list could not be read.
+bool ForEachSent(const sms::ServiceSettings& settings,
+                 const std::function<void(const std::string& receiver, const std::string& text)>& take) {
   const sms::Client client(settings);
   for (std::int32_t index = 1;; index += 1000) {
     const auto page = client.GetMessages(kUser, kPassword, 2, {kLine}, index, 1000);
-    if (!page) return {};
+    if (!page) return false;
     for (const sms::TMessageInfoRec& record : page.value()) {
       for (const QString& number : QString::fromStdString(record.Receiver).split(u',')) {
-        ++listed[number.toStdString()];
+        take(number.toStdString(), record.Content);
       }
     }
-    if (page.value().size() < 1000) return listed;
+    if (page.value().size() < 1000) return true;
   }
 }
 
-// The text the sandbox sent each receiver of the line's messages; a receiver sent two texts
-// is kept under "twice".
+// Every receiver of the line's sent messages, counted.
+std::map<std::string, int> Listed(const sms::ServiceSettings& settings) {
+  std::map<std::string, int> listed;
+  if (!ForEachSent(settings, [&](const std::string& number, const std::string&) { ++listed[number]; })) return {};
+  return listed;
+}
+
+// The text sent to each receiver; a receiver sent two texts is kept under "twice".
 std::map<std::string, std::string> SentTexts(const sms::ServiceSettings& settings) {
   std::map<std::string, std::string> sent;
-  const sms::Client client(settings);
-  for (std::int32_t index = 1;; index += 1000) {
-    const auto page = client.GetMessages(kUser, kPassword, 2, {kLine}, index, 1000);
-    if (!page) return {};
-    for (const sms::TMessageInfoRec& record : page.value()) {
-      for (const QString& number : QString::fromStdString(record.Receiver).split(u',')) {
-        if (!sent.emplace(number.toStdString(), record.Content).second) sent["twice"] += number.toStdString() + " ";
-      }
-    }
-    if (page.value().size() < 1000) return sent;
-  }
+  const bool read = ForEachSent(settings, [&](const std::string& number, const std::string& text) {
+    if (!sent.emplace(number, text).second) sent["twice"] += number + " ";
+  });
+  return read ? sent : std::map<std::string, std::string>{};
 }
 
 std::string CustomerNumber(int at) { return QStringLiteral("0912%1").arg(at, 7, 10, QLatin1Char('0')).toStdString(); }

@@ -537,8 +537,14 @@ void SandboxCampaignDialogTest::aGroupWithATemplateReachesExactlyItsContactsWith
     sending::ImportOptions customers;
     customers.groups = {"customers"};
     contacts.Import(sending::ReadCsvList(csv, "customers.csv"), "customers.csv", customers);
-    contacts.Add("09350000001", {.name = "other", .fields = {{"city", "کرج"}}, .joinGroups = {"others"}});
-    for (int at : {3, 4}) contacts.Edit(CustomerNumber(at), {.joinGroups = {"staff"}});
+    sending::ContactChange other;
+    other.name = "other";
+    other.fields = {{"city", "کرج"}};
+    other.joinGroups = {"others"};
+    contacts.Add("09350000001", other);
+    sending::ContactChange staff;
+    staff.joinGroups = {"staff"};
+    for (int at : {3, 4}) contacts.Edit(CustomerNumber(at), staff);
     contacts.AddTemplate("hello", "سلام {name} از {city}");
     sending::CampaignStore(journal).AddOptOuts({sandbox_->Settings().endpointUrl, kUser}, {CustomerNumber(7)});
   }

@@ -789,9 +789,12 @@ bool TfrmMain::OpenCampaignDialog() {
 }
 
 bool TfrmMain::OpenCampaignDialogOnGroup(const QString& group) {
-  if (!OpenCampaignDialog()) return false;
-  campaignDialog_->UseGroup(group);
-  return true;
+  bool opened = false;
+  RunHandler([&] {
+    opened = OpenCampaignDialog();
+    if (opened) campaignDialog_->UseGroup(group);
+  });
+  return opened;
 }
 
 void TfrmMain::btnCampaignStatusClick() {

@@ -91,8 +91,8 @@ class TfrmMain : public QWidget {
   void btnCampaignStatusClick();
   void btnPhoneBookClick();
 
-  // Kept templates and campaigns to a group of the phone book.
-  // The campaign dialog, opened or raised, with that group as its list; false as OpenCampaignDialog.
+  // The campaign dialog, opened or raised, with the phone book's group as its list; false when
+  // OpenCampaignDialog would stop. A slot, for the phone book's campaignToGroupAsked.
   bool OpenCampaignDialogOnGroup(const QString& group);
 
  private:

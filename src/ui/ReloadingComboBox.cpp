@@ -10,7 +10,7 @@ constexpr int kPayloadRole = Qt::UserRole + 1;
 }  // namespace
 
 ReloadingComboBox::ReloadingComboBox(QString none, QWidget* parent) : QComboBox(parent), none_(std::move(none)) {
-  // A long name shows whole in the list, however narrow the box.
+  // A long name read in does not widen the box, nor the form it sits in.
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   if (!none_.isEmpty()) addItem(none_);
 }

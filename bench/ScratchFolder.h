@@ -1,5 +1,5 @@
-// A folder of the benchmark's own under the temporary folder, one subfolder per run, all
-// removed when it goes.
+// A folder of the benchmark's own (under the temporary folder unless told another root, such
+// as /dev/shm), one subfolder per run, all removed when it goes.
 #pragma once
 
 #include <unistd.h>
@@ -12,8 +12,9 @@ namespace bench {
 
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const std::string& program)
-      : path_(std::filesystem::temp_directory_path() / (program + "." + std::to_string(::getpid()))) {
+  explicit ScratchFolder(const std::string& program,
+                         const std::filesystem::path& root = std::filesystem::temp_directory_path())
+      : path_(root / (program + "." + std::to_string(::getpid()))) {
     std::filesystem::create_directories(path_);
   }
   ~ScratchFolder() {
@@ -23,6 +24,7 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
   std::filesystem::path Next() { return path_ / std::to_string(++runs_); }
+  const std::filesystem::path& Path() const { return path_; }
 
  private:
   std::filesystem::path path_;

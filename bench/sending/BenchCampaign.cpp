@@ -75,18 +75,6 @@ CampaignSent SendAsCampaign(const sms::Client& client, int parallel, const std::
   return sent;
 }
 
-ScratchFolder::ScratchFolder(const std::filesystem::path& root)
-    : path_(root / ("bench_sending." + std::to_string(::getpid()))) {
-  std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path ScratchFolder::Next() { return path_ / std::to_string(++runs_); }
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());

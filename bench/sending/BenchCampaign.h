@@ -12,6 +12,8 @@
 #include <smsdesk/Client.h>
 #include <smsdesk/SendJournal.h>
 
+#include "../ScratchFolder.h"
+
 namespace bench {
 
 inline constexpr char kBenchUser[] = "bench";
@@ -38,21 +40,6 @@ struct CampaignSent {
 // through client; the journal stays for a report to be read from it.
 CampaignSent SendAsCampaign(const sms::Client& client, int parallel, const std::vector<sms::ArrayOfString>& batches,
                             smsdesk::sending::SendJournal& journal, const std::string& endpoint);
-
-// Journal folders of one benchmark under root, removed with it.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::filesystem::path& root);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::filesystem::path Next();
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  int runs_ = 0;
-};
 
 double Median(std::vector<double> values);
 

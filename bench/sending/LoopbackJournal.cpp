@@ -106,8 +106,8 @@ Measured Measure(Contender contender, const std::vector<sms::ArrayOfString>& bat
 
 bool RunLoopbackJournal(const LoopbackOptions& options) {
   const std::vector<sms::ArrayOfString> batches = BenchBatches(options.batches, kRecipientsEach);
-  ScratchFolder disk(std::filesystem::temp_directory_path());
-  ScratchFolder tmpfs("/dev/shm");
+  ScratchFolder disk("bench_sending");
+  ScratchFolder tmpfs("bench_sending", "/dev/shm");
   const std::vector<Contender> contenders{Contender::CurlPeer, Contender::Calls, Contender::CampaignOnDisk,
                                           Contender::CampaignOnTmpfs};
   std::vector<std::vector<double>> times(contenders.size());

@@ -142,7 +142,7 @@ bool RunThroughRelay(const std::vector<int>& parallels) {
   const std::string caFile = certificates.CaFile().string();
 
   const std::vector<sms::ArrayOfString> batches = bench::BenchBatches(kBatches, kRecipientsEach);
-  bench::ScratchFolder journals(std::filesystem::temp_directory_path());
+  bench::ScratchFolder journals("bench_sending");
   std::vector<Run> runs;
   for (Way way : {Way::Calls, Way::Campaign}) {
     for (int parallel : parallels) {

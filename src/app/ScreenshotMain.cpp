@@ -9,8 +9,11 @@
 // a campaign mid-run), history.png (what was sent) and opt-out.png (the opt-out list), each
 // dark one with "-dark"; campaign-schedule.png (a later time and daily hours picked under a
 // Persian locale) and campaign-scheduled.png (the sends tab listing it with its time); and,
-// without a sandbox too, phone-book.png (the phone book, a group chosen and a name typed); with
-// one, campaign-group.png (the campaign dialog on a group of the phone book, with a template).
+// without a sandbox too, phone-book.png (the phone book, a group chosen and a name typed),
+// phone-book-import.png (a list's import preview) and phone-book-edit.png (a contact edited); and
+// inbox.png (the received messages under a Persian locale, the conversation of a campaign's
+// send and its reply beside them) and campaign-group.png (the campaign dialog on a group of the
+// phone book, with a template).
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -41,15 +44,23 @@
 #include <functional>
 #include <memory>
 
+#include <smsdesk/CampaignPlan.h>
+#include <smsdesk/CampaignRun.h>
+#include <smsdesk/CampaignStore.h>
 #include <smsdesk/ContactsDesk.h>
 #include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendJournal.h>
 
 #include "CampaignDialog.h"
+#include "ContactEditDialog.h"
+#include "ContactImportDialog.h"
 #include "PhoneBookDialog.h"
 #include "CampaignSendsModel.h"
 #include "FixedColours.h"
 #include "HistoryDialog.h"
+#include "InboxDialog.h"
+#include "InboxSync.h"
+#include "InboxTableModel.h"
 #include "OptOutDialog.h"
 #include "QtDialogs.h"
 #include "SendGate.h"
@@ -282,7 +293,80 @@ class Scenes {
     auto* dialog = window.findChild<PhoneBookDialog*>();
     if (!dialog) return false;
     dialog->findChild<QLineEdit*>(QStringLiteral("edSearch"))->setText(QStringLiteral("علي"));
-    return Save(*dialog, "phone-book.png");
+    if (!Save(*dialog, "phone-book.png")) return false;
+    return PhoneBookImportAndEdit(state, *journal, *dialog);
+  }
+
+  // The import preview of the customer list, the group «ویژه» chosen and a new one typed; then
+  // a contact's edit, with its fields and groups.
+  bool PhoneBookImportAndEdit(const QTemporaryDir& state, smsdesk::sending::SendJournal& journal,
+                              PhoneBookDialog& phoneBook) {
+    QFile file(state.filePath(QStringLiteral("branch.csv")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(kCustomerList) < 0) return false;
+    file.close();
+    const std::vector<std::string> groups{"مشتریان", "ویژه"};
+    ContactImportDialog preview(file.fileName().toStdString(), groups, std::string("ویژه"), &phoneBook);
+    preview.findChild<QLineEdit*>(QStringLiteral("edNewGroup"))->setText(QStringLiteral("شعبه شیراز"));
+    if (!Save(preview, "phone-book-import.png")) return false;
+    preview.close();
+    smsdesk::sending::ContactChange more;
+    more.fields = {{"تولد", "۱۳۷۰/۰۵/۱۲"}};
+    const smsdesk::sending::Contact ali = smsdesk::sending::ContactsDesk(journal).Edit("09351234567", more);
+    ContactEditDialog edit(journal, dialogs_, groups, ali, std::nullopt, &phoneBook);
+    return Save(edit, "phone-book-edit.png");
+  }
+
+  // The demo account's received messages and the answer of the sandbox's number that replies
+  // to a campaign, one sender kept as a contact, under a Persian locale; that answer chosen.
+  bool Inbox(const QString& endpoint) {
+    namespace sending = smsdesk::sending;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    const std::unique_ptr<const QLocale, void (*)(const QLocale*)> restore(
+        &before, [](const QLocale* locale) { QLocale::setDefault(*locale); });
+    QTemporaryDir state;
+    if (!state.isValid()) return false;
+    auto journal = std::make_shared<sending::SendJournal>(sending::SendJournal::Open(state.path().toStdString()));
+    sending::ContactsDesk(*journal).Import(
+        sending::ReadCsvList("name,mobile\r\nسارا,09121110001\r\n", "contacts.csv"), "contacts.csv", {});
+    {
+      sending::CampaignStore store(*journal);
+      sending::PlanOptions options;
+      options.text = "تخفیف نوروزی فروشگاه از فردا";
+      const sending::RecipientTable list = sending::ReadTextList("09000000099\n", "list.txt");
+      const sending::CampaignRecord campaign =
+          store.Create({"نوروز", endpoint.toStdString(), "demo", "30001234", false, "list.txt"},
+                       sending::MakePlan(list, "list.txt", options));
+      const sms::Client client(SettingsFor(endpoint));
+      if (sending::RunCampaign(store, *journal, campaign,
+                               sending::ClientCampaignService(client, "demo", "demo-pass", campaign), {})
+              .end != sending::CampaignRunEnd::Done) {
+        return false;
+      }
+    }
+    TfrmMain window(SettingsFor(endpoint), dialogs_);
+    FillDemoAccount(window);
+    window.UseInboxSync({{"لغو"}, std::chrono::milliseconds(0)});
+    window.UseSendJournal(journal, "", {});
+    Find<QAbstractButton>(window, "btnInbox")->click();
+    auto* dialog = window.findChild<InboxDialog*>();
+    auto* sync = window.findChild<InboxSync*>();
+    if (!dialog || !sync) return false;
+    auto* table = dialog->findChild<QTableView*>(QStringLiteral("tblInbox"));
+    // Synced again until the answer has come.
+    int answer = -1;
+    const bool answered = WaitFor([&] {
+      if (sync->Busy()) return false;
+      const QModelIndexList found = table->model()->match(table->model()->index(0, InboxTableModel::kFrom),
+                                                          Qt::DisplayRole, QStringLiteral("09000000099"), 1,
+                                                          Qt::MatchContains);
+      if (!found.isEmpty()) answer = found.first().row();
+      if (answer < 0) sync->SyncNow();
+      return answer >= 0;
+    });
+    if (!answered) return false;
+    dialog->Choose(answer);
+    return Save(*dialog, "inbox.png");
   }
 
   // The campaign dialog opened on the phone book's customers, as the phone book asks the
@@ -450,7 +534,7 @@ int main(int argc, char* argv[]) {
               scenes.ScheduledCampaign(arguments.at(2)) &&
               scenes.CampaignMidRun(arguments.at(2), false, "campaign-sends.png") &&
               scenes.CampaignMidRun(arguments.at(2), true, "campaign-sends-dark.png") &&
-              scenes.CampaignWindowAndRecords(arguments.at(2), QString());
+              scenes.CampaignWindowAndRecords(arguments.at(2), QString()) && scenes.Inbox(arguments.at(2));
     const QPalette light = QApplication::palette();
     QApplication::setPalette(ExampleDarkPalette());
     written = written && scenes.CampaignWindowAndRecords(arguments.at(2), QStringLiteral("-dark"));

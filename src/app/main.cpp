@@ -72,6 +72,7 @@ int main(int argc, char* argv[]) {
   QtDialogs dialogs(title);
   TfrmMain frmMain(settings.service, dialogs, nullptr, smsdesk::ExchangeTraceFor(settings));
   frmMain.UseTimeZone(settings.timeZone);
+  frmMain.UseInboxSync({settings.optOutKeywords, settings.inboxSyncEvery});
   frmMain.PrefillAccount(QString::fromStdString(settings.user),
                          QString::fromStdString(settings.sender));
   frmMain.move(frmMain.screen()->availableGeometry().center() - frmMain.rect().center());

@@ -55,7 +55,7 @@ int PrintAnswer(const CommandRun& run, const Printed& batch, std::int32_t code,
     fields.insert(fields.end(), {{"batch id", std::to_string(batchId)},
                                  {"recipients", std::to_string(batch.recipients.numbers.size())},
                                  {"parts", std::to_string(batch.parts.parts)}});
-    if (reconciled) fields.emplace_back("reconciled", "yes: the reply was lost, the service lists the batch");
+    if (reconciled) fields.emplace_back("reconciled", "yes: its answer was lost or unreadable, the service lists the batch");
   }
   printer.Fields(fields);
   return StatusFor(accepted);

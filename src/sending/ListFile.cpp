@@ -42,7 +42,10 @@ ListFileError::ListFileError(const std::string& file, std::optional<std::size_t>
                              const std::string& reason)
     : std::runtime_error(ErrorText(file, row, reason)), row_(row) {}
 
-RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format, const ListLayout& layout) {
+namespace {
+
+// The file's bytes, within kMaxListFileBytes.
+std::string ListFileBytes(const std::filesystem::path& file) {
   const std::string name = file.string();
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ListFileError(name, std::nullopt, std::string("cannot be opened: ") + std::strerror(errno));
@@ -56,6 +59,18 @@ RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format
     }
   }
   if (in.bad()) throw ListFileError(name, std::nullopt, "cannot be read");
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> ListFileSheets(const std::filesystem::path& file) {
+  return ReadXlsxSheetNames(ListFileBytes(file), file.string());
+}
+
+RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format, const ListLayout& layout) {
+  const std::string name = file.string();
+  std::string bytes = ListFileBytes(file);
   if (format != ListFormat::Xlsx) {
     // Spreadsheets save "Unicode text" as UTF-16 with its byte order mark.
     try {

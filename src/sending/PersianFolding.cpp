@@ -1,5 +1,6 @@
 #include "PersianFolding.h"
 
+#include "Utf8Digits.h"
 #include "Utf8Text.h"
 
 namespace smsdesk::sending {
@@ -9,8 +10,7 @@ namespace {
 // The character as a search compares it, or 0 for one it ignores.
 char32_t Folded(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c - U'A' + U'a';
-  if (c >= U'\u06F0' && c <= U'\u06F9') return U'0' + (c - U'\u06F0');  // Persian digits
-  if (c >= U'\u0660' && c <= U'\u0669') return U'0' + (c - U'\u0660');  // Arabic-Indic digits
+  if (const char32_t digit = AsciiDigitOf(c); digit != c) return digit;
   switch (c) {
     case U'\u064A':  // Arabic yeh
     case U'\u0649':  // alef maksura

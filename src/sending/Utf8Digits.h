@@ -6,7 +6,14 @@
 
 namespace smsdesk::sending {
 
-// U+06F0..U+06F9 and U+0660..U+0669 become '0'..'9'; everything else is kept as it is.
+// U+06F0..U+06F9 and U+0660..U+0669 become '0'..'9'; every other character is kept.
+constexpr char32_t AsciiDigitOf(char32_t c) {
+  if (c >= U'\u06F0' && c <= U'\u06F9') return U'0' + (c - U'\u06F0');  // Persian digits
+  if (c >= U'\u0660' && c <= U'\u0669') return U'0' + (c - U'\u0660');  // Arabic-Indic digits
+  return c;
+}
+
+// The same on UTF-8 text: the two digit ranges are the only two-byte runs it rewrites.
 inline std::string WithAsciiDigits(std::string_view text) {
   std::string ascii;
   ascii.reserve(text.size());

@@ -213,20 +213,31 @@ std::map<std::string, Relationship> WorkbookRelationships(Workbook& workbook) {
   return relationships;
 }
 
+// The workbook's sheets in its order, each with the id of its relationship.
+struct SheetEntry {
+  std::string name;
+  std::optional<std::string> id;
+};
+
+std::vector<SheetEntry> SheetEntries(Workbook& workbook) {
+  XmlPart part(workbook, "xl/workbook.xml");
+  std::vector<SheetEntry> sheets;
+  while (part.Next()) {
+    if (part.IsStart("sheet")) sheets.push_back({part.Attribute("name").value_or(""), part.Attribute("id")});
+  }
+  return sheets;
+}
+
 // The part of the sheet asked for, or of the first sheet.
 std::string SheetPart(Workbook& workbook, const std::map<std::string, Relationship>& relationships,
                       const std::optional<std::string>& wanted) {
-  XmlPart part(workbook, "xl/workbook.xml");
+  const std::vector<SheetEntry> sheets = SheetEntries(workbook);
   std::string names;
-  std::size_t position = 0;
-  while (part.Next()) {
-    if (!part.IsStart("sheet")) continue;
-    ++position;
-    const std::string name = part.Attribute("name").value_or("");
-    names += (names.empty() ? "" : ", ") + name;
-    if (wanted && name != *wanted) continue;
-    const auto id = part.Attribute("id");
-    const auto found = id ? relationships.find(*id) : relationships.end();
+  for (std::size_t position = 1; position <= sheets.size(); ++position) {
+    const SheetEntry& sheet = sheets[position - 1];
+    names += (names.empty() ? "" : ", ") + sheet.name;
+    if (wanted && sheet.name != *wanted) continue;
+    const auto found = sheet.id ? relationships.find(*sheet.id) : relationships.end();
     if (found != relationships.end()) return found->second.part;
     // Without its relationship the sheet's part goes by the usual name.
     return "xl/worksheets/sheet" + std::to_string(position) + ".xml";
@@ -442,6 +453,13 @@ RecipientTable ReadXlsxList(std::string_view bytes, const std::string& fileName,
   const std::string sheetPart = SheetPart(workbook, relationships, layout.sheet);
   const std::vector<std::string> strings = SharedStrings(workbook, relationships);
   return SheetReader(workbook, sheetPart, strings).Read(layout);
+}
+
+std::vector<std::string> ReadXlsxSheetNames(std::string_view bytes, const std::string& fileName) {
+  Workbook workbook(bytes, fileName);
+  std::vector<std::string> names;
+  for (SheetEntry& sheet : SheetEntries(workbook)) names.push_back(std::move(sheet.name));
+  return names;
 }
 
 }  // namespace smsdesk::sending

@@ -104,6 +104,9 @@ const std::map<std::string, KeyRule, std::less<>>& SettingsFileKeys() {
        [](RunSettings& settings, const std::string& value, const std::string&, const fs::path&) {
          settings.optOutKeywords = KeywordList(value);
        }},
+      {"inbox-sync-minutes",
+       [](RunSettings& settings, const std::string& value, const std::string& source,
+          const fs::path&) { settings.inboxSyncEvery = CheckedMinutesOrOff(value, source); }},
       {"listing-recheck-ms",
        [](RunSettings& settings, const std::string& value, const std::string& source,
           const fs::path&) { settings.listingRecheck = CheckedTimeout(value, source); }},

@@ -60,7 +60,8 @@ std::string SettingsHelp(const Environment& environment) {
          "    Asia/Tehran; built in: this machine's), password-file (the password's file, relative\n"
          "    to the file, for a machine without a keyring), opt-out-keywords (the replies, between\n"
          "    commas, that put their sender on the opt-out list; built in: لغو, انصراف, ۱۱, 11, stop;\n"
-         "    empty: none)\n";
+         "    empty: none), inbox-sync-minutes (how often the window syncs the received messages\n"
+         "    while it is open, 0 to 1440; 0: only on request; built in: 2)\n";
 }
 
 }  // namespace smsdesk

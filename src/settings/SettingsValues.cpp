@@ -104,6 +104,10 @@ std::int32_t CheckedWholeNumber(std::string_view value, std::string_view source,
 
 }  // namespace
 
+std::chrono::minutes CheckedMinutesOrOff(std::string_view value, std::string_view source) {
+  return std::chrono::minutes(CheckedWholeNumber(value, source, 0, 1440, "a number of minutes"));
+}
+
 std::int32_t CheckedPartLimit(std::string_view value, std::string_view source) {
   return CheckedWholeNumber(value, source, 1, 255, "a number of SMS parts");
 }

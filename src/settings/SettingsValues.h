@@ -18,6 +18,9 @@ std::chrono::milliseconds CheckedTimeout(std::string_view value, std::string_vie
 // A whole number of minutes from 1 to 1440.
 std::chrono::milliseconds CheckedMinutes(std::string_view value, std::string_view source);
 
+// A whole number of minutes from 0 (off) to 1440.
+std::chrono::minutes CheckedMinutesOrOff(std::string_view value, std::string_view source);
+
 // The most SMS parts of one text: a whole number from 1 to 255 (the most a long SMS can have).
 std::int32_t CheckedPartLimit(std::string_view value, std::string_view source);
 // Calls at once: 1 to 64.

@@ -45,6 +45,10 @@ const QList<AccessibleText>& AccessibleTexts() {
        QStringLiteral("شماره‌هایی که ارسال به فهرست به آنها نمی‌فرستد")},
       {"btnCampaignStatus", QStringLiteral("ارسال به فهرست در جریان؛ پنجره‌اش را باز می‌کند"), QString()},
       {"pbCampaign", QStringLiteral("پیشرفت ارسال به فهرست"), QString()},
+      // The received messages.
+      {"btnInbox", QStringLiteral("پیام‌های دریافتی"),
+       QStringLiteral("پیام‌های دریافتی نگه‌داشته با گفتگوی هر شماره؛ پاسخ، علامت خوانده‌شده و همگام‌سازی")},
+      {"btnInboxStatus", QStringLiteral("پیام‌های دریافتی خوانده‌نشده؛ پنجره‌شان را باز می‌کند"), QString()},
   };
   return texts;
 }
@@ -71,6 +75,25 @@ const QList<AccessibleText>& OptOutAccessibleTexts() {
       {"btnOptOutRemove", QStringLiteral("برداشتن شماره‌های برگزیده"), QString()},
       {"btnOptOutImport", QStringLiteral("افزودن از فایل"), QStringLiteral("متن ساده، CSV یا XLSX")},
       {"lblOptOutLine", QStringLiteral("نتیجه آخرین کار"), QString()},
+  };
+  return texts;
+}
+
+const QList<AccessibleText>& InboxAccessibleTexts() {
+  static const QList<AccessibleText> texts{
+      {"edInboxSearch", QStringLiteral("جستجو در پیام‌های دریافتی"),
+       QStringLiteral("هر واژه‌اش در متن یا شماره فرستنده؛ با هر حرف فهرست را می‌پالاید")},
+      {"chkInboxUnreadOnly", QStringLiteral("فقط خوانده‌نشده"), QString()},
+      {"tblInbox", QStringLiteral("فهرست پیام‌های دریافتی"),
+       QStringLiteral("هر سطر یک پیام: فرستنده، مخاطب، متن، زمان دریافت و وضعیت؛ خوانده‌نشده‌ها پررنگ")},
+      {"lstConversation", QStringLiteral("گفتگو با فرستنده برگزیده"),
+       QStringLiteral("آنچه به این شماره ارسال شده و از آن دریافت شده، به ترتیب زمان")},
+      {"btnInboxReply", QStringLiteral("پاسخ"),
+       QStringLiteral("شماره فرستنده را به گیرندگان پنجره می‌افزاید و به متن پیامک می‌رود")},
+      {"btnInboxMarkRead", QStringLiteral("علامت خوانده‌شده"), QStringLiteral("پیام‌های برگزیده را خوانده‌شده می‌کند")},
+      {"btnInboxSync", QStringLiteral("همگام‌سازی"), QStringLiteral("پیام‌های دریافتی تازه را اکنون از سرویس‌دهنده می‌گیرد")},
+      {"lblInboxShown", QStringLiteral("شمار پیام‌های نشان‌داده"), QString()},
+      {"lblInboxSync", QStringLiteral("آخرین همگام‌سازی"), QString()},
   };
   return texts;
 }

@@ -20,6 +20,8 @@ const QList<AccessibleText>& AccessibleTexts();
 // The window's history of what was sent, and its opt-out list.
 const QList<AccessibleText>& HistoryAccessibleTexts();
 const QList<AccessibleText>& OptOutAccessibleTexts();
+// The received messages' dialog.
+const QList<AccessibleText>& InboxAccessibleTexts();
 
 // Names and describes root's controls; every control named in texts is there.
 void NameControls(QWidget& root, const QList<AccessibleText>& texts);

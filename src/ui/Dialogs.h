@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "LiveText.h"
 
 class Dialogs {
@@ -27,6 +29,12 @@ class Dialogs {
   // The input box; returns the edited text untrimmed, or startText when cancelled.
   virtual QString InputBox(const QString& caption, const QString& prompt,
                            const QString& startText) = 0;
+
+  // A right-to-left box asking for a line of text (a name), with «تأیید» and «انصراف»; the
+  // text as typed, or nothing when cancelled.
+  virtual std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& startText) {
+    return InputBox(caption, prompt, startText);
+  }
 
   // A question box with the buttons «بله» and «خیر», «خیر» the default (Enter, Escape and
   // the close box answer it); true when the answer is «بله».

@@ -17,6 +17,7 @@
 
 #include "AccessibleTexts.h"
 #include "AsciiDigitsValidator.h"
+#include "DialogButton.h"
 #include "Dialogs.h"
 #include "HintTexts.h"
 #include "RecipientList.h"
@@ -30,13 +31,6 @@ sending::ListFormat ListFormatOf(const QString& file) {
   if (suffix == QStringLiteral("csv")) return sending::ListFormat::Csv;
   if (suffix == QStringLiteral("xlsx")) return sending::ListFormat::Xlsx;
   return sending::ListFormat::PlainText;
-}
-
-QPushButton* Button(const QString& text, const char* name) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
 }
 
 }  // namespace
@@ -66,9 +60,9 @@ OptOutDialog::OptOutDialog(const std::filesystem::path& journalFolder, const std
   number_->setLayoutDirection(Qt::LeftToRight);
   number_->setValidator(new AsciiDigitsValidator(number_));
   number_->setPlaceholderText(QStringLiteral("09121234567"));
-  add_ = Button(QStringLiteral("افزودن"), "btnOptOutAdd");
-  remove_ = Button(QStringLiteral("برداشتن برگزیده‌ها"), "btnOptOutRemove");
-  import_ = Button(QStringLiteral("از فایل…"), "btnOptOutImport");
+  add_ = DialogButton(QStringLiteral("افزودن"), "btnOptOutAdd");
+  remove_ = DialogButton(QStringLiteral("برداشتن برگزیده‌ها"), "btnOptOutRemove");
+  import_ = DialogButton(QStringLiteral("از فایل…"), "btnOptOutImport");
   line_ = new QLabel;
   line_->setObjectName(QStringLiteral("lblOptOutLine"));
   line_->setWordWrap(true);

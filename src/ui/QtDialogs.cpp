@@ -135,6 +135,37 @@ QString QtDialogs::InputBox(const QString& caption, const QString& prompt,
   return dialog.exec() == QDialog::Accepted ? edit->text() : startText;
 }
 
+std::optional<QString> QtDialogs::AskText(const QString& caption, const QString& prompt, const QString& startText) {
+  QDialog dialog;
+  dialog.setWindowTitle(caption);
+  dialog.setLayoutDirection(Qt::RightToLeft);
+
+  auto* label = new QLabel(prompt);
+  label->setAccessibleName(prompt);
+  auto* edit = new QLineEdit(startText);
+  edit->setObjectName(QStringLiteral("edAskedText"));
+  edit->setAccessibleName(prompt);
+  edit->setMaxLength(kInputBoxMaxLength);
+  edit->selectAll();
+  label->setBuddy(edit);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("تأیید"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("انصراف"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  WithoutIcons(buttons->buttons());
+
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(label);
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  dialog.setMinimumWidth(320);
+
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return edit->text();
+}
+
 QString QtDialogs::OpenFile(const QString& caption, const QString& filter) {
   return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
 }

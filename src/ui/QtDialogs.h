@@ -16,6 +16,7 @@ class QtDialogs final : public Dialogs {
   void ShowFailure(const QString& text, const LiveText& detail) override;
   QString InputBox(const QString& caption, const QString& prompt,
                    const QString& startText) override;
+  std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& startText) override;
   void ShowError(const QString& text) override;
   bool Ask(const QString& question) override;
   int Choose(const QString& question, const QStringList& answers) override;

@@ -37,6 +37,8 @@
 #include "GeneralNumberFormat.h"
 #include "HintTexts.h"
 #include "HistoryDialog.h"
+#include "InboxDialog.h"
+#include "InboxTexts.h"
 #include "IntegerText.h"
 #include "MessageBlock.h"
 #include "OptOutDialog.h"
@@ -145,7 +147,7 @@ TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* par
   UpdateMessageCost();
   keptPassword_ = std::make_unique<KeptPasswordBox>(*ui_->edUserName, *ui_->edPassword, settings_, trace_, dialogs_,
                                                     [this](const QString& line) { result_.Append(line); });
-  templates_ = std::make_unique<WindowTemplates>(*ui_->pnlInfo, *ui_->memMessage, dialogs_, *ui_->btnPhoneBook);
+  templates_ = std::make_unique<WindowTemplates>(*ui_->pnlInfo, *ui_->memMessage, dialogs_, *ui_->btnInboxStatus);
   ui_->edUserName->setFocus();
 }
 
@@ -153,6 +155,8 @@ TfrmMain::~TfrmMain() {
   delete historyDialog_;
   delete optOutDialog_;
   delete campaignDialog_;
+  delete inboxDialog_;
+  inboxSync_.reset();
   dueCampaigns_.reset();
   campaigns_.reset();
   templates_.reset();
@@ -181,6 +185,7 @@ void TfrmMain::UseSendJournal(std::shared_ptr<smsdesk::sending::SendJournal> jou
   }
   if (open > 0) result_.Append(UnsettledAtStartLine(open));
   UseCampaigns();
+  UseInbox();
 }
 
 void TfrmMain::UseCampaigns() {
@@ -294,6 +299,8 @@ void TfrmMain::ConnectHandlers() {
   connect(ui_->btnOptOuts, &QAbstractButton::clicked, this, &TfrmMain::btnOptOutsClick);
   connect(ui_->btnCampaignStatus, &QAbstractButton::clicked, this, &TfrmMain::btnCampaignStatusClick);
   connect(ui_->btnPhoneBook, &QAbstractButton::clicked, this, &TfrmMain::btnPhoneBookClick);
+  connect(ui_->btnInbox, &QAbstractButton::clicked, this, &TfrmMain::btnInboxClick);
+  connect(ui_->btnInboxStatus, &QAbstractButton::clicked, this, &TfrmMain::btnInboxClick);
   connect(ui_->lbxToNumbers, &RecipientsListBox::addRequested, this,
           &TfrmMain::btnAddNumberClick);
 
@@ -873,5 +880,55 @@ void TfrmMain::btnOptOutsClick() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     optOutDialog_ = dialog;
     dialog->show();
+  });
+}
+
+// The received messages are synced on a journal connection of their own, as campaigns are run.
+void TfrmMain::UseInboxSync(InboxSync::Choices choices) {
+  inboxChoices_ = std::move(choices);
+  if (inboxSync_) inboxSync_->Use(inboxChoices_);
+}
+
+void TfrmMain::UseInbox() {
+  inboxSync_ = std::make_unique<InboxSync>(
+      journal_->File().parent_path(), settings_, trace_,
+      [this] { return InboxSync::Account{UserName(), sms::SecretText(Password())}; }, inboxChoices_, this);
+  connect(inboxSync_.get(), &InboxSync::changed, this, &TfrmMain::ShowInboxLine);
+  inboxSync_->CountUnread();  // what earlier runs kept
+}
+
+// Hidden while nothing is unread and the last sync went well; elided to its box, whole in its
+// tooltip and read out whole.
+void TfrmMain::ShowInboxLine() {
+  QStringList parts;
+  if (inboxSync_->Unread() > 0) parts << UnreadLine(inboxSync_->Unread());
+  if (!inboxSync_->Problem().isEmpty()) parts << inboxSync_->Problem();
+  const QString line = parts.join(QStringLiteral("؛ "));
+  QPushButton& status = *ui_->btnInboxStatus;
+  status.setText(status.fontMetrics().elidedText(line, Qt::ElideRight, status.width() - 10));
+  status.setToolTip(line);
+  status.setAccessibleDescription(line);
+  status.setVisible(!line.isEmpty());
+}
+
+void TfrmMain::btnInboxClick() {
+  RunHandler([this] {
+    if (inboxDialog_) {
+      inboxDialog_->raise();
+      inboxDialog_->activateWindow();
+      return;
+    }
+    if (!JournalUsable()) return;
+    auto* dialog = new InboxDialog(journal_->File().parent_path(), settings_.endpointUrl, UserName(), *inboxSync_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // «پاسخ» adds the number as the phone book adds its chosen ones, and the text is next to type.
+    connect(dialog, &InboxDialog::replyTo, this, [this](const QString& number) {
+      ui_->lbxToNumbers->AddNumbersFrom(number);
+      activateWindow();
+      ui_->memMessage->setFocus();
+    });
+    inboxDialog_ = dialog;
+    dialog->show();
+    inboxSync_->SyncNow();
   });
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "InboxSync.h"
 #include "MessageCostLabel.h"
 #include "ResultArea.h"
 #include <smsdesk/Client.h>
@@ -26,6 +27,7 @@ class Dialogs;
 class DueCampaigns;
 class KeptPasswordBox;
 class HistoryDialog;
+class InboxDialog;
 class OptOutDialog;
 class ServiceCallRunner;
 class WindowTemplates;
@@ -66,6 +68,10 @@ class TfrmMain : public QWidget {
   // this machine's.
   void UseTimeZone(std::string zone);
 
+  // The keywords and pace of the received messages' sync (every 2 minutes unless told), which
+  // starts with the journal.
+  void UseInboxSync(InboxSync::Choices choices);
+
   // Whether a service call runs; the window then ignores clicks and keys.
   bool CallInProgress() const;
   // Whether a campaign is being sent; the window takes clicks and keys meanwhile.
@@ -90,6 +96,8 @@ class TfrmMain : public QWidget {
   // The line of the campaign running: the campaign dialog, opened on it.
   void btnCampaignStatusClick();
   void btnPhoneBookClick();
+  // «پیام‌های دریافتی…» and the unread line: the inbox dialog, opened or raised.
+  void btnInboxClick();
 
   // The campaign dialog, opened or raised, with the phone book's group as its list; false when
   // OpenCampaignDialog would stop. A slot, for the phone book's campaignToGroupAsked.
@@ -183,6 +191,13 @@ class TfrmMain : public QWidget {
   // The user asked to close while a campaign ran: the window closes once its batch is in.
   bool closeAfterCampaign_ = false;
   QPointer<PhoneBookDialog> phoneBook_;
+  // The received messages: synced while the window is open, its line the unread count (or why
+  // the last sync failed), and their dialog.
+  void UseInbox();
+  void ShowInboxLine();
+  InboxSync::Choices inboxChoices_;
+  std::unique_ptr<InboxSync> inboxSync_;
+  QPointer<InboxDialog> inboxDialog_;
   // The template chooser beside the message, and its button.
   std::unique_ptr<WindowTemplates> templates_;
   std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first

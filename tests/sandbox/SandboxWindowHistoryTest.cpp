@@ -24,6 +24,7 @@
 #include "HistoryDialog.h"
 #include "OptOutDialog.h"
 #include "QtSandbox.h"
+#include "TypedKeys.h"
 #include "WindowHarness.h"
 
 namespace {
@@ -44,13 +45,6 @@ QStringList RowTexts(const QAbstractItemModel& model, int row) {
     texts << model.index(row, column).data().toString().remove(QChar(0x2066)).remove(QChar(0x2069));
   }
   return texts;
-}
-
-// Types text one character per key press, as a keyboard with these letters would.
-void Type(QWidget* widget, const QString& text) {
-  for (const QChar character : text) {
-    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
-  }
 }
 
 }  // namespace
@@ -152,7 +146,7 @@ void SandboxWindowHistoryTest::optOutListTakesTypedNumbersAndAFileAndGivesThemUp
 
   // Typed as people write numbers, with the window's Persian digits: read as a paste reads it.
   number->setFocus();
-  Type(number, QString::fromUtf8("+۹۸ 912 765 4321"));
+  TypeKeys(number, QString::fromUtf8("+۹۸ 912 765 4321"));
   QTest::keyClick(number, Qt::Key_Return);
   QCOMPARE(stored(), std::vector<std::string>{"09127654321"});
   QCOMPARE(list->model()->rowCount(), 1);

@@ -6,6 +6,7 @@
 #include <xlsxwriter.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -289,6 +290,15 @@ TEST_F(XlsxFile, ReadsTheFirstSheetUnlessToldAndRefusesASheetThatIsNotThere) {
   EXPECT_EQ(ReadListFile(file, ListFormat::Xlsx).header, std::vector<std::string>{"not a list"});
   ExpectRefused([&] { ReadListFile(file, ListFormat::Xlsx, ListLayout{"People", std::nullopt, std::nullopt}); },
                 {"", "", std::nullopt, "no sheet is named \"People\"; it has Notes, Customers"}, file.string());
+}
+
+TEST_F(XlsxFile, NamesItsSheetsInTheWorkbooksOrderAndRefusesAFileThatIsNoWorkbook) {
+  EXPECT_EQ(ListFileSheets(WriteWorkbook()), (std::vector<std::string>{"Notes", "Customers"}));
+  const std::filesystem::path text = folder_ / "people.csv";
+  std::ofstream(text) << "mobile\n09121234567\n";
+  ExpectRefused([&] { ListFileSheets(text); }, {"", "", std::nullopt, "not an XLSX file"}, text.string());
+  ExpectRefused([&] { ListFileSheets(folder_ / "none.xlsx"); }, {"", "", std::nullopt, "cannot be opened"},
+                (folder_ / "none.xlsx").string());
 }
 
 TEST(XlsxList, ReadsInlineStringsRunsSparseCellsAndNumbersInExponentForm) {

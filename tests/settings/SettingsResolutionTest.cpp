@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BuildValues.h"
@@ -278,6 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"service-namespace", "empty"}},
         BadValueCase{"ZeroToleranceMinutes", "listing-tolerance-minutes = 0\n", {}, {}, {}, {},
                      {"listing-tolerance-minutes", "\"0\""}},
+        BadValueCase{"NegativeInboxSyncMinutes", "inbox-sync-minutes = -1\n", {}, {}, {}, {},
+                     {"inbox-sync-minutes", "from 0 to 1440", "\"-1\""}},
+        BadValueCase{"InboxSyncPastADay", "inbox-sync-minutes = 1441\n", {}, {}, {}, {},
+                     {"inbox-sync-minutes", "\"1441\""}},
         BadValueCase{"EmptyStateDir", "state-dir =\n", {}, {}, {}, {}, {"state-dir", "empty"}},
         BadValueCase{"WordRecheck", "listing-recheck-ms = soon\n", {}, {}, {}, {},
                      {"listing-recheck-ms", "\"soon\""}},
@@ -303,6 +308,14 @@ TEST_F(SettingsResolution, StateFolderComesFromOptionVariableFileOrXdgInThatOrde
   SettingsOptions options;
   options.stateDir = "/var/tmp/b";
   EXPECT_EQ(Resolve(options, {{"SMSDESK_STATE_DIR", "/var/tmp/a"}}).stateFolder, "/var/tmp/b");
+}
+
+TEST_F(SettingsResolution, InboxSyncIsEveryTwoMinutesUnlessTheFileSaysOtherwiseAndZeroTurnsItOff) {
+  EXPECT_EQ(Resolve().inboxSyncEvery, std::chrono::minutes(2));
+  for (const auto& [text, minutes] : {std::pair{"0", 0}, std::pair{"15", 15}, std::pair{"1440", 1440}}) {
+    Write("home/.config/smsdesk/smsdesk.conf", std::string("inbox-sync-minutes = ") + text + "\n");
+    EXPECT_EQ(Resolve().inboxSyncEvery, std::chrono::minutes(minutes)) << text;
+  }
 }
 
 TEST_F(SettingsResolution, UnreadableDefaultFileIsAWarningNotAStop) {

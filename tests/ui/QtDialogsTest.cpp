@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -436,6 +437,47 @@ class QtDialogsTest : public QObject {
                                .InputBox(QStringLiteral("c"), QStringLiteral("p"),
                                          QStringLiteral("start"));
     QCOMPARE(answer, QStringLiteral("start"));
+  }
+
+  // The name box: right to left, its own Persian buttons, and a cancel told from an answer.
+  void askTextTellsACancelFromAnAnswer_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("how");  // 0 «تأیید», 1 «انصراف», 2 Escape
+    QTest::addColumn<std::optional<QString>>("returned");
+    QTest::newRow("OK gives the text") << QStringLiteral("مشتریان") << 0 << std::optional<QString>(QStringLiteral("مشتریان"));
+    QTest::newRow("OK on an emptied box gives it empty") << QString() << 0 << std::optional<QString>(QString());
+    QTest::newRow("Cancel gives nothing") << QStringLiteral("x") << 1 << std::optional<QString>();
+    QTest::newRow("Escape gives nothing") << QStringLiteral("x") << 2 << std::optional<QString>();
+  }
+
+  void askTextTellsACancelFromAnAnswer() {
+    QFETCH(QString, typed);
+    QFETCH(int, how);
+    QFETCH(std::optional<QString>, returned);
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QStringList buttonTexts;
+    WhenModalShows([&](QWidget& modal) {
+      direction = modal.layoutDirection();
+      auto* edit = modal.findChild<QLineEdit*>();
+      for (const QChar c : typed) {  // as a Persian keyboard sends them, replacing the start text
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+      if (typed.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+      auto* buttons = modal.findChild<QDialogButtonBox*>();
+      for (QAbstractButton* button : buttons->buttons()) buttonTexts << button->text();
+      if (how == 2) {
+        QTest::keyClick(edit, Qt::Key_Escape);
+      } else {
+        buttons->button(how == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+      }
+    });
+    const std::optional<QString> answer = QtDialogs(QStringLiteral("Smsdesk"))
+                                              .AskText(QStringLiteral("گروه تازه"), QStringLiteral("نام گروه تازه:"),
+                                                       QStringLiteral("start"));
+    QCOMPARE(direction, Qt::RightToLeft);
+    buttonTexts.sort();
+    QCOMPARE(buttonTexts, (QStringList{QStringLiteral("انصراف"), QStringLiteral("تأیید")}));
+    QCOMPARE(answer, returned);
   }
 };
 

@@ -42,6 +42,12 @@ class RecordingDialogs final : public Dialogs {
     return inputAnswer.value_or(startText);
   }
 
+  std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& startText) override {
+    textAsks.push_back({caption, prompt, startText});
+    if (textAnswers.isEmpty()) return std::nullopt;
+    return textAnswers.takeFirst();
+  }
+
   void ShowError(const QString& text) override { errors << text; }
 
   bool Ask(const QString& question) override {
@@ -73,6 +79,8 @@ class RecordingDialogs final : public Dialogs {
   QList<InputBoxCall> inputBoxes;
   QPointer<QWidget> focusAtMessage;
   std::optional<QString> inputAnswer;  // empty: the user cancels
+  QList<InputBoxCall> textAsks;        // every AskText
+  QStringList textAnswers;             // answered in turn; none left: the user cancels
   QStringList questions;
   bool askAnswer = true;  // «بله»: the rows a test typed are meant
   QList<QStringList> choices;       // the answers each Choose offered

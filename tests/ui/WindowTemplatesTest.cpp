@@ -139,20 +139,23 @@ class WindowTemplatesTest : public QObject {
     }
   }
 
-  // After the phone book in the tab order: the window's own controls keep theirs.
+  // After the window's buttons in the tab order: the window's own controls keep theirs.
   void theyComeLastInTheTabOrder() {
     UseJournal();
-    auto* phoneBook = harness_->Find<QPushButton>("btnPhoneBook");
     auto* save = harness_->Find<QPushButton>("btnSaveTemplate");
-    phoneBook->setFocus();
-    QTest::keyClick(phoneBook, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Chooser());
-    QTest::keyClick(Chooser(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), save);
+    QCOMPARE(harness_->Find<QWidget>("btnInboxStatus")->nextInFocusChain(), Chooser());
+    QCOMPARE(Chooser()->nextInFocusChain(), save);
     QCOMPARE(save->accessibleName(), QStringLiteral("ذخیره به‌عنوان الگو"));
-    harness_->Memo("memMessage")->setFocus();
-    QTest::keyClick(harness_->Memo("memMessage"), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkFlash"));
+    const struct {
+      const char* from;
+      const char* to;
+    } steps[] = {{"memMessage", "chkFlash"}, {"btnPhoneBook", "btnInbox"}};
+    for (const auto& [from, to] : steps) {
+      auto* control = harness_->Find<QWidget>(from);
+      control->setFocus();
+      QTest::keyClick(control, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(to));
+    }
   }
 
  private:

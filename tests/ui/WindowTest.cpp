@@ -130,6 +130,7 @@ class WindowTest : public QObject {
     row("btnHistory", "QPushButton", {556, 219, 126, 25}, "ارسال‌های پیشین…");
     row("btnOptOuts", "QPushButton", {425, 219, 126, 25}, "فهرست لغو اشتراک…");
     row("btnPhoneBook", "QPushButton", {425, 315, 257, 25}, "دفترچه تلفن…");
+    row("btnInbox", "QPushButton", {556, 347, 126, 25}, "پیام‌های دریافتی…");
   }
 
   void controlsSitWhereTheFormPlacesThem() {
@@ -249,7 +250,8 @@ class WindowTest : public QObject {
                             "btnSendSMS",     "btnGetCredit",     "btnGetDelivery",
                             "btnGetInboxCount", "btnGetMessages", "memResult",
                             "btnSendToList",  "btnHistory",       "btnOptOuts",
-                            "btnPhoneBook",   "chkKeepPassword",  "edUserName"};
+                            "btnPhoneBook",   "btnInbox",         "chkKeepPassword",
+                            "edUserName"};
     for (const QString& next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), next);

@@ -10,9 +10,10 @@ synthesis, Tab moves between the controls, Insert on the recipients list opens t
 adds a number, Enter presses SendSMS, and the result area tells of the batch, with an event a
 screen reader hears. Then a whole campaign, again with keys alone: the campaign dialog
 opened, the window's list chosen, planned and started, the sends tab walked to «ادامه ارسال»,
-and the delivery report shown, searched and refreshed. Last, the history and the opt-out list
-open from their buttons with Enter, every control of theirs that takes the focus is named, and
-a number typed into the opt-out list is added with Enter.
+and the delivery report shown, searched and refreshed. Last, the history, the opt-out list and
+the received messages open from their buttons with Enter, every control of theirs that takes the
+focus is named, a number typed into the opt-out list is added with Enter, and the received
+messages' line tells of the sync their opening made.
 
 Every wait is for what the bus says: it wakes at each event a screen reader would hear (the
 focus, a text, a window or a child come or changed) and looks again, within one budget for
@@ -467,6 +468,21 @@ def check_record_dialogs(pyatspi, env, app, focus_window, focused, key, type_tex
     wait_for("the number in the opt-out list",
              lambda: [row.name for row in descendants(numbers)
                       if row.getRole() == pyatspi.ROLE_LIST_ITEM] == ["09127654321"])
+    key(ESCAPE)
+    wait_for("the opt-out list closed", lambda: dialog_named("فهرست لغو اشتراک")() is None)
+
+    # The received messages: synced as the dialog opens, every control named.
+    inbox = press(control("پیام‌های دریافتی"), "پیام‌های دریافتی")
+    wait_for("the inbox's controls", lambda: len(named_focusable(pyatspi, inbox)) >= 6)
+    controls = named_focusable(pyatspi, inbox)
+    for name in ("جستجو در پیام‌های دریافتی", "فقط خوانده‌نشده", "فهرست پیام‌های دریافتی", "پاسخ",
+                 "علامت خوانده‌شده", "همگام‌سازی"):
+        if name not in controls:
+            fail("the inbox has no control named %r among %s" % (name, sorted(controls)))
+    # The line is named for what it is, and reads what it says as its description.
+    wait_for("the inbox synced", lambda: next(
+        (n for n in descendants(inbox) if n.getRole() == pyatspi.ROLE_LABEL
+         and n.description.startswith("آخرین همگام‌سازی: ")), None))
 
 
 if __name__ == "__main__":

@@ -67,6 +67,9 @@ struct RunSettings {
   // A received message whose whole text is one of these (Persian folded) puts its sender on
   // the account's opt-out list; none: no reply does.
   std::vector<std::string> optOutKeywords{"لغو", "انصراف", "۱۱", "11", "stop"};
+  // How often the window syncs the account's received messages while it is open; zero: never
+  // by itself (its inbox dialog still syncs on request).
+  std::chrono::minutes inboxSyncEvery{2};
   // Lines for standard error that do not stop the program (an unknown key, say).
   std::vector<std::string> warnings;
 };

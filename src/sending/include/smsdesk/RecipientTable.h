@@ -55,6 +55,10 @@ RecipientTable ReadTextList(std::string_view bytes, const std::string& fileName)
 RecipientTable ReadCsvList(std::string_view bytes, const std::string& fileName, const ListLayout& layout = {});
 RecipientTable ReadXlsxList(std::string_view bytes, const std::string& fileName, const ListLayout& layout = {});
 
+// A workbook's sheet names, in its order (what ListLayout::sheet takes).
+std::vector<std::string> ReadXlsxSheetNames(std::string_view bytes, const std::string& fileName);
+std::vector<std::string> ListFileSheets(const std::filesystem::path& file);  // of an .xlsx file
+
 // Reads the file ("-" is not a file here) within kMaxListFileBytes and hands it to its reader.
 RecipientTable ReadListFile(const std::filesystem::path& file, ListFormat format, const ListLayout& layout = {});
 

@@ -7,8 +7,9 @@
 # the light and dark schemes campaign-window.png (a campaign mid-run), history.png and
 # opt-out.png (each dark one ending in -dark), campaign-schedule.png and campaign-scheduled.png
 # (a campaign set for later, and its sends tab), phone-book.png (the phone book),
-# phone-book-import.png (its import preview), phone-book-edit.png (a contact edited) and inbox.png
-# (the received messages with a campaign's send and its reply).
+# phone-book-import.png (its import preview), phone-book-edit.png (a contact edited), inbox.png
+# (the received messages with a campaign's send and its reply) and campaign-group.png (a campaign
+# planned from a group of the phone book, with a template).
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 # (default: build)
 set -euo pipefail
@@ -53,4 +54,4 @@ QT_QPA_PLATFORM=offscreen "$build_dir/src/app/smsdesk-screenshot" docs "$endpoin
 echo "screenshot: wrote docs/window.png, paste.png, send.png, delivery.png, failure.png, dark.png, scale2.png," \
   "campaign-plan.png, campaign-report.png, campaign-sends.png, campaign-sends-dark.png, campaign-window.png," \
   "history.png, opt-out.png and their -dark pictures, campaign-schedule.png, campaign-scheduled.png," \
-  "phone-book.png, phone-book-import.png, phone-book-edit.png, inbox.png"
+  "phone-book.png, phone-book-import.png, phone-book-edit.png, inbox.png, campaign-group.png"

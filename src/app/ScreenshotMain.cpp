@@ -12,7 +12,8 @@
 // without a sandbox too, phone-book.png (the phone book, a group chosen and a name typed),
 // phone-book-import.png (a list's import preview) and phone-book-edit.png (a contact edited); and
 // inbox.png (the received messages under a Persian locale, the conversation of a campaign's
-// send and its reply beside them).
+// send and its reply beside them) and campaign-group.png (the campaign dialog on a group of the
+// phone book, with a template).
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -284,16 +285,7 @@ class Scenes {
   bool PhoneBook() {
     QTemporaryDir state;
     if (!state.isValid()) return false;
-    auto journal = std::make_shared<smsdesk::sending::SendJournal>(
-        smsdesk::sending::SendJournal::Open(state.path().toStdString()));
-    smsdesk::sending::ContactsDesk contacts(*journal);
-    smsdesk::sending::ImportOptions customers;
-    customers.groups = {"مشتریان"};
-    contacts.Import(smsdesk::sending::ReadCsvList(kCustomerList.toStdString(), "customers.csv"), "customers.csv",
-                    customers);
-    smsdesk::sending::ContactChange vip;
-    vip.joinGroups = {"ویژه"};
-    contacts.Edit("09351234567", vip);
+    const auto journal = KeptCustomers(state);
     TfrmMain window(sms::BuiltInServiceSettings(), dialogs_);
     window.show();
     window.UseSendJournal(journal, "", {});
@@ -377,6 +369,34 @@ class Scenes {
     return Save(*dialog, "inbox.png");
   }
 
+  // The campaign dialog opened on the phone book's customers, as the phone book asks the
+  // window to, less the vip group, with a kept template as the text, planned.
+  bool CampaignFromGroup(const QString& endpoint) {
+    QTemporaryDir state;
+    if (!state.isValid()) return false;
+    const auto journal = KeptCustomers(state);
+    smsdesk::sending::ContactsDesk(*journal).AddTemplate("بازگشایی", "{name} عزیز، فروشگاه {city} فردا باز است.");
+    TfrmMain window(SettingsFor(endpoint), dialogs_);
+    FillDemoAccount(window);
+    window.UseSendJournal(journal, "", {});
+    bool opened = false;
+    if (!QMetaObject::invokeMethod(&window, "OpenCampaignDialogOnGroup", Qt::DirectConnection,
+                                   Q_RETURN_ARG(bool, opened), Q_ARG(QString, QStringLiteral("مشتریان"))) ||
+        !opened) {
+      return false;
+    }
+    auto* dialog = window.findChild<CampaignDialog*>();
+    dialog->findChild<QLineEdit*>(QStringLiteral("edCampaignName"))->setText(QStringLiteral("بازگشایی"));
+    for (const char* name : {"cbxExceptGroup", "cbxPlanTemplate"}) {
+      auto* box = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+      const int at = box->count() - 1;  // the vip group; the one template
+      box->setCurrentIndex(at);
+      emit box->activated(at);
+    }
+    dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
+    return WaitFor([&] { return !dialog->Busy(); }) && Save(*dialog, "campaign-group.png");
+  }
+
   // The box is modal: it is caught, opened and pictured from inside its own event loop.
   bool FailureBox(const QString& endpoint) {
     TfrmMain window(SettingsFor(endpoint + QStringLiteral("-no-such-service")), dialogs_);
@@ -418,6 +438,21 @@ class Scenes {
     dialog->findChild<QLineEdit*>(QStringLiteral("edListFile"))->setText(file.fileName());
     dialog->findChild<QAbstractButton*>(QStringLiteral("btnPlan"))->click();
     return WaitFor([&] { return !dialog->Busy(); }) ? dialog : nullptr;
+  }
+
+  // A journal in state keeping the customer list as the group «مشتریان», one of them also «ویژه».
+  static std::shared_ptr<smsdesk::sending::SendJournal> KeptCustomers(const QTemporaryDir& state) {
+    auto journal = std::make_shared<smsdesk::sending::SendJournal>(
+        smsdesk::sending::SendJournal::Open(state.path().toStdString()));
+    smsdesk::sending::ContactsDesk contacts(*journal);
+    smsdesk::sending::ImportOptions customers;
+    customers.groups = {"مشتریان"};
+    contacts.Import(smsdesk::sending::ReadCsvList(kCustomerList.toStdString(), "customers.csv"), "customers.csv",
+                    customers);
+    smsdesk::sending::ContactChange vip;
+    vip.joinGroups = {"ویژه"};
+    contacts.Edit("09351234567", vip);
+    return journal;
   }
 
   template <typename Control>
@@ -495,6 +530,7 @@ int main(int argc, char* argv[]) {
   if (arguments.size() == 3) {
     written = written && scenes.SendAndDelivery(arguments.at(2)) && scenes.FailureBox(arguments.at(2)) &&
               scenes.DarkAndScaled(arguments.at(2)) && scenes.Campaign(arguments.at(2)) &&
+              scenes.CampaignFromGroup(arguments.at(2)) &&
               scenes.ScheduledCampaign(arguments.at(2)) &&
               scenes.CampaignMidRun(arguments.at(2), false, "campaign-sends.png") &&
               scenes.CampaignMidRun(arguments.at(2), true, "campaign-sends-dark.png") &&

@@ -53,23 +53,16 @@ void RefuseTakenName(CampaignStore& store, const std::string& name) {
   if (store.Find(name)) throw UsageError("there is a campaign named \"" + name + "\" already");
 }
 
-// "group customers, vip except staff": where a campaign of groups came from.
-std::string GroupsSource(const std::vector<std::string>& groups, const std::vector<std::string>& except) {
-  std::string source = groups.size() == 1 ? "group " : "groups ";
-  for (std::size_t at = 0; at < groups.size(); ++at) source += (at == 0 ? "" : ", ") + groups[at];
-  for (std::size_t at = 0; at < except.size(); ++at) source += (at == 0 ? " except " : ", ") + except[at];
-  return source;
-}
-
 // The list of --csv, --xlsx, --to-file or --group, and in `source` the name it goes by.
 RecipientTable ReadList(const CommandRun& run, std::string& source) {
   const CampaignArguments& c = run.arguments.campaign;
   const std::optional<std::string>& toFile = run.arguments.toFile;
   if (const ContactArguments& contacts = run.arguments.contacts; !contacts.groups.empty()) {
-    source = GroupsSource(contacts.groups, contacts.exceptGroups);
     SendJournal journal = OpenJournal(run);
     try {
-      return ContactsDesk(journal).ListOf({contacts.groups, contacts.exceptGroups});
+      GroupList list = ContactsDesk(journal).CampaignListOf({contacts.groups, contacts.exceptGroups});
+      source = std::move(list.source);
+      return std::move(list.table);
     } catch (const ContactError& error) {
       throw UsageError(error.what());
     }
@@ -108,18 +101,9 @@ std::set<std::string> OptOuts(const CommandRun& run, CampaignStore& store) {
   return numbers;
 }
 
-// The refusal as the list's reader wrote it; a group's list has no rows a person could look
-// up, so its first such contact is named by number.
+// The refusal as the list's reader wrote it; a group's names its contact.
 std::string ContactNamed(const CommandRun& run, const RecipientTable& table, const ListFileError& error) {
-  const std::optional<std::size_t>& row = error.Row();
-  std::string message = error.what();
-  if (run.arguments.contacts.groups.empty() || !row || *row < 2 || *row - 2 >= table.rows.size()) return message;
-  const std::string rowText = "row " + std::to_string(*row) + ": ";
-  if (const std::size_t at = message.find(rowText); at != std::string::npos) {
-    message.replace(at, rowText.size(), "the contact " + table.rows[*row - 2].cells.front() + " (row " +
-                                            std::to_string(*row) + " of the group's list): ");
-  }
-  return message;
+  return run.arguments.contacts.groups.empty() ? std::string(error.what()) : NamingContact(table, error);
 }
 
 CampaignPlan PlanOf(const CommandRun& run, const RecipientTable& table, const std::string& source,

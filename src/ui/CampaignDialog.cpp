@@ -24,6 +24,7 @@
 #include <utility>
 
 #include <smsdesk/Client.h>
+#include <smsdesk/ContactsDesk.h>
 #include <smsdesk/JournalTime.h>
 #include <smsdesk/ReportExport.h>
 
@@ -33,7 +34,9 @@
 #include "CodeTexts.h"
 #include "DateTimeFormat.h"
 #include "Dialogs.h"
+#include "ReloadingComboBox.h"
 #include "RowTableView.h"
+#include "SavedChoiceTexts.h"
 
 namespace sending = smsdesk::sending;
 
@@ -42,6 +45,7 @@ namespace {
 constexpr std::size_t kTextsShown = 3;
 constexpr std::chrono::milliseconds kFollowInterval{500};
 
+constexpr int kPlanPage = 0;
 constexpr int kCampaignsPage = 1;
 constexpr int kReportPage = 2;
 
@@ -92,6 +96,7 @@ QString RecipientsListName() { return QStringLiteral("فهرست گیرندگا�
 
 // A list read and planned on the worker, with the credit it is set beside.
 struct CampaignDialog::Planned {
+  bool ofGroups = false;  // the phone book's: its header is no file's columns
   std::string source;
   std::optional<std::string> column;
   sending::RecipientTable table;
@@ -176,6 +181,7 @@ QWidget* CampaignDialog::BuildPlanPage() {
       QStringLiteral("فهرست گیرندگان پنجره، همان‌گونه که هست (%1 سطر)").arg(account_.recipients.size()));
   fromRecipients_->setObjectName(QStringLiteral("rbRecipientsList"));
   form->addRow(fromRecipients_);
+  AddGroupRow(*form);
 
   column_ = new QComboBox;
   column_->setObjectName(QStringLiteral("cbxColumn"));
@@ -190,6 +196,7 @@ QWidget* CampaignDialog::BuildPlanPage() {
   template_->setObjectName(QStringLiteral("memTemplate"));
   template_->setTabChangesFocus(true);
   template_->setMaximumHeight(70);
+  AddTemplateRow(*form);
   form->addRow(QStringLiteral("متن ({ستون} از سطر هر گیرنده)"), template_);
 
   plan_ = new QPushButton(QStringLiteral("بررسی فهرست"));
@@ -232,6 +239,73 @@ QWidget* CampaignDialog::BuildPlanPage() {
   connect(column_, &QComboBox::activated, this, &CampaignDialog::ForgetPlan);
   connect(template_, &QPlainTextEdit::textChanged, this, &CampaignDialog::ForgetPlan);
   return page;
+}
+
+// A group's contacts are the list, with their names and fields; a second group may be left out.
+void CampaignDialog::AddGroupRow(QFormLayout& form) {
+  fromPhoneBook_ = new QRadioButton(QStringLiteral("از دفترچه تلفن"));
+  fromPhoneBook_->setObjectName(QStringLiteral("rbPhoneBook"));
+  group_ = new ReloadingComboBox(QString());
+  group_->setObjectName(QStringLiteral("cbxGroup"));
+  group_->setPlaceholderText(ChooseGroupText());
+  exceptGroup_ = new ReloadingComboBox(NoExceptGroupText());
+  exceptGroup_->setObjectName(QStringLiteral("cbxExceptGroup"));
+  auto* except = new QLabel(QStringLiteral("به‌جز گروه"));
+  except->setBuddy(exceptGroup_);
+  auto* row = new QHBoxLayout;
+  row->addWidget(group_, 1);
+  row->addWidget(except);
+  row->addWidget(exceptGroup_, 1);
+  form.addRow(fromPhoneBook_, row);
+  for (ReloadingComboBox* box : {group_, exceptGroup_}) {
+    box->SetReader([this] {
+      std::vector<ReloadingComboBox::Item> items;
+      for (const sending::ContactGroup& group : sending::ContactsDesk(journal_).Groups()) {
+        const QString name = QString::fromStdString(group.name);
+        items.push_back({GroupItemText(name, group.members), name, {}});
+      }
+      return items;
+    });
+    connect(box, &QComboBox::activated, fromPhoneBook_, [this] { fromPhoneBook_->setChecked(true); });
+    connect(box, &QComboBox::currentIndexChanged, this, &CampaignDialog::ForgetPlan);
+  }
+  // A group's list has its own columns: the number's is always its contacts' number.
+  connect(fromPhoneBook_, &QAbstractButton::toggled, this, [this](bool checked) {
+    column_->setEnabled(!checked);
+    ForgetPlan();
+  });
+}
+
+// A kept text in place of typing it: put in the text box, where it may be changed.
+void CampaignDialog::AddTemplateRow(QFormLayout& form) {
+  textTemplate_ = new ReloadingComboBox(NoTemplateText());
+  textTemplate_->setObjectName(QStringLiteral("cbxPlanTemplate"));
+  textTemplate_->SetReader([this] {
+    std::vector<ReloadingComboBox::Item> items;
+    for (const sending::SavedTemplate& kept : sending::ContactsDesk(journal_).Templates()) {
+      const QString name = QString::fromStdString(kept.name);
+      items.push_back({name, name, QString::fromStdString(kept.text)});
+    }
+    return items;
+  });
+  form.addRow(QStringLiteral("الگوی پیام"), textTemplate_);
+  connect(textTemplate_, &QComboBox::activated, this, [this](int index) {
+    if (index > 0) template_->setPlainText(textTemplate_->ChosenPayload());
+  });
+  // The box names a template only while the text is the template's.
+  connect(template_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!textTemplate_->ChosenName().isEmpty() && template_->toPlainText() != textTemplate_->ChosenPayload()) {
+      textTemplate_->Choose(QString());
+    }
+  });
+}
+
+void CampaignDialog::UseGroup(const QString& group) {
+  tabs_->setCurrentIndex(kPlanPage);
+  group_->Reload();
+  group_->Choose(group);
+  fromPhoneBook_->setChecked(true);
+  ForgetPlan();
 }
 
 QWidget* CampaignDialog::BuildCampaignsPage() {
@@ -369,10 +443,21 @@ void CampaignDialog::PlanList() {
     dialogs_.ShowMessage(QStringLiteral("فایل فهرست را انتخاب کنید"));
     return;
   }
+  std::optional<sending::GroupChoice> groups;
+  if (fromPhoneBook_->isChecked()) {
+    if (group_->ChosenName().isEmpty()) {
+      group_->setFocus();
+      dialogs_.ShowMessage(group_->count() == 0 ? NoGroupsText() : ChooseGroupText());
+      return;
+    }
+    groups.emplace().groups.push_back(group_->ChosenName().toStdString());
+    if (!exceptGroup_->ChosenName().isEmpty()) groups->exceptGroups.push_back(exceptGroup_->ChosenName().toStdString());
+  }
   ForgetPlan();
   auto planned = std::make_shared<Planned>();
+  planned->ofGroups = groups.has_value();
   planned->source = fromFile ? file.toStdString() : RecipientsListName().toStdString();
-  if (column_->currentIndex() > 0) planned->column = column_->currentText().toStdString();
+  if (column_->currentIndex() > 0 && !groups) planned->column = column_->currentText().toStdString();
   sending::PlanOptions options;
   options.text = template_->toPlainText().toStdString();
   options.column = planned->column;
@@ -387,14 +472,26 @@ void CampaignDialog::PlanList() {
   plan_->setEnabled(false);
   counts_->setText(QStringLiteral("در حال بررسی…"));
   job_.Start(
-      [planned, options = std::move(options), fromFile, format = FormatOf(file),
+      [planned, options = std::move(options), fromFile, format = FormatOf(file), groups, folder = worker_.JournalFolder(),
        rows = account_.recipients.join(u'\n').toStdString(), settings = settings_, trace = trace_,
        userName = account_.userName, password = account_.password](std::stop_token stop) {
         try {
-          planned->table = fromFile ? sending::ReadListFile(planned->source, format)
-                                    : sending::ReadTextList(rows, planned->source);
+          if (groups) {
+            // A connection of this thread's own, as the campaign worker has.
+            sending::SendJournal journal = sending::SendJournal::Open(folder);
+            sending::GroupList list = sending::ContactsDesk(journal).CampaignListOf(*groups);
+            planned->source = std::move(list.source);
+            planned->table = std::move(list.table);
+          } else {
+            planned->table = fromFile ? sending::ReadListFile(planned->source, format)
+                                      : sending::ReadTextList(rows, planned->source);
+          }
           planned->plan = sending::MakePlan(planned->table, planned->source, options);
         } catch (const sending::ListFileError& error) {
+          planned->refusal =
+              QString::fromStdString(groups ? sending::NamingContact(planned->table, error) : error.what());
+          return;
+        } catch (const std::runtime_error& error) {  // a group gone, or the journal
           planned->refusal = QString::fromUtf8(error.what());
           return;
         }
@@ -422,7 +519,7 @@ void CampaignDialog::PlanList() {
 void CampaignDialog::ShowPlan() {
   const Planned& planned = *planned_;
   // The header's names, once a file has shown them.
-  if (column_->count() == 1) {
+  if (column_->count() == 1 && !planned.ofGroups) {
     for (const std::string& name : planned.table.header) column_->addItem(QString::fromStdString(name));
   }
   if (!planned.refusal.isEmpty()) {

@@ -1,5 +1,5 @@
-// The campaign dialog: one text to a list of any size, from a file or the window's recipients
-// list, planned and seen before it goes, then run in batches by the window's campaign worker;
+// The campaign dialog: one text to a list of any size, from a file, the window's recipients
+// list or a group of the phone book, planned and seen before it goes, then run in batches by the window's campaign worker;
 // the campaigns with their states, and the delivery report of each. The dialog may close at
 // any time: the run goes on in the worker, and the journal keeps its place.
 #pragma once
@@ -26,6 +26,7 @@ class CampaignWorker;
 class Dialogs;
 class QDateTimeEdit;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,6 +35,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
+class ReloadingComboBox;
 class RowTableView;
 
 // What the main window hands the dialog: its account, sender, text, flash and recipients.
@@ -62,10 +64,17 @@ class CampaignDialog final : public QDialog {
   // The campaigns page, with the campaign the worker runs (or ran last) selected.
   void ShowWorkersCampaign();
 
+  // The plan page, its list the phone book's group of that name (none chosen when it is not
+  // kept).
+  void UseGroup(const QString& group);
+
  private:
   struct Planned;
 
   QWidget* BuildPlanPage();
+  // The phone book's groups as the list, and its templates as the text.
+  void AddGroupRow(QFormLayout& form);
+  void AddTemplateRow(QFormLayout& form);
   QWidget* BuildCampaignsPage();
   QWidget* BuildReportPage();
   QWidget* BuildRunBar();
@@ -117,8 +126,12 @@ class CampaignDialog final : public QDialog {
   QRadioButton* fromFile_ = nullptr;
   QLineEdit* listFile_ = nullptr;
   QRadioButton* fromRecipients_ = nullptr;
+  QRadioButton* fromPhoneBook_ = nullptr;
+  ReloadingComboBox* group_ = nullptr;
+  ReloadingComboBox* exceptGroup_ = nullptr;
   QComboBox* column_ = nullptr;
   QLineEdit* name_ = nullptr;
+  ReloadingComboBox* textTemplate_ = nullptr;
   QPlainTextEdit* template_ = nullptr;
   QPushButton* plan_ = nullptr;
   QLabel* counts_ = nullptr;

@@ -73,12 +73,23 @@ void LengthLimitedTextEdit::insertFromMimeData(const QMimeData* source) {
   if (!source->hasText()) {
     return;
   }
-  const QString fitting = FirstCharacters(source->text(), Room());
+  InsertFitting(source->text());
+}
+
+void LengthLimitedTextEdit::replaceText(const QString& text) {
+  QTextCursor cursor = textCursor();
+  cursor.select(QTextCursor::Document);
+  setTextCursor(cursor);
+  InsertFitting(text);
+}
+
+void LengthLimitedTextEdit::InsertFitting(const QString& text) {
+  const QString fitting = FirstCharacters(text, Room());
   QTextCursor cursor = textCursor();
   cursor.insertText(fitting);
   setTextCursor(cursor);
   ensureCursorVisible();
-  if (fitting.size() < source->text().size()) {
+  if (fitting.size() < text.size()) {
     emit pasteCut();
   }
 }

@@ -21,6 +21,10 @@ class LengthLimitedTextEdit : public QPlainTextEdit {
   // The document's raw text, each paragraph or line separator a line break.
   QString textAsTyped() const;
 
+  // The whole text replaced, as a paste over all of it would (and as undoable): cut to the
+  // limit, with pasteCut when it did not fit.
+  void replaceText(const QString& text);
+
  signals:
   // A paste or drop did not fit and was cut to the room left.
   void pasteCut();
@@ -33,6 +37,8 @@ class LengthLimitedTextEdit : public QPlainTextEdit {
  private:
   // How many characters the user may still add in place of the selection.
   qsizetype Room() const;
+  // In place of the selection, as much of text as there is room for.
+  void InsertFitting(const QString& text);
 
   int maxLength_ = std::numeric_limits<int>::max();
 };

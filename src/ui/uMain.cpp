@@ -47,6 +47,7 @@
 #include "ServiceCallRunner.h"
 #include "ui_uMain.h"
 #include "uSmsUtils.h"
+#include "WindowTemplates.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ TfrmMain::TfrmMain(sms::ServiceSettings settings, Dialogs& dialogs, QWidget* par
   UpdateMessageCost();
   keptPassword_ = std::make_unique<KeptPasswordBox>(*ui_->edUserName, *ui_->edPassword, settings_, trace_, dialogs_,
                                                     [this](const QString& line) { result_.Append(line); });
+  templates_ = std::make_unique<WindowTemplates>(*ui_->pnlInfo, *ui_->memMessage, dialogs_, *ui_->btnInboxStatus);
   ui_->edUserName->setFocus();
 }
 
@@ -157,6 +159,7 @@ TfrmMain::~TfrmMain() {
   inboxSync_.reset();
   dueCampaigns_.reset();
   campaigns_.reset();
+  templates_.reset();
   calls_.reset();
   // The controls go after this object's own parts: what they signal then is not for us.
   disconnect(ui_->lbxToNumbers->model(), nullptr, this, nullptr);
@@ -169,6 +172,7 @@ void TfrmMain::UseSendJournal(std::shared_ptr<smsdesk::sending::SendJournal> jou
   journalUnusable_ = std::move(unusable);
   journalOffered_ = true;
   checkOptions_ = options;
+  templates_->UseJournal(journal_, journalUnusable_);
   if (!journal_) return;
   std::size_t open = 0;
   try {
@@ -789,6 +793,15 @@ bool TfrmMain::OpenCampaignDialog() {
   campaignDialog_ = dialog;
   dialog->show();
   return true;
+}
+
+bool TfrmMain::OpenCampaignDialogOnGroup(const QString& group) {
+  bool opened = false;
+  RunHandler([&] {
+    opened = OpenCampaignDialog();
+    if (opened) campaignDialog_->UseGroup(group);
+  });
+  return opened;
 }
 
 void TfrmMain::btnCampaignStatusClick() {

@@ -30,6 +30,7 @@ class HistoryDialog;
 class InboxDialog;
 class OptOutDialog;
 class ServiceCallRunner;
+class WindowTemplates;
 
 namespace Ui {
 class TfrmMain;
@@ -97,6 +98,10 @@ class TfrmMain : public QWidget {
   void btnPhoneBookClick();
   // «پیام‌های دریافتی…» and the unread line: the inbox dialog, opened or raised.
   void btnInboxClick();
+
+  // The campaign dialog, opened or raised, with the phone book's group as its list; false when
+  // OpenCampaignDialog would stop. A slot, for the phone book's campaignToGroupAsked.
+  bool OpenCampaignDialogOnGroup(const QString& group);
 
  private:
   enum class RequiredInput { UserName, Password, SenderNumber, MessageText, Recipients, SmsId };
@@ -193,5 +198,7 @@ class TfrmMain : public QWidget {
   InboxSync::Choices inboxChoices_;
   std::unique_ptr<InboxSync> inboxSync_;
   QPointer<InboxDialog> inboxDialog_;
+  // The template chooser beside the message, and its button.
+  std::unique_ptr<WindowTemplates> templates_;
   std::unique_ptr<ServiceCallRunner> calls_;  // last: abandoned and joined first
 };

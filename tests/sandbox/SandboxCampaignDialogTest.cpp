@@ -3,8 +3,11 @@
 // mid-run whose campaign goes on; a paused campaign, a window closed mid-run, and the next
 // window that lists it and runs it on from the journal; and the delivery report, refreshed
 // from a sandbox whose clock runs fast, filtered, exported and read back by another program,
-// and sent again to the recipients it failed to reach.
+// and sent again to the recipients it failed to reach; and a group of the phone book with a
+// kept template, opened as the phone book asks the window to, reaching each of its contacts
+// with their own fields.
 #include <QComboBox>
+#include <QRadioButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -28,6 +32,7 @@
 #include <smsdesk/CampaignCounts.h>
 #include <smsdesk/CampaignStore.h>
 #include <smsdesk/Client.h>
+#include <smsdesk/ContactsDesk.h>
 #include <smsdesk/SendJournal.h>
 
 #include "CampaignDialog.h"
@@ -71,20 +76,48 @@ QString WriteAccounts(const QTemporaryDir& folder) {
   return path;
 }
 
-// Every receiver of the line's sent messages, counted, as the sandbox lists them.
-std::map<std::string, int> Listed(const sms::ServiceSettings& settings) {
-  std::map<std::string, int> listed;
+// Each receiver of the line's sent messages with its text, as the sandbox lists them; false
+// when the list could not be read.
+bool ForEachSent(const sms::ServiceSettings& settings,
+                 const std::function<void(const std::string& receiver, const std::string& text)>& take) {
   const sms::Client client(settings);
   for (std::int32_t index = 1;; index += 1000) {
     const auto page = client.GetMessages(kUser, kPassword, 2, {kLine}, index, 1000);
-    if (!page) return {};
+    if (!page) return false;
     for (const sms::TMessageInfoRec& record : page.value()) {
       for (const QString& number : QString::fromStdString(record.Receiver).split(u',')) {
-        ++listed[number.toStdString()];
+        take(number.toStdString(), record.Content);
       }
     }
-    if (page.value().size() < 1000) return listed;
+    if (page.value().size() < 1000) return true;
   }
+}
+
+// Every receiver of the line's sent messages, counted.
+std::map<std::string, int> Listed(const sms::ServiceSettings& settings) {
+  std::map<std::string, int> listed;
+  if (!ForEachSent(settings, [&](const std::string& number, const std::string&) { ++listed[number]; })) return {};
+  return listed;
+}
+
+// The text sent to each receiver; a receiver sent two texts is kept under "twice".
+std::map<std::string, std::string> SentTexts(const sms::ServiceSettings& settings) {
+  std::map<std::string, std::string> sent;
+  const bool read = ForEachSent(settings, [&](const std::string& number, const std::string& text) {
+    if (!sent.emplace(number, text).second) sent["twice"] += number + " ";
+  });
+  return read ? sent : std::map<std::string, std::string>{};
+}
+
+std::string CustomerNumber(int at) { return QStringLiteral("0912%1").arg(at, 7, 10, QLatin1Char('0')).toStdString(); }
+
+// Chooses the combo box's item of that name as a click on it does.
+bool ChooseItem(QComboBox* box, const QString& name) {
+  const int at = box->findData(name);
+  if (at < 0) return false;
+  box->setCurrentIndex(at);
+  emit box->activated(at);
+  return true;
 }
 
 // The sandbox's test numbers 090000000NN end in state NN; 00 and 05 are not final, and an
@@ -137,6 +170,7 @@ class SandboxCampaignDialogTest : public QObject {
   void aPausedCampaignAndAWindowClosedMidRunAreRunOnByTheNextWindow();
   void theReportIsRefreshedFilteredExportedAndSentAgainToTheFailed();
   void underAPersianLocaleTheReportAndItsFilesGiveSolarHijriTimes();
+  void aGroupWithATemplateReachesExactlyItsContactsWithTheirOwnFields();
 
  private:
   // A window of the demo account on the sandbox, with the test's journal.
@@ -486,6 +520,72 @@ void SandboxCampaignDialogTest::underAPersianLocaleTheReportAndItsFilesGiveSolar
     QVERIFY2(isoTime.isValid(), qPrintable(cells[iso].toString()));
     QVERIFY2(cells[hijri].toString().startsWith(seen.left(4)), qPrintable(cells[hijri].toString()));
   }
+}
+
+// The phone book's customers less its staff, one of them opted out, each sent the kept
+// template as edited in the dialog, with their own name and city.
+void SandboxCampaignDialogTest::aGroupWithATemplateReachesExactlyItsContactsWithTheirOwnFields() {
+  constexpr int kCustomers = 30;
+  const std::vector<std::string> cities{"تهران", "شیراز", "تبریز"};
+  {
+    sending::SendJournal journal = Journal();
+    sending::ContactsDesk contacts(journal);
+    std::string csv = "mobile,name,city\n";
+    for (int at = 0; at < kCustomers; ++at) {
+      csv += CustomerNumber(at) + ",مشتری " + std::to_string(at) + "," + cities[at % cities.size()] + "\n";
+    }
+    sending::ImportOptions customers;
+    customers.groups = {"customers"};
+    contacts.Import(sending::ReadCsvList(csv, "customers.csv"), "customers.csv", customers);
+    sending::ContactChange other;
+    other.name = "other";
+    other.fields = {{"city", "کرج"}};
+    other.joinGroups = {"others"};
+    contacts.Add("09350000001", other);
+    sending::ContactChange staff;
+    staff.joinGroups = {"staff"};
+    for (int at : {3, 4}) contacts.Edit(CustomerNumber(at), staff);
+    contacts.AddTemplate("hello", "سلام {name} از {city}");
+    sending::CampaignStore(journal).AddOptOuts({sandbox_->Settings().endpointUrl, kUser}, {CustomerNumber(7)});
+  }
+  const auto window = OpenWindow();
+  QVERIFY(window);
+  bool opened = false;
+  QVERIFY(QMetaObject::invokeMethod(&window->Window(), "OpenCampaignDialogOnGroup", Qt::DirectConnection,
+                                    Q_RETURN_ARG(bool, opened), Q_ARG(QString, QStringLiteral("customers"))));
+  QVERIFY(opened);
+  auto* dialog = window->Window().findChild<CampaignDialog*>();
+  QVERIFY(dialog && dialog->isVisible());
+  QVERIFY(In<QRadioButton>(dialog, "rbPhoneBook")->isChecked());
+  QCOMPARE(In<QComboBox>(dialog, "cbxGroup")->currentText(), QStringLiteral("customers (30 مخاطب)"));
+  QVERIFY(ChooseItem(In<QComboBox>(dialog, "cbxExceptGroup"), QStringLiteral("staff")));
+  auto* templates = In<QComboBox>(dialog, "cbxPlanTemplate");
+  QVERIFY(ChooseItem(templates, QStringLiteral("hello")));
+  auto* text = In<QPlainTextEdit>(dialog, "memTemplate");
+  QCOMPARE(text->toPlainText(), QStringLiteral("سلام {name} از {city}"));
+  // Edited after it was chosen: the box holds the text that goes, and names no template.
+  text->moveCursor(QTextCursor::End);
+  text->insertPlainText(QStringLiteral("!"));
+  QCOMPARE(templates->currentIndex(), 0);
+  In<QLineEdit>(dialog, "edCampaignName")->setText(QStringLiteral("customers"));
+  Press(dialog, "btnPlan");
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog->Busy(), kRunDeadlineMs);
+  QCOMPARE(In<QLabel>(dialog, "lblCounts")->text(),
+           QStringLiteral("سطرها: 28، درست: 27، نادرست: 0، تکراری: 0، لغو اشتراک: 1"));
+  QVERIFY2(In<QPlainTextEdit>(dialog, "memPreview")->toPlainText().startsWith(QStringLiteral("سلام مشتری 0 از تهران!")),
+           qPrintable(In<QPlainTextEdit>(dialog, "memPreview")->toPlainText()));
+  Press(dialog, "btnStart");
+  QTRY_VERIFY_WITH_TIMEOUT(In<QLabel>(dialog, "lblProgress")->text().endsWith(kAllAccepted), kRunDeadlineMs);
+  QCOMPARE(window->dialogs.messages, QStringList{});
+
+  std::map<std::string, std::string> expected;
+  for (int at = 0; at < kCustomers; ++at) {
+    if (at == 3 || at == 4 || at == 7) continue;
+    expected[CustomerNumber(at)] = "سلام مشتری " + std::to_string(at) + " از " + cities[at % cities.size()] + "!";
+  }
+  QCOMPARE(SentTexts(sandbox_->Settings()), expected);
+  sending::SendJournal journal = Journal();
+  QCOMPARE(sending::CampaignStore(journal).All().back().source, std::string("group customers except staff"));
 }
 
 QTEST_MAIN(SandboxCampaignDialogTest)

@@ -207,6 +207,41 @@ TEST_F(Contacts, ACampaignFromGroupsReachesTheirNumbersLessTheExceptedAndTheOpte
   EXPECT_THROW(MakePlan(desk_->ListOf({{"customers"}, {}}), "group customers", options), ListFileError);
 }
 
+// The one path both front doors plan a group's campaign by: its source's name, and a refusal
+// naming the contact where a row number would mean nothing.
+TEST_F(Contacts, AGroupsCampaignListIsNamedForItsGroupsAndItsRefusalsForTheirContacts) {
+  Import("mobile,name,city\n09120000001,علی,تهران\n09120000002,مریم,\n", {"customers"});
+  Import("mobile\n09120000009\n", {"staff", "vip"});
+  const struct {
+    GroupChoice choice;
+    std::string source;
+  } cases[] = {
+      {{{"customers"}, {}}, "group customers"},
+      {{{"customers", "vip"}, {"staff"}}, "groups customers, vip except staff"},
+      {{{"customers"}, {"staff", "vip"}}, "group customers except staff, vip"},
+  };
+  for (const auto& [choice, source] : cases) EXPECT_EQ(desk_->CampaignListOf(choice).source, source);
+
+  const GroupList list = desk_->CampaignListOf({{"customers"}, {}});
+  PlanOptions options;
+  options.text = "{city}";
+  try {
+    MakePlan(list.table, list.source, options);
+    FAIL() << "a contact without a city was planned";
+  } catch (const ListFileError& error) {
+    EXPECT_EQ(NamingContact(list.table, error),
+              "group customers: the contact 09120000002 (row 3 of the group's list): no value for {city}; nothing was sent");
+  }
+  options.text = "{age}";  // no row of its own: left as the reader wrote it
+  try {
+    MakePlan(list.table, list.source, options);
+    FAIL() << "a field no contact has was planned";
+  } catch (const ListFileError& error) {
+    EXPECT_EQ(NamingContact(list.table, error), error.what());
+  }
+  EXPECT_THROW(desk_->CampaignListOf({{"customers"}, {"nobody"}}), ContactError);
+}
+
 TEST_F(Contacts, GroupsAreRenamedAndRemovedWithoutTheirContacts) {
   Import("mobile\n09120000001\n09120000002\n", {"old"});
   EXPECT_THROW(desk_->AddGroup("old"), ContactError);

@@ -2,7 +2,8 @@
 // from opening, a list it refuses before asking anything, a name for every control a screen
 // reader meets; its tables sorted, searched and filtered, in compact rows, each with the
 // keyboard; the sends table following a run batch by batch, with the batch in flight said so;
-// and dates in the Solar Hijri calendar under a Persian locale.
+// and dates in the Solar Hijri calendar under a Persian locale; opened on a group of the phone
+// book, as the phone book asks the window to, and what planning from it says is missing.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
@@ -25,6 +26,7 @@
 
 #include <smsdesk/CampaignFields.h>
 #include <smsdesk/CampaignPlan.h>
+#include <smsdesk/ContactsDesk.h>
 #include <smsdesk/RecipientTable.h>
 #include <smsdesk/SendJournal.h>
 #include <smsdesk/SendingDesk.h>
@@ -314,6 +316,70 @@ class CampaignDialogTest : public QObject {
              qPrintable(name));
   }
 
+  // The plan page, its list the group: opened so, or turned so while open on another page and
+  // list, for a group kept after it opened too; a group not kept is not chosen.
+  void openedOnAGroupThePlanPageHasTheGroupAsItsList() {
+    UseJournal();
+    KeepGroup("vip", "mobile,name\n09121111111,Sara\n09122222222,Ali\n");
+    harness_->Edit("edPassword")->clear();
+    QVERIFY(!OpenOnGroup(QStringLiteral("vip")));  // checked first, as the button checks it
+    QCOMPARE(harness_->dialogs.messages, QStringList{QStringLiteral("کلمه عبور را وارد نماييد")});
+    harness_->Edit("edPassword")->setText(QStringLiteral("p1"));
+    StoreCampaign("customers", 3);  // unfinished: the dialog opens on its sends otherwise
+
+    QVERIFY(OpenOnGroup(QStringLiteral("vip")));
+    CampaignDialog* dialog = Dialog();
+    QVERIFY(dialog && dialog->isVisible());
+    auto* tabs = In<QTabWidget>(dialog, "tabCampaign");
+    auto* group = In<QComboBox>(dialog, "cbxGroup");
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(In<QRadioButton>(dialog, "rbPhoneBook")->isChecked());
+    QCOMPARE(group->currentText(), QStringLiteral("vip (2 مخاطب)"));
+    QVERIFY(!In<QComboBox>(dialog, "cbxColumn")->isEnabled());  // a group's numbers are its contacts'
+    QCOMPARE(In<QComboBox>(dialog, "cbxExceptGroup")->currentText(), QStringLiteral("هیچ"));
+
+    tabs->setCurrentIndex(kSendsPage);
+    In<QRadioButton>(dialog, "rbListFile")->setChecked(true);
+    KeepGroup("late", "mobile\n09123333333\n");
+    QVERIFY(OpenOnGroup(QStringLiteral("late")));
+    QCOMPARE(harness_->Window().findChildren<CampaignDialog*>().size(), 1);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(In<QRadioButton>(dialog, "rbPhoneBook")->isChecked());
+    QCOMPARE(group->currentData().toString(), QStringLiteral("late"));
+
+    QVERIFY(OpenOnGroup(QStringLiteral("gone")));
+    QCOMPARE(group->currentIndex(), -1);
+    Press(dialog, "btnPlan");
+    QCOMPARE(harness_->dialogs.messages.last(), QStringLiteral("گروهی از دفترچه تلفن را برگزینید"));
+    QVERIFY(!dialog->Busy());
+  }
+
+  // Before the credit is asked: no group to choose, and a contact without a value the text uses.
+  void planningFromThePhoneBookSaysWhatIsMissing() {
+    UseJournal();
+    CampaignDialog* dialog = Open();
+    QVERIFY(dialog);
+    In<QRadioButton>(dialog, "rbPhoneBook")->setChecked(true);
+    Press(dialog, "btnPlan");
+    QCOMPARE(harness_->dialogs.messages.size(), 1);
+    QVERIFY2(harness_->dialogs.messages.front().startsWith(QStringLiteral("دفترچه تلفن گروهی ندارد")),
+             qPrintable(harness_->dialogs.messages.front()));
+
+    KeepGroup("customers", "mobile,name,city\n09120000001,Sara,Shiraz\n09120000002,Ali,\n");
+    auto* group = In<QComboBox>(dialog, "cbxGroup");
+    group->showPopup();  // read again as it opens
+    group->hidePopup();
+    QCOMPARE(group->count(), 1);
+    group->setCurrentIndex(0);
+    In<QPlainTextEdit>(dialog, "memTemplate")->setPlainText(QStringLiteral("{name} of {city}"));
+    Press(dialog, "btnPlan");
+    QTRY_VERIFY(!dialog->Busy());
+    QCOMPARE(In<QLabel>(dialog, "lblCounts")->text(),
+             QStringLiteral("group customers: the contact 09120000002 (row 3 of the group's list): no value for "
+                            "{city}; nothing was sent"));
+    QVERIFY(!In<QAbstractButton>(dialog, "btnStart")->isEnabled());
+  }
+
  private:
   // A campaign stored from a CSV list of count customers named «مشتری N», numbers from 09120000000 on.
   void StoreCampaign(const std::string& name, int count) {
@@ -348,6 +414,22 @@ class CampaignDialogTest : public QObject {
     harness_->Window().UseSendJournal(std::make_shared<smsdesk::sending::SendJournal>(
                                           smsdesk::sending::SendJournal::Open(folder_->path().toStdString())),
                                       "", {});
+  }
+
+  // Contacts kept in the group, imported from the CSV text.
+  void KeepGroup(const std::string& group, const std::string& csv) {
+    sending::SendJournal journal = sending::SendJournal::Open(folder_->path().toStdString());
+    sending::ImportOptions options;
+    options.groups = {group};
+    sending::ContactsDesk(journal).Import(sending::ReadCsvList(csv, "people.csv"), "people.csv", options);
+  }
+
+  // As the phone book asks the window to, by its campaignToGroupAsked.
+  bool OpenOnGroup(const QString& group) {
+    bool opened = false;
+    const bool called = QMetaObject::invokeMethod(&harness_->Window(), "OpenCampaignDialogOnGroup",
+                                                  Qt::DirectConnection, Q_RETURN_ARG(bool, opened), Q_ARG(QString, group));
+    return called && opened;
   }
 
   CampaignDialog* Dialog() { return harness_->Window().findChild<CampaignDialog*>(); }

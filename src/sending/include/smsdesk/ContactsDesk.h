@@ -87,6 +87,13 @@ struct GroupChoice {
   std::vector<std::string> exceptGroups;
 };
 
+// A campaign's list of chosen groups, as smsdesk-cli campaign new --group and the campaign
+// dialog plan it.
+struct GroupList {
+  RecipientTable table;  // as ListOf gives it
+  std::string source;    // what the campaign's source says: "group customers, vip except staff"
+};
+
 struct SavedTemplate {
   std::string name;
   std::string text;
@@ -124,6 +131,8 @@ class ContactsDesk {
   // The chosen contacts as a list a campaign is planned from: the columns number, name and
   // every field of theirs, one row each (row 2 the first, as under a header).
   RecipientTable ListOf(const GroupChoice& choice);
+  // The same list with the name its campaign's source goes by. Throws ContactError as Chosen.
+  GroupList CampaignListOf(const GroupChoice& choice);
 
   // CSV (formula-safe) or, for a name ending .xlsx, XLSX. Throws ExportError.
   static void Export(const std::filesystem::path& file, const std::vector<Contact>& contacts);
@@ -145,5 +154,9 @@ class ContactsDesk {
  private:
   SendJournal& journal_;
 };
+
+// A refusal of a group's list (MakePlan's of ListOf's table) as the reader wrote it, with its
+// row named by the contact's number: a group's list has no rows a person could look up.
+std::string NamingContact(const RecipientTable& groupList, const ListFileError& error);
 
 }  // namespace smsdesk::sending

@@ -95,8 +95,9 @@ void WindowTemplates::SaveMessage() {
     dialogs_.ShowMessage(QStringLiteral("متن پيامک را وارد نماييد"));
     return;
   }
-  const QString name = dialogs_.InputBox(SaveTemplateCaption(), SaveTemplatePrompt(), QString()).trimmed();
-  if (name.isEmpty()) return;  // cancelled
+  const std::optional<QString> answer = dialogs_.AskText(SaveTemplateCaption(), SaveTemplatePrompt(), QString());
+  const QString name = answer.value_or(QString()).trimmed();
+  if (name.isEmpty()) return;  // cancelled, or no name given
   try {
     sending::ContactsDesk desk(*journal_);
     if (desk.FindTemplate(name.toStdString())) {

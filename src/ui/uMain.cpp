@@ -764,6 +764,7 @@ void TfrmMain::btnPhoneBookClick() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &PhoneBookDialog::numbersChosen, this,
             [this](const QStringList& numbers) { ui_->lbxToNumbers->AddNumbersFrom(numbers.join(u'\n')); });
+    connect(dialog, &PhoneBookDialog::campaignToGroupAsked, this, &TfrmMain::OpenCampaignDialogOnGroup);
     phoneBook_ = dialog;
     dialog->show();
   });

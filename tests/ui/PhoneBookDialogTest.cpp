@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <smsdesk/ContactsDesk.h>
 #include <smsdesk/SendJournal.h>
 
+#include "CampaignDialog.h"
 #include "ContactEditDialog.h"
 #include "ContactImportDialog.h"
 #include "PhoneBookDialog.h"
@@ -428,6 +430,22 @@ class PhoneBookDialogTest : public QObject {
     QCOMPARE(asked.front().front().toString(), QStringLiteral("staff"));
     dialog->findChild<QListWidget*>(QStringLiteral("lstGroups"))->setCurrentRow(0);
     QVERIFY(!send->isEnabled());
+  }
+
+  // The window takes the group on: its campaign dialog opens with that group as the list.
+  void sendToGroupOpensTheWindowsCampaignDialogOnIt() {
+    harness_->Edit("edUserName")->setText(QStringLiteral("demo"));
+    harness_->Edit("edPassword")->setText(QStringLiteral("p1"));
+    harness_->Edit("edSenderNumber")->setText(QStringLiteral("30001234"));
+    PhoneBookDialog* dialog = Open();
+    QVERIFY(dialog);
+    dialog->findChild<QListWidget*>(QStringLiteral("lstGroups"))->setCurrentRow(2);
+    Press(dialog, "btnSendToGroup");
+    auto* campaign = harness_->Window().findChild<CampaignDialog*>();
+    QVERIFY(campaign && campaign->isVisible());
+    QVERIFY(campaign->findChild<QRadioButton*>(QStringLiteral("rbPhoneBook"))->isChecked());
+    QCOMPARE(campaign->findChild<QComboBox*>(QStringLiteral("cbxGroup"))->currentData().toString(),
+             QStringLiteral("staff"));
   }
 
   // The phone book and the dialogs it opens: every control a screen reader meets is named.

@@ -103,16 +103,18 @@ class WindowTemplatesTest : public QObject {
     // Nothing to keep: the message box says so, and no name is asked.
     harness_->Click("btnSaveTemplate");
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("متن پيامک را وارد نماييد")});
-    QVERIFY(dialogs.inputBoxes.isEmpty());
+    QVERIFY(dialogs.textAsks.isEmpty());
 
     message->setPlainText(QStringLiteral("سلام {name}\nفردا باز هستیم"));
-    dialogs.inputAnswer.reset();  // cancelled
+    dialogs.textAnswers.clear();  // cancelled
     harness_->Click("btnSaveTemplate");
-    QCOMPARE(dialogs.inputBoxes.size(), 1);
-    QCOMPARE(dialogs.inputBoxes.front().prompt, QStringLiteral("نام الگو"));
+    QCOMPARE(dialogs.textAsks.size(), 1);
+    QCOMPARE(dialogs.textAsks.front().prompt, QStringLiteral("نام الگو"));
+    dialogs.textAnswers = {QStringLiteral("   ")};  // a name of blanks is no name
+    harness_->Click("btnSaveTemplate");
     QVERIFY(Contacts().Templates().empty());
 
-    dialogs.inputAnswer = QStringLiteral("  greeting ");
+    dialogs.textAnswers = {QStringLiteral("  greeting ")};
     harness_->Click("btnSaveTemplate");
     const std::optional<sending::SavedTemplate> kept = Contacts().FindTemplate("greeting");
     QVERIFY(kept);
@@ -122,6 +124,7 @@ class WindowTemplatesTest : public QObject {
     // A name kept already is refused, and the kept text stays.
     message->setPlainText(QStringLiteral("another"));
     QCOMPARE(Chooser()->currentIndex(), 0);
+    dialogs.textAnswers = {QStringLiteral("greeting")};
     harness_->Click("btnSaveTemplate");
     QCOMPARE(dialogs.messages.last(), QStringLiteral("الگویی به نام «greeting» هست؛ نامی دیگر برگزینید"));
     QCOMPARE(Contacts().TemplateText("greeting"), kept->text);

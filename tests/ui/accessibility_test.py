@@ -471,6 +471,17 @@ def check_record_dialogs(pyatspi, env, app, focus_window, focused, key, type_tex
     key(ESCAPE)
     wait_for("the opt-out list closed", lambda: dialog_named("فهرست لغو اشتراک")() is None)
 
+    # The phone book: its groups, its table and what acts on them, each named.
+    phone_book = press(control("دفترچه تلفن"), "دفترچه تلفن")
+    wait_for("the phone book's controls", lambda: len(named_focusable(pyatspi, phone_book)) >= 6)
+    controls = named_focusable(pyatspi, phone_book)
+    for name in ("گروه‌ها", "جستجو در دفترچه", "مخاطبان", "درون‌ریزی فهرست", "افزودن مخاطب",
+                 "افزودن به گیرندگان", "گروه تازه"):
+        if name not in controls:
+            fail("the phone book has no control named %r among %s" % (name, sorted(controls)))
+    key(ESCAPE)
+    wait_for("the phone book closed", lambda: dialog_named("دفترچه تلفن")() is None)
+
     # The received messages: synced as the dialog opens, every control named.
     inbox = press(control("پیام‌های دریافتی"), "پیام‌های دریافتی")
     wait_for("the inbox's controls", lambda: len(named_focusable(pyatspi, inbox)) >= 6)

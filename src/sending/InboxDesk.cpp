@@ -72,6 +72,30 @@ void ReadMessage(const SqliteStatement& row, AnsweredBatches& batches, ReceivedM
   if (message.contactId) message.contactName = row.Text(9);
 }
 
+// The column List reads after kMessageColumns: the message's text as a search folds it.
+constexpr int kFoldedTextColumn = 10;
+
+// Whether a message from a contact misses a word of a search in its text, its sender and its
+// contact's name; each name folded once however many of its messages are asked about.
+class ContactNameWords {
+ public:
+  explicit ContactNameWords(const std::vector<std::string>& words) : words_(words) {}
+
+  bool Missing(std::string_view foldedText, const ReceivedMessage& message) {
+    if (words_.empty()) return false;
+    auto [name, added] = folded_.try_emplace(*message.contactId);
+    if (added) name->second = FoldedForSearch(message.contactName);
+    return std::any_of(words_.begin(), words_.end(), [&](const std::string& word) {
+      return foldedText.find(word) == std::string_view::npos && message.from.find(word) == std::string::npos &&
+             name->second.find(word) == std::string::npos;
+    });
+  }
+
+ private:
+  const std::vector<std::string>& words_;
+  std::unordered_map<std::int64_t, std::string> folded_;
+};
+
 // Newest first, as the list is shown: by time, then by message id, which is one per account.
 void NewestFirst(std::vector<ReceivedMessage>& messages) {
   struct Key {
@@ -232,19 +256,24 @@ InboxSyncResult InboxDesk::Sync(const InboxSyncChoices& choices) {
 
 std::vector<ReceivedMessage> InboxDesk::List(const InboxQuery& query) {
   return Guarded(journal_, [&](SqliteDatabase& database) {
-    std::string sql = std::string("SELECT ") + kMessageColumns + kMessageFrom +
+    std::string sql = std::string("SELECT ") + kMessageColumns + ", m.folded_text" + kMessageFrom +
                       " WHERE m.endpoint = ?1 AND m.user_name = ?2";
     if (query.unreadOnly) sql += " AND m.read = 0";
     if (query.from) sql += " AND m.sender = ?3";
     if (query.since) sql += " AND m.received_utc_ms >= ?4";
     const std::vector<std::string> words = query.search ? SearchWords(*query.search) : std::vector<std::string>{};
+    // A word may also be in the sender's contact name, which is folded here, not kept folded:
+    // SQL keeps the messages that hold every word or have a contact, and NamedWordsMissing
+    // decides for those with one.
     for (std::size_t i = 0; i < words.size(); ++i) {
       const std::string parameter = "?" + std::to_string(10 + i);
-      sql += " AND (instr(m.folded_text, " + parameter + ") > 0 OR instr(m.sender, " + parameter + ") > 0)";
+      sql += " AND (instr(m.folded_text, " + parameter + ") > 0 OR instr(m.sender, " + parameter +
+             ") > 0 OR ct.id IS NOT NULL)";
     }
     // Every match is read when there is no limit: then in the table's own order, without a
     // step from the time index into the table for each row, and put newest first here.
-    if (query.limit > 0) {
+    const bool limitedInSql = query.limit > 0 && words.empty();
+    if (limitedInSql) {
       sql += " ORDER BY m.received_utc_ms DESC, m.message_id DESC LIMIT " + std::to_string(query.limit);
     }
     SqliteStatement statement = database.Prepare(sql);
@@ -254,8 +283,16 @@ std::vector<ReceivedMessage> InboxDesk::List(const InboxQuery& query) {
     for (std::size_t i = 0; i < words.size(); ++i) statement.BindAt(static_cast<int>(10 + i), words[i]);
     AnsweredBatches batches(database);
     std::vector<ReceivedMessage> messages;
-    while (statement.Step()) ReadMessage(statement, batches, messages.emplace_back());
-    if (query.limit == 0) NewestFirst(messages);
+    ContactNameWords names(words);
+    while (statement.Step()) {
+      ReceivedMessage& message = messages.emplace_back();
+      ReadMessage(statement, batches, message);
+      if (message.contactId && !words.empty() && names.Missing(statement.Text(kFoldedTextColumn), message)) {
+        messages.pop_back();
+      }
+    }
+    if (!limitedInSql) NewestFirst(messages);
+    if (query.limit > 0 && messages.size() > query.limit) messages.resize(query.limit);
     return messages;
   });
 }

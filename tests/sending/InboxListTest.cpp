@@ -1,6 +1,7 @@
 // The inbox's list read from a journal whose received messages were written straight into
 // its table: newest first whatever order the service's ids came in, equal times by id, a
-// limit giving the same first messages, filters and the sender's contact beside each.
+// limit giving the same first messages, filters and the sender's contact beside each, its
+// name searched too.
 #include <gtest/gtest.h>
 
 #include "ContactsDesk.h"
@@ -88,6 +89,29 @@ TEST_F(InboxList, FiltersKeepTheOrder) {
               q.limit = 1;
             }),
             std::vector<std::int32_t>{12});
+}
+
+// A sender's contact name is searched too, folded as typed, each word found in the text, the
+// number or the name; a limit still counts only the messages found.
+TEST_F(InboxList, SearchFindsTheSendersContactName) {
+  const struct {
+    const char* search;
+    std::size_t limit;
+    std::vector<std::int32_t> ids;
+  } cases[] = {
+      {"علي", 0, {9, 8, 7}},          // Arabic yeh for the name's Persian one
+      {"علی middle", 0, {8}},        // one word in the name, one in the text
+      {"علی", 2, {9, 8}},
+      {"middle", 0, {12, 8}},        // a contact's message found by its text alone
+      {"علی newest", 0, {}},         // the newest is not from him
+      {"09120000001 tie", 0, {9}},
+  };
+  for (const auto& c : cases) {
+    InboxQuery query;
+    query.search = c.search;
+    query.limit = c.limit;
+    EXPECT_EQ(Ids(query), c.ids) << c.search << " limit " << c.limit;
+  }
 }
 
 TEST_F(InboxList, EachMessageCarriesItsFieldsAndItsSendersContact) {

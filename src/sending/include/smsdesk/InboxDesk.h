@@ -60,7 +60,8 @@ struct InboxQuery {
   bool unreadOnly = false;
   std::optional<std::string> from;      // a number, in any shape NormaliseRecipient reads
   std::optional<UtcTime> since;         // received at or after
-  std::optional<std::string> search;    // every word of it in the text or the sender, folded
+  // Every word of it, folded, in the text, the sender or the sender's contact name.
+  std::optional<std::string> search;
   std::size_t limit = 0;                // 0: every match; newest first
 };
 

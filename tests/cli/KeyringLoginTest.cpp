@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "CliHarness.h"
+#include "KeyringSession.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ class KeyringLogin : public CliHarness {
   // output, then "status N" for it, goes to standard output.
   test_support::ProcessResult InKeyringSession(const std::string& script) {
     const std::string whole =
-        "echo keyring-pass | gnome-keyring-daemon --unlock --components=secrets >/dev/null\n"
-        // On a loaded machine the daemon may own the bus name only later; a command asking
-        // before then would start a second, locked daemon through the bus.
-        "for wait in $(seq 100); do\n"
-        "  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \\\n"
-        "    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q true && break\n"
-        "  sleep 0.05\n"
-        "done\n"
+        std::string(test_support::kUnlockedKeyringScript) +
         "run() { \"$@\"; echo \"status $?\"; }\n" +
         script;
     return test_support::RunProcess({{"/usr/bin/dbus-run-session", "--", "/bin/bash", "-c", whole}, "", environment_});

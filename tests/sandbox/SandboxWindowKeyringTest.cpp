@@ -31,6 +31,7 @@
 #include "CampaignDialog.h"
 #include "CampaignScheduleFields.h"
 #include "DueCampaigns.h"
+#include "../support/KeyringSession.h"
 #include "PasswordKeyring.h"
 #include "QtSandbox.h"
 #include "WindowHarness.h"
@@ -199,11 +200,10 @@ int main(int argc, char** argv) {
       unsetenv("XDG_RUNTIME_DIR");
       unsetenv("XDG_DATA_HOME");
       unsetenv("DBUS_SESSION_BUS_ADDRESS");
-      const std::string script =
-          "echo keyring-pass | gnome-keyring-daemon --unlock --components=secrets >/dev/null\n"
-          "\"$0\" \"$@\"; status=$?\n"
-          "rm -rf \"$HOME\"\n"
-          "exit $status\n";
+      const std::string script = std::string(test_support::kUnlockedKeyringScript) +
+                                 "\"$0\" \"$@\"; status=$?\n"
+                                 "rm -rf \"$HOME\"\n"
+                                 "exit $status\n";
       std::vector<char*> arguments{const_cast<char*>("/usr/bin/dbus-run-session"), const_cast<char*>("--"),
                                    const_cast<char*>("/bin/bash"), const_cast<char*>("-c"),
                                    const_cast<char*>(script.c_str())};

@@ -183,7 +183,7 @@ int RunCampaignNew(const CommandRun& run) {
   if (!c.dryRun) {
     SendingDesk(journal).CreateCampaign(
         {name, run.settings.service.endpointUrl, account.userName, *a.from, a.flash, source}, plan,
-        FieldsOfPlan(table, c.column, source, plan), schedule);
+        PlanFields(table, c.column, source, plan), schedule);
     run.lostOutputNote = "campaign " + name + " was stored (campaign status " + name + " shows it)";
   }
 

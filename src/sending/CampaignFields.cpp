@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <set>
+#include <algorithm>
 
 #include "CampaignFieldsWriting.h"
 #include "CellText.h"
@@ -11,36 +11,79 @@
 
 namespace smsdesk::sending {
 
+PlanFields::PlanFields(const RecipientTable& table, const std::optional<std::string>& column,
+                       const std::string& fileName, const CampaignPlan& plan)
+    : table_(table) {
+  if (table.header.empty()) return;
+  const std::size_t numberColumn = NumberColumn(table, column, fileName);
+  for (const PlannedBatch& batch : plan.batches) {
+    for (const std::string& number : batch.recipients) numbers_.push_back(&number);
+  }
+  const auto less = [](const std::string* a, const std::string* b) { return *a < *b; };
+  std::sort(numbers_.begin(), numbers_.end(), less);
+  numbers_.erase(std::unique(numbers_.begin(), numbers_.end(),
+                             [](const std::string* a, const std::string* b) { return *a == *b; }),
+                 numbers_.end());
+  numbers_.shrink_to_fit();
+  rows_.assign(numbers_.size(), kNoRow);
+  for (std::size_t at = 0; at < table.rows.size(); ++at) {
+    const std::vector<std::string>& cells = table.rows[at].cells;
+    if (numberColumn >= cells.size()) continue;
+    const std::string number = sms::NormaliseRecipient(Trimmed(cells[numberColumn]));
+    const auto found = std::lower_bound(numbers_.begin(), numbers_.end(), &number, less);
+    if (found == numbers_.end() || **found != number) continue;
+    std::size_t& row = rows_[static_cast<std::size_t>(found - numbers_.begin())];
+    if (row == kNoRow) row = at;
+  }
+}
+
 CampaignFields FieldsOfPlan(const RecipientTable& table, const std::optional<std::string>& column,
                             const std::string& fileName, const CampaignPlan& plan) {
-  std::set<std::string> planned;
-  for (const PlannedBatch& batch : plan.batches) planned.insert(batch.recipients.begin(), batch.recipients.end());
   CampaignFields fields{table.header, {}};
-  if (table.header.empty()) return fields;
-  const std::size_t numberColumn = NumberColumn(table, column, fileName);
-  for (const TableRow& row : table.rows) {
-    if (numberColumn >= row.cells.size()) continue;
-    const std::string number = sms::NormaliseRecipient(Trimmed(row.cells[numberColumn]));
-    if (planned.contains(number)) fields.cellsByNumber.try_emplace(number, row.cells);
-  }
+  PlanFields(table, column, fileName, plan).ForEach([&](const std::string& number, const std::vector<std::string>& cells) {
+    fields.cellsByNumber.emplace_hint(fields.cellsByNumber.end(), number, cells);
+  });
   return fields;
 }
 
-void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const CampaignFields& fields) {
-  SqliteStatement column =
-      database.Prepare("INSERT INTO campaign_columns (campaign, position, name) VALUES (?, ?, ?)");
-  for (std::size_t i = 0; i < fields.columns.size(); ++i) {
-    column.Reset();
-    Bind(column, campaign, i, fields.columns[i]).Step();
+namespace {
+
+// The columns written at once, then each recipient's cells as they come.
+class FieldWriter {
+ public:
+  FieldWriter(SqliteDatabase& database, std::int64_t campaign, const std::vector<std::string>& columns)
+      : campaign_(campaign),
+        recipient_(database.Prepare("INSERT INTO campaign_recipients (campaign, number, cells) VALUES (?, ?, ?)")) {
+    SqliteStatement column =
+        database.Prepare("INSERT INTO campaign_columns (campaign, position, name) VALUES (?, ?, ?)");
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      column.Reset();
+      Bind(column, campaign, i, columns[i]).Step();
+    }
   }
-  SqliteStatement recipient =
-      database.Prepare("INSERT INTO campaign_recipients (campaign, number, cells) VALUES (?, ?, ?)");
-  for (const auto& [number, cells] : fields.cellsByNumber) {
-    recipient.Reset();
-    Bind(recipient, campaign, number,
+
+  void operator()(const std::string& number, const std::vector<std::string>& cells) {
+    recipient_.Reset();
+    Bind(recipient_, campaign_, number,
          nlohmann::json(cells).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
         .Step();
   }
+
+ private:
+  std::int64_t campaign_;
+  SqliteStatement recipient_;
+};
+
+}  // namespace
+
+void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const CampaignFields& fields) {
+  FieldWriter write(database, campaign, fields.columns);
+  for (const auto& [number, cells] : fields.cellsByNumber) write(number, cells);
+}
+
+void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const PlanFields& fields) {
+  FieldWriter write(database, campaign, fields.Columns());
+  fields.ForEach(write);
 }
 
 namespace {

@@ -11,5 +11,6 @@ namespace smsdesk::sending {
 
 // Throws SqliteError; the caller's transaction holds it.
 void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const CampaignFields& fields);
+void WriteCampaignFields(SqliteDatabase& database, std::int64_t campaign, const PlanFields& fields);
 
 }  // namespace smsdesk::sending

@@ -104,15 +104,20 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
   plan.duplicates = table.duplicatesInRows;
 
   std::unordered_set<std::string> seen;
-  std::vector<std::pair<std::string, std::vector<std::string>>> byText;  // in first-row order
+  seen.reserve(table.rows.size());
+  // Each text's batches, filled as its rows come, in the order of its first row.
+  struct TextBatches {
+    std::size_t parts = 0;
+    std::vector<PlannedBatch> batches;
+  };
+  std::vector<TextBatches> byText;
   std::unordered_map<std::string, std::size_t> textIndex;
-  std::vector<std::size_t> partsOf;  // of each text in byText
   std::map<std::string, std::vector<std::size_t>> missing;  // field, rows
   std::vector<std::size_t> emptyTexts;
   for (const TableRow& row : table.rows) {
     const std::string cell = numberColumn < row.cells.size() ? Trimmed(row.cells[numberColumn]) : "";
     ++plan.rows;
-    const std::string number = sms::NormaliseRecipient(cell);
+    std::string number = sms::NormaliseRecipient(cell);
     const sms::RecipientProblem problem = sms::CheckRecipient(number);
     if (problem != sms::RecipientProblem::None) {
       plan.invalid.push_back({row.row, cell, cell.empty() ? "no number" : std::string(sms::RecipientProblemText(problem))});
@@ -130,28 +135,35 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
     std::optional<std::string> text = message.Render(row.cells, field);
     // A text's parts are counted once, when it first comes: most campaigns send one text
     // to every row, or a few.
-    std::optional<std::size_t> at;  // the text's place in byText
+    const std::string* kept = nullptr;  // the text as textIndex holds it
+    TextBatches* batches = nullptr;
     if (text) {
-      const auto [found, added] = textIndex.try_emplace(*text, byText.size());
-      if (added) {
-        partsOf.push_back(sms::CountMessageParts(*text).parts);
-        byText.emplace_back(std::move(*text), std::vector<std::string>{});
-      }
-      at = found->second;
+      const auto [found, added] = textIndex.try_emplace(std::move(*text), byText.size());
+      if (added) byText.push_back({sms::CountMessageParts(found->first).parts, {}});
+      kept = &found->first;
+      batches = &byText[found->second];
     }
-    if (!at || partsOf[*at] == 0) {
+    if (!batches || batches->parts == 0) {
       // Left out, the number may still come in a later row that has its values.
       seen.erase(number);
       if (options.skipIncomplete) {
-        plan.incomplete.push_back({row.row, cell, at ? "the text is empty" : "no value for {" + field + "}"});
-      } else if (!at) {
+        plan.incomplete.push_back({row.row, cell, batches ? "the text is empty" : "no value for {" + field + "}"});
+      } else if (!batches) {
         missing[field].push_back(row.row);
       } else {
         emptyTexts.push_back(row.row);
       }
       continue;
     }
-    byText[*at].second.push_back(number);
+    std::vector<PlannedBatch>& planned = batches->batches;
+    if (planned.empty() || planned.back().recipients.size() == kMaxBatchRecipients) {
+      planned.push_back({*kept, {}, batches->parts});
+      // A text's first batch grows as its rows come; those after it are likely to fill.
+      if (planned.size() > 1) planned.back().recipients.reserve(kMaxBatchRecipients);
+    }
+    std::vector<std::string>& recipients = planned.back().recipients;
+    recipients.push_back(std::move(number));
+    if (recipients.size() == kMaxBatchRecipients) recipients.shrink_to_fit();
   }
   if (!missing.empty()) {
     const auto& [field, rows] = *missing.begin();
@@ -161,14 +173,17 @@ CampaignPlan MakePlan(const RecipientTable& table, const std::string& fileName, 
   if (!emptyTexts.empty()) {
     throw ListFileError(fileName, emptyTexts.front(), "the text is empty" + RowsText(emptyTexts) + "; nothing was sent");
   }
-  for (std::size_t index = 0; index < byText.size(); ++index) {
-    const auto& [text, numbers] = byText[index];
-    const std::size_t parts = partsOf[index];
-    for (std::size_t first = 0; first < numbers.size(); first += kMaxBatchRecipients) {
-      const std::size_t last = std::min(numbers.size(), first + kMaxBatchRecipients);
-      plan.batches.push_back({text, {numbers.begin() + first, numbers.begin() + last}, parts});
+  // What only the loop needed goes before the batches are gathered.
+  std::unordered_set<std::string>().swap(seen);
+  std::unordered_map<std::string, std::size_t>().swap(textIndex);
+  std::size_t count = 0;
+  for (const TextBatches& text : byText) count += text.batches.size();
+  plan.batches.reserve(count);
+  for (TextBatches& text : byText) {
+    for (PlannedBatch& batch : text.batches) {
+      plan.recipients += batch.recipients.size();
+      plan.batches.push_back(std::move(batch));
     }
-    plan.recipients += numbers.size();
   }
   return plan;
 }

@@ -115,12 +115,17 @@ bool IsStoppingCode(std::int32_t code) {
   return std::find(kStoppingCodes.begin(), kStoppingCodes.end(), code) != kStoppingCodes.end();
 }
 
-CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const CampaignPlan& plan,
-                                     const CampaignFields& fields, const CampaignSchedule& schedule) {
+namespace {
+
+// The campaign's row, its batches, the fields writeFields writes and its schedule, in one
+// transaction.
+template <typename WriteFields>
+void Insert(SendJournal& journal, const NewCampaign& campaign, const CampaignPlan& plan,
+            const CampaignSchedule& schedule, WriteFields&& writeFields) {
   if (campaign.name.find_first_not_of(" \t") == std::string::npos) {
     throw CampaignError("a campaign needs a name");
   }
-  Guarded(journal_, [&](SqliteDatabase& database) {
+  Guarded(journal, [&](SqliteDatabase& database) {
     SqliteTransaction transaction(database);
     SqliteStatement taken = database.Prepare("SELECT 1 FROM campaigns WHERE name = ?");
     if (Bind(taken, campaign.name).Step()) throw CampaignError("there is a campaign named \"" + campaign.name + "\" already");
@@ -138,10 +143,25 @@ CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const Campaign
       batch.Reset();
       Bind(batch, id, index, planned.text, planned.parts, JoinedLines(planned.recipients)).Step();
     }
-    WriteCampaignFields(database, id, fields);
+    writeFields(database, id);
     WriteSchedule(database, id, schedule);
     transaction.Commit();
   });
+}
+
+}  // namespace
+
+CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const CampaignPlan& plan,
+                                     const CampaignFields& fields, const CampaignSchedule& schedule) {
+  Insert(journal_, campaign, plan, schedule,
+         [&](SqliteDatabase& database, std::int64_t id) { WriteCampaignFields(database, id, fields); });
+  return *Find(campaign.name);
+}
+
+CampaignRecord CampaignStore::Create(const NewCampaign& campaign, const CampaignPlan& plan, const PlanFields& fields,
+                                     const CampaignSchedule& schedule) {
+  Insert(journal_, campaign, plan, schedule,
+         [&](SqliteDatabase& database, std::int64_t id) { WriteCampaignFields(database, id, fields); });
   return *Find(campaign.name);
 }
 

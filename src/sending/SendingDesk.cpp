@@ -144,6 +144,11 @@ CampaignRecord SendingDesk::CreateCampaign(const NewCampaign& campaign, const Ca
   return CampaignStore(Journal()).Create(campaign, plan, fields, schedule);
 }
 
+CampaignRecord SendingDesk::CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan,
+                                           const PlanFields& fields, const CampaignSchedule& schedule) {
+  return CampaignStore(Journal()).Create(campaign, plan, fields, schedule);
+}
+
 CampaignRecord SendingDesk::CreateCampaignFromReport(const std::string& name, const CampaignReport& report,
                                                      const std::set<std::int32_t>& states, const CampaignPlan& plan) {
   return sending::CreateCampaignFromReport(Journal(), name, report, states, plan);

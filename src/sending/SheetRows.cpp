@@ -212,6 +212,7 @@ RecipientTable TableOfSheet(std::vector<SheetRow> rows, const std::vector<SheetM
                         "it is)");
   }
   const std::size_t width = table.header.size();
+  table.rows.reserve(rows.size() - headerIndex - 1);  // a blank row among them leaves a place unused
   std::size_t cells = 0;
   for (std::size_t at = headerIndex + 1; at < rows.size(); ++at) {
     SheetRow& row = rows[at];

@@ -143,6 +143,23 @@ TEST(CampaignPlan, RowsLackingAValueAreLeftOutAndNamedWhenAskedAndTheirNumberMay
   EXPECT_EQ(plan.invalid.size(), 1u);  // a bad number is invalid first, whatever its values
 }
 
+// A row whose text comes out empty is refused with the list, or left out and named; the
+// rows around it still share their batch.
+TEST(CampaignPlan, ARowWhoseTextIsEmptyIsRefusedOrLeftOut) {
+  const RecipientTable table =
+      Table({"mobile", "note"}, {{"09121234561", "hi"}, {"09121234562", ""}, {"09121234563", "hi"}, {"09121234562", "hi"}});
+  EXPECT_EQ(RefusalOf(table, Text("{note|}")), "l.csv: row 3: the text is empty; nothing was sent");
+  PlanOptions options = Text("{note|}");
+  options.skipIncomplete = true;
+  const CampaignPlan plan = MakePlan(table, "l.csv", options);
+  ASSERT_EQ(plan.batches.size(), 1u);
+  EXPECT_EQ(plan.batches[0], (PlannedBatch{"hi", {"09121234561", "09121234563", "09121234562"}, 1}));
+  ASSERT_EQ(plan.incomplete.size(), 1u);
+  EXPECT_EQ(plan.incomplete[0].row, 3u);
+  EXPECT_EQ(plan.incomplete[0].reason, "the text is empty");
+  EXPECT_EQ(plan.duplicates, 0u);
+}
+
 TEST(CampaignPlan, RefusesAFieldTheHeaderLacksAndReadsDoubledBracesAsBraces) {
   const RecipientTable table = Table({"name", "mobile"}, {{"Ali", "09121234567"}});
   EXPECT_NE(RefusalOf(table, Text("Hi {nmae}"))

@@ -5,11 +5,14 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "CampaignFields.h"
 #include "CampaignReport.h"
 #include "DeliveryRecords.h"
 #include "JournalFolder.h"
+#include "Sqlite.h"
 
 namespace {
 
@@ -248,6 +251,51 @@ TEST_F(CampaignReportTest, APlanFromTheReportTakesExactlyTheFinalStatesAsked) {
   EXPECT_EQ(failed.batches[1].recipients, (std::vector<std::string>{"09120000003"}));
   EXPECT_EQ(failed.batches[1].parts, 1u);
   EXPECT_EQ(PlanFromReport(report, {7}).batches.size(), 0u);
+}
+
+// A recipient's fields are the cells of the first row its number came from, read from the
+// list whether they are gathered first or written as they are found; the numbers come in
+// any order, written in other forms, and rows left out keep nothing.
+TEST_F(CampaignReportTest, EachRecipientKeepsItsFirstRowsCellsHoweverTheFieldsAreWritten) {
+  RecipientTable table{{"mobile", "name"}, {}, 0};
+  table.rows = {{2, {"09359999999", "Zed"}},
+                {3, {" 0912 123 4567", "Ali"}},
+                {4, {"+989121234567", "Again"}},  // the same number: its first row's cells stay
+                {5, {"09351234567", "Opted"}},
+                {6, {"bad", "Bad"}},
+                {7, {"09120000005", "Sara"}}};
+  PlanOptions options;
+  options.text = "Hi {name}";
+  options.optOut = {"09351234567"};
+  const CampaignPlan plan = MakePlan(table, "l.csv", options);
+  const std::map<std::string, std::vector<std::string>> expected{{"09121234567", {" 0912 123 4567", "Ali"}},
+                                                                 {"09120000005", {"09120000005", "Sara"}},
+                                                                 {"09359999999", {"09359999999", "Zed"}}};
+  const NewCampaign spring{"gathered", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"};
+  NewCampaign streamed = spring;
+  streamed.name = "streamed";
+  for (const CampaignRecord& made :
+       {store_->Create(spring, plan, FieldsOfPlan(table, std::nullopt, "l.csv", plan)),
+        store_->Create(streamed, plan, PlanFields(table, std::nullopt, "l.csv", plan))}) {
+    SCOPED_TRACE(made.name);
+    const CampaignFields kept = CampaignFieldsOf(*journal_, made.id);
+    EXPECT_EQ(kept.columns, table.header);
+    EXPECT_EQ(kept.cellsByNumber, expected);
+  }
+}
+
+// Fields that cannot be written as they are read from the list leave no campaign behind.
+TEST_F(CampaignReportTest, ACampaignIsNotKeptWhenItsListsFieldsCannotBeWritten) {
+  journal_->Database().Execute(
+      "CREATE TRIGGER no_fields BEFORE INSERT ON campaign_recipients BEGIN SELECT RAISE(ABORT, 'full'); END");
+  RecipientTable table{{"mobile"}, {{2, {"09120000001"}}}, 0};
+  PlanOptions options;
+  options.text = "hi";
+  const CampaignPlan plan = MakePlan(table, "l.csv", options);
+  EXPECT_THROW(store_->Create({"spring", "http://127.0.0.1:1/SendService.svc", "demo", "30001", false, "l.csv"}, plan,
+                              PlanFields(table, std::nullopt, "l.csv", plan)),
+               JournalError);
+  EXPECT_TRUE(store_->All().empty());
 }
 
 }  // namespace

@@ -91,6 +91,9 @@ class CampaignStore {
   // An empty schedule: it may send at once, at any hour.
   CampaignRecord Create(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields = {},
                         const CampaignSchedule& schedule = {});
+  // The same with the fields read from the list the plan was made of as they are written.
+  CampaignRecord Create(const NewCampaign& campaign, const CampaignPlan& plan, const PlanFields& fields,
+                        const CampaignSchedule& schedule = {});
   std::optional<CampaignRecord> Find(const std::string& name);
   std::vector<CampaignRecord> All();  // oldest first
   std::vector<CampaignBatch> Batches(std::int64_t campaign);

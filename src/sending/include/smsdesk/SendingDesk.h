@@ -107,6 +107,10 @@ class SendingDesk {
   // there. Throws CampaignError (the name is taken or blank).
   CampaignRecord CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan, const CampaignFields& fields,
                                 const CampaignSchedule& schedule = {});
+  // The same with the fields read from the plan's list as they are written: a long list's
+  // cells are not gathered a second time.
+  CampaignRecord CreateCampaign(const NewCampaign& campaign, const CampaignPlan& plan, const PlanFields& fields,
+                                const CampaignSchedule& schedule = {});
   // The recipients of report in those final states (plan, as PlanFromReport made it), as a
   // new campaign with the sender, flash and fields of the report's campaign. Throws
   // CampaignError.

@@ -26,7 +26,12 @@ PlanFields::PlanFields(const RecipientTable& table, const std::optional<std::str
                  numbers_.end());
   numbers_.shrink_to_fit();
   rows_.assign(numbers_.size(), kNoRow);
+  // A row left out for a value it lacks was not the one planned: a later row of its number,
+  // whose text was sent, gives the fields. Both go in the list's order.
+  std::size_t leftOut = 0;
   for (std::size_t at = 0; at < table.rows.size(); ++at) {
+    while (leftOut < plan.incomplete.size() && plan.incomplete[leftOut].row < table.rows[at].row) ++leftOut;
+    if (leftOut < plan.incomplete.size() && plan.incomplete[leftOut].row == table.rows[at].row) continue;
     const std::vector<std::string>& cells = table.rows[at].cells;
     if (numberColumn >= cells.size()) continue;
     const std::string number = sms::NormaliseRecipient(Trimmed(cells[numberColumn]));

@@ -562,7 +562,7 @@ void CampaignDialog::StartCampaign() {
     campaign = sending::SendingDesk(journal_).CreateCampaign(
         {name.toStdString(), settings_.endpointUrl, account_.userName, account_.sender, account_.flash,
          planned.source},
-        planned.plan, sending::FieldsOfPlan(planned.table, planned.column, planned.source, planned.plan), schedule);
+        planned.plan, sending::PlanFields(planned.table, planned.column, planned.source, planned.plan), schedule);
   } catch (const std::runtime_error& error) {  // a name taken, a window of no hours, or the journal
     dialogs_.ShowMessage(QString::fromUtf8(error.what()));
     return;

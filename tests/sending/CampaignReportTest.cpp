@@ -284,6 +284,25 @@ TEST_F(CampaignReportTest, EachRecipientKeepsItsFirstRowsCellsHoweverTheFieldsAr
   }
 }
 
+// A row left out for a missing value is not the one its number was sent from: the later row
+// that was planned gives the fields, so a report shows what the text was made of.
+TEST_F(CampaignReportTest, ARecipientsFieldsComeFromTheRowPlannedNotOneLeftOutBeforeIt) {
+  RecipientTable table{{"mobile", "name"}, {}, 0};
+  table.rows = {{2, {"09121234567", ""}}, {3, {"09121234567", "Ali"}}, {4, {"09120000005", ""}}};
+  PlanOptions options;
+  options.text = "Hi {name}";
+  options.skipIncomplete = true;
+  const CampaignPlan plan = MakePlan(table, "l.csv", options);
+  ASSERT_EQ(plan.batches.size(), 1u);
+  ASSERT_EQ(plan.batches[0].text, "Hi Ali");
+  const CampaignRecord made = store_->Create({"spring", "http://127.0.0.1:1/SendService.svc", "demo", "30001",
+                                              false, "l.csv"},
+                                             plan, PlanFields(table, std::nullopt, "l.csv", plan));
+  const std::map<std::string, std::vector<std::string>> expected{{"09121234567", {"09121234567", "Ali"}}};
+  EXPECT_EQ(CampaignFieldsOf(*journal_, made.id).cellsByNumber, expected);
+  EXPECT_EQ(FieldsOfPlan(table, std::nullopt, "l.csv", plan).cellsByNumber, expected);
+}
+
 // Fields that cannot be written as they are read from the list leave no campaign behind.
 TEST_F(CampaignReportTest, ACampaignIsNotKeptWhenItsListsFieldsCannotBeWritten) {
   journal_->Database().Execute(

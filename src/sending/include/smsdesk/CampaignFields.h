@@ -20,7 +20,7 @@ struct CampaignFields {
   std::map<std::string, std::vector<std::string>> cellsByNumber;
 };
 
-// The cells of the row each recipient of the plan came from (its first row), found in the
+// The cells of the row each recipient of the plan came from (its first row not left out), found in the
 // list and read from it only as they are written, so that a long list's cells are not held
 // twice. It points into table and plan, which must outlive it. column and fileName as
 // MakePlan took them.

@@ -83,11 +83,12 @@ class ContactNameWords {
 
   bool Missing(std::string_view foldedText, const ReceivedMessage& message) {
     if (words_.empty()) return false;
-    auto [name, added] = folded_.try_emplace(*message.contactId);
-    if (added) name->second = FoldedForSearch(message.contactName);
+    const auto kept = folded_.try_emplace(*message.contactId);
+    std::string& name = kept.first->second;
+    if (kept.second) name = FoldedForSearch(message.contactName);
     return std::any_of(words_.begin(), words_.end(), [&](const std::string& word) {
       return foldedText.find(word) == std::string_view::npos && message.from.find(word) == std::string::npos &&
-             name->second.find(word) == std::string::npos;
+             name.find(word) == std::string::npos;
     });
   }
 

@@ -70,8 +70,9 @@ CommandDeclaration InboxListAction() {
       "the kept received messages, newest first",
       "The received messages kept in the store by inbox sync, newest first, each with the\n"
       "campaign and batch it answers.",
-      "--search finds every word in the text or the number, with Persian folded: ي and ى\n"
-      "as ی, ك as ک, the zero-width non-joiner and tatweel ignored, Persian digits as ASCII.",
+      "--search finds every word in the text, the number or the sender's contact name, with\n"
+      "Persian folded: ي and ى as ی, ك as ک, the zero-width non-joiner and tatweel ignored,\n"
+      "Persian digits as ASCII.",
       {},
       [](CLI::App& app, CliArguments& a) {
         app.add_flag("--unread", a.unread, "only the messages not marked read");
